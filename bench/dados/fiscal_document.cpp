@@ -71,10 +71,11 @@ bool povoar(QSqlDatabase db)
                                             {"precoid", p}, {"descricao", QStringLiteral("ITEM %1").arg(i)}, {"quantidade", 2},
                                             {"vendaunitario", 5}, {"vendatotal", 10}, {"tipo", 0}, {"status", 1}});
     }
+    // The buyer pays the document's total: the sale's 1.010,00 and the 33,50 of ST on the CST 10 lines.
     ok = ok && inserir(db, "lancamentos", {{"id", "l1"}, {"comercioid", "venda"}, {"operacao", 1}, {"formadepagamento", "DINHEIRO"},
                                            {"valor", 500}, {"status", 1}});
     ok = ok && inserir(db, "lancamentos", {{"id", "l2"}, {"comercioid", "venda"}, {"operacao", 1},
-                                           {"formadepagamento", "CARTAO DE CREDITO"}, {"valor", 510}, {"status", 1},
+                                           {"formadepagamento", "CARTAO DE CREDITO"}, {"valor", 543.5}, {"status", 1},
                                            {"detalhepagamento", "visa"}, {"cnpjcredenciadora", "12345678000195"}});
     return ok;
 }

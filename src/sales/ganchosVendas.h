@@ -78,6 +78,10 @@ struct GanchosVendas
     // recipient, issuer, emitter, products), each failure told and its register offered.
     // True when the invoice may be issued; nothing of the sale but its operation changes.
     Gancho<bool(QWidget* pai, const QString& comercioId, int modelo)> prepararNotaFiscal{"vendas.prepararNotaFiscal"};
+    // What the document's invoice of that model would charge (vNF) with the operation stored on
+    // it: an NF-e adds the ICMS withheld by substitution, which the buyer pays, to the sale's
+    // total. 0 when it cannot be worked out yet (no operation chosen) or the hook is empty.
+    Gancho<double(const QString& comercioId, int modelo)> totalNotaFiscal{"vendas.totalNotaFiscal"};
     // The model of the document's invoice that was asked for and is not authorised yet
     // (0: none), so the screens offer "emitir novamente".
     Gancho<int(const QString& comercioId)> notaFiscalPendente{"vendas.notaFiscalPendente"};
@@ -101,7 +105,7 @@ struct GanchosVendas
     {
         limparTodos(escolherCaixa, cancelarNotaFiscal, situacaoNotaFiscal, imprimirProducaoAutomatica, imprimirTextoPagina,
                     abrirDialogoLinha, prepararDialogoLinha, mesclarComercios, emitirNotaFiscal, prepararNotaFiscal,
-                    notaFiscalPendente, documentoAposTEF, gerarParcelas, escolherAnimal, atualizarDaNuvem);
+                    totalNotaFiscal, notaFiscalPendente, documentoAposTEF, gerarParcelas, escolherAnimal, atualizarDaNuvem);
     }
 };
 

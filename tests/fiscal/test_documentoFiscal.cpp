@@ -4,7 +4,9 @@
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "fiscal/cenarioFiscal.h"
+#include "fiscal/notasCalculadas.h"
 
 #include <QDir>
 #include <QFile>
@@ -368,17 +370,21 @@ protected:
               {"pag002", "tPag", "04"}, {"pag002", "vPag", "10"}, {"pag002", "tBand", "01"}}},
             // The freight 30 spread 10 / 20 is part of each line's base. CST 00 at 12 %: 13,20 of
             // 110; CST 10: own 26,40 of 220, ST base 220 x 1,5 = 330, ST 330 x 20 % - 26,40 =
-            // 39,60; DIFAL (20 - 12) % of 110 and 220: 8,80 and 17,60; vNF 330 + 39,60.
+            // 39,60; DIFAL (20 - 12) % of 110 and 220: 8,80 and 17,60; vNF 330 + 39,60. PIS and
+            // COFINS on 110 and 220 too: 1,815 -> 1,82 and 3,63; 8,36 and 16,72. IBS/CBS on
+            // 110 - 13,20 - 8,80 - 1,82 - 8,36 = 77,82 and 220 - 26,40 - 17,60 - 3,63 - 16,72 = 155,65.
             {"NF-e com CST 10 e ST", [this] { cenarioNFeInterestadual(); }, "v55", 55,
              {{"Produto001", "qCom", "2"}, {"Produto001", "vUnCom", "50"}, {"Produto001", "vProd", "100"},
               {"Produto001", "vFrete", "10"}, {"ICMS001", "vBC", "110"}, {"ICMS001", "vICMS", "13,2"},
               {"ICMS002", "vBC", "220"}, {"ICMS002", "vICMS", "26,4"}, {"ICMS002", "vBCST", "330"},
               {"ICMS002", "vICMSST", "39,6"}, {"ICMSUFDEST001", "vBCUFDest", "110"}, {"ICMSUFDEST001", "pICMSInter", "12"},
-              {"ICMSUFDEST001", "vICMSUFDest", "8,8"}, {"ICMSUFDEST002", "vICMSUFDest", "17,6"}, {"PIS001", "vPIS", "1,65"},
-              {"PIS002", "vPIS", "3,3"}, {"COFINS001", "vCOFINS", "7,6"}, {"COFINS002", "vCOFINS", "15,2"},
+              {"ICMSUFDEST001", "vICMSUFDest", "8,8"}, {"ICMSUFDEST002", "vICMSUFDest", "17,6"},
+              {"PIS001", "vBC", "110"}, {"PIS001", "vPIS", "1,82"}, {"PIS002", "vPIS", "3,63"}, {"COFINS001", "vCOFINS", "8,36"},
+              {"COFINS002", "vCOFINS", "16,72"}, {"gIBSCBS001", "vBC", "77,82"}, {"gIBSCBS002", "vBC", "155,65"},
               {"Total", "vBC", "330"}, {"Total", "vICMS", "39,6"}, {"Total", "vBCST", "330"}, {"Total", "vST", "39,6"},
               {"Total", "vProd", "300"}, {"Total", "vFrete", "30"}, {"Total", "vNF", "369,6"},
-              {"Total", "vICMSUFDest", "26,4"}, {"Total", "vPIS", "4,95"}, {"Total", "vCOFINS", "22,8"}}},
+              {"Total", "vICMSUFDest", "26,4"}, {"Total", "vPIS", "5,45"}, {"Total", "vCOFINS", "25,08"},
+              {"IBSCBSTot", "vBCIBSCBS", "233,47"}}},
             // Seven lines of 1,15 at 18 %: 0,207 each, written 0,21, 1,47 together, not 1,449
             // rounded to 1,45. The label of 45,67 for 0,228 kg of a 199,90 item goes out at
             // 45,67 / 0,228 the kilo; its ICMS 8,2206 -> 8,22. PIS 1,65 %: 0,018975 -> 0,02 seven
@@ -404,7 +410,7 @@ protected:
               {"Total", "vBC", "53,72"}, {"Total", "vICMS", "9,69"}, {"Total", "vPIS", "0,89"}, {"Total", "vNF", "53,72"}}},
             // Two lines of 100 at 18 %, a sale discount of 20 and freight of 10: each line is sold
             // for 100 + 5 - 10 = 95, ICMS 17,10; the document 190, its ICMS 34,20. IBS and CBS
-            // start from the same 95.
+            // start from the same 95 less the ICMS: 77,90, 155,80 in all.
             {"desconto e frete na base do ICMS",
              [this] {
                  gravarEmitenteTeste("3");
@@ -420,8 +426,8 @@ protected:
              },
              "vd", 55,
              {{"Produto001", "vDesc", "10"}, {"Produto001", "vFrete", "5"}, {"ICMS001", "vBC", "95"}, {"ICMS001", "vICMS", "17,1"},
-              {"ICMS002", "vBC", "95"}, {"ICMS002", "vICMS", "17,1"}, {"gIBSCBS001", "vBC", "95"},
-              {"Total", "vBC", "190"}, {"Total", "vICMS", "34,2"}, {"Total", "vNF", "190"}, {"IBSCBSTot", "vBCIBSCBS", "190"}}},
+              {"ICMS002", "vBC", "95"}, {"ICMS002", "vICMS", "17,1"}, {"gIBSCBS001", "vBC", "77,9"},
+              {"Total", "vBC", "190"}, {"Total", "vICMS", "34,2"}, {"Total", "vNF", "190"}, {"IBSCBSTot", "vBCIBSCBS", "155,8"}}},
             // To a consumer in RJ (20 %) on an operation whose rate outside the state is 12 %. A
             // line without a rate of its own goes out at 12 % and its DIFAL is reckoned from 12 %:
             // 8,00 of 100. A CST 20 line whose effective rate (12) is not below its own (7)
@@ -537,6 +543,53 @@ protected:
               {"gIBSCBS002", "vBC", "10,54"}, {"gCBS002", "vCBS", "0,09"}, {"gIBS", "vIBS", "0,02"},
               {"gIBSMunTot", "vIBSMun", "0"}, {"gCBSTot", "vCBS", "0,15"}, {"IBSCBSTot", "vBCIBSCBS", "17,26"},
               {"Total", "ValorProduto", "17,76"}, {"Total", "ValorNota", "17,26"}}},
+            // CST 10 of 200 at 18 %: ICMS 36,00; ST base 200 x 1,4 = 280, ST 280 x 18 % - 36 =
+            // 14,40, charged to the buyer: vNF 214,40, paid in full. IBS/CBS on 200 - 36 = 164.
+            {"NF-e com ST paga pelo total da nota", [this] { vendaNFeComST(c, 214.4); }, "vst", 55,
+             {{"ICMS001", "vBC", "200"}, {"ICMS001", "vICMS", "36"}, {"ICMS001", "vBCST", "280"}, {"ICMS001", "vICMSST", "14,4"},
+              {"gIBSCBS001", "vBC", "164"}, {"gIBSCBS001", "vIBS", "0,16"}, {"gCBS001", "vCBS", "1,48"},
+              {"Total", "vST", "14,4"}, {"Total", "vNF", "214,4"}, {"pag001", "vPag", "214,4"}}},
+            // CSOSN 201 and 202 of 200: ST base 232, ST 232 x 18 % - 36 = 5,76 each; 101 none.
+            // The sale 500, the document 511,52. No own ICMS: IBS/CBS on the lines' values.
+            {"Simples Nacional com ST paga pelo total da nota", [this] { vendaSimplesComST(c, 511.52); }, "vsn", 55,
+             {{"ICMS001", "vBCST", "232"}, {"ICMS001", "vICMSST", "5,76"}, {"ICMS001", "vCredICMSSN", "5"},
+              {"ICMS002", "vBCST", "232"}, {"ICMS002", "vICMSST", "5,76"}, {"ICMS003", "vBCST", ""},
+              {"ICMS003", "vCredICMSSN", "2,5"}, {"Total", "vBCST", "464"}, {"Total", "vST", "11,52"},
+              {"Total", "vNF", "511,52"}, {"IBSCBSTot", "vBCIBSCBS", "500"}, {"pag001", "vPag", "511,52"}}},
+            // To a consumer in GO (19 %, poverty fund 2 %) at 7 %: ICMS 7,00, DIFAL (19 - 7) % of 100
+            // = 12,00, its fund 2 % of 100 = 2,00. IBS/CBS on 100 - 7 - 12 - 2 = 79: 0,079 -> 0,08
+            // and 0,711 -> 0,71.
+            {"DIFAL com o fundo de pobreza do destino",
+             [this] { vendaConsumidorOutroEstado(c, "vgo", "GOIANIA", "GO", 19, 2, 100, 0, 0); }, "vgo", 55,
+             {{"ICMS001", "vICMS", "7"}, {"ICMSUFDEST001", "vBCFCPUFDest", "100"}, {"ICMSUFDEST001", "pFCPUFDest", "2"},
+              {"ICMSUFDEST001", "vFCPUFDest", "2"}, {"ICMSUFDEST001", "vICMSUFDest", "12"},
+              {"Total", "vFCPUFDest", "2"}, {"Total", "vICMSUFDest", "12"}, {"gIBSCBS001", "vBC", "79"},
+              {"gIBSCBS001", "vIBS", "0,08"}, {"gCBS001", "vCBS", "0,71"}, {"Total", "vNF", "100"}}},
+            // To a consumer in BA (20,5 %, no fund) at 7 %: one line of 200, ICMS 14,00, PIS 3,30,
+            // COFINS 15,20, DIFAL 13,5 % of 200 = 27,00. IBS/CBS base 200 - 14 - 3,30 - 15,20 - 27
+            // = 140,50: IBS 0,1405 -> 0,14, CBS 1,2645 -> 1,26.
+            {"base do IBS/CBS sem os tributos da linha",
+             [this] { vendaConsumidorOutroEstado(c, "vba", "SALVADOR", "BA", 20.5, 0, 200, 1.65, 7.6); }, "vba", 55,
+             {{"ICMS001", "vICMS", "14"}, {"PIS001", "vPIS", "3,3"}, {"COFINS001", "vCOFINS", "15,2"},
+              {"ICMSUFDEST001", "vICMSUFDest", "27"}, {"ICMSUFDEST001", "pFCPUFDest", "0"}, {"ICMSUFDEST001", "vFCPUFDest", "0"},
+              {"gIBSCBS001", "vBC", "140,5"}, {"gIBSCBS001", "vIBS", "0,14"}, {"gIBSUF001", "vIBSUF", "0,14"},
+              {"gCBS001", "vCBS", "1,26"}, {"IBSCBSTot", "vBCIBSCBS", "140,5"}, {"gIBS", "vIBS", "0,14"},
+              {"gCBSTot", "vCBS", "1,26"}}},
+            // Discount 10 spread 6,00 / 3,00 / 1,00 and freight 7,50 spread 4,50 / 2,25 / 0,75: the
+            // lines are sold for 98,49, 49,25 and 16,43, the base of ICMS, PIS and COFINS alike.
+            // PIS 1,625085 -> 1,63, 0,812625 -> 0,81, 0,271095 -> 0,27: 2,71; COFINS 7,48524 ->
+            // 7,49, 3,743 -> 3,74, 1,24868 -> 1,25: 12,48. ICMS 12 %: 11,82, 5,91, 1,97. IBS/CBS:
+            // 98,49 - 11,82 - 1,63 - 7,49 = 77,55; 38,79; 12,94; 129,28 in all.
+            {"PIS e COFINS sem o desconto, com o frete", [this] { vendaDescontoEFrete(c); }, "vpc", 55,
+             {{"Produto001", "vDesc", "6"}, {"Produto002", "vDesc", "3"}, {"Produto003", "vDesc", "1"},
+              {"Produto001", "vFrete", "4,5"}, {"Produto002", "vFrete", "2,25"}, {"Produto003", "vFrete", "0,75"},
+              {"PIS001", "vBC", "98,49"}, {"PIS001", "vPIS", "1,63"}, {"PIS002", "vBC", "49,25"}, {"PIS002", "vPIS", "0,81"},
+              {"PIS003", "vBC", "16,43"}, {"PIS003", "vPIS", "0,27"}, {"COFINS001", "vBC", "98,49"},
+              {"COFINS001", "vCOFINS", "7,49"}, {"COFINS002", "vCOFINS", "3,74"}, {"COFINS003", "vCOFINS", "1,25"},
+              {"ICMS001", "vICMS", "11,82"}, {"ICMS002", "vICMS", "5,91"}, {"ICMS003", "vICMS", "1,97"},
+              {"gIBSCBS001", "vBC", "77,55"}, {"gIBSCBS002", "vBC", "38,79"}, {"gIBSCBS003", "vBC", "12,94"},
+              {"Total", "vPIS", "2,71"}, {"Total", "vCOFINS", "12,48"}, {"Total", "vICMS", "19,7"},
+              {"IBSCBSTot", "vBCIBSCBS", "129,28"}, {"Total", "vNF", "164,17"}}},
         };
     }
 };
@@ -552,7 +605,35 @@ TEST_P(DocumentoCalculadoAMao, ValoresQueASefazConfere)
     for (const Esperado& v : d.valores)
         EXPECT_EQ(doc.ini.ler(v.secao, v.chave), QString::fromLatin1(v.valor)) << v.secao << "/" << v.chave;
 }
-INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoCalculadoAMao, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoCalculadoAMao, ::testing::Range(0, 13));
+
+// What the invoice charges, worked out before a number is taken: an NF-e adds the ST the buyer
+// pays to the sale's total (the cases above); an NFC-e of the same sale charges its total.
+TEST_F(DocumentoFiscalTeste, TotalDaNotaAntesDoNumero)
+{
+    vendaNFeComST(c, 214.4);
+    vendaSimplesComST(c, 511.52);
+    const struct
+    {
+        const char* venda;
+        int modelo;
+        double total;
+    } casos[] = {{"vst", 55, 214.4}, {"vst", 65, 200}, {"vsn", 55, 511.52}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.venda + std::to_string(k.modelo));
+        if (QLatin1String(k.venda) == "vsn") gravarEmitenteTeste("1");
+        else gravarEmitenteTeste("3");
+        double total = 0;
+        QString erro;
+        ASSERT_TRUE(totalNotaFiscal(banco(), k.venda, k.modelo, &total, &erro)) << erro.toStdString();
+        EXPECT_TRUE(dinheiroIgual(total, k.total)) << total;
+    }
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\"").toInt(), 0);
+    double total = 0;
+    QString erro;
+    EXPECT_FALSE(totalNotaFiscal(banco(), "nenhuma", 55, &total, &erro));
+    EXPECT_TRUE(erro.contains("Negociação não localizada")) << erro.toStdString();
+}
 
 // Taxes that cannot be negative: a destination rate below the interstate one leaves no DIFAL
 // (7 % against 12 %, not 5 %), and an operation without an ST rate no ST to pay.
@@ -561,6 +642,7 @@ TEST_F(DocumentoFiscalTeste, DIFALESTNuncaNegativos)
     cenarioNFeInterestadual();
     executarSQL(banco(), "UPDATE \"fiscalicms\" SET \"aliquotainterna\" = 7 WHERE \"id\" = 'rj'");
     executarSQL(banco(), "UPDATE \"fiscaloperacoes\" SET \"icmsstaliquota\" = 0 WHERE \"id\" = 'op55'");
+    executarSQL(banco(), "UPDATE \"lancamentos\" SET \"valor\" = 330 WHERE \"comercioid\" = 'v55'"); // no ST to pay
     DocumentoFiscal d;
     QString erro;
     ASSERT_TRUE(montar("v55", 55, &d, &erro)) << erro.toStdString();
@@ -597,6 +679,28 @@ protected:
              {"UPDATE \"itensprecos\" SET \"icmsexterno\" = 0 WHERE \"icmscst\" = '10'",
               "UPDATE \"fiscaloperacoes\" SET \"icmsaliquotaexterno\" = 0 WHERE \"id\" = 'op55'"},
              {"A alíquota interestadual de ICMS do item TINTA é 0%", "4%, 7% ou 12%"}},
+            // The sale's total paid, not the ST the NF-e charges the buyer on top (865).
+            {"NF-e com ST paga pelo total da venda", [this] { vendaNFeComST(c, 200); }, "vst", 55, {},
+             {"Os pagamentos da venda (R$ 200,00) não alcançam o total da nota fiscal (R$ 214,40, dos quais R$ 14,40 de "
+              "ICMS-ST cobrado do comprador)", "Lance o valor que falta (R$ 14,40)"}},
+            {"Simples Nacional com ST paga pelo total da venda", [this] { vendaSimplesComST(c, 500); }, "vsn", 55, {},
+             {"(R$ 500,00) não alcançam o total da nota fiscal (R$ 511,52, dos quais R$ 11,52 de ICMS-ST"}},
+            // More than the document without change (866), and change that is not the difference (869).
+            {"pago a mais sem troco", [this] { vendaNFeComST(c, 250); }, "vst", 55, {}, {"sem troco lançado", "(866)"}},
+            {"troco errado", [this] {
+                 vendaNFeComST(c, 250);
+                 c.lancamento("vst", -1, "DINHEIRO", 30);
+             }, "vst", 55, {}, {"O troco lançado (R$ 30,00)", "(869)"}},
+            // A municipality the list does not know: the address would go out without its code.
+            {"município do cliente fora da lista", [this] { vendaNFeComST(c, 214.4); }, "vst", 55,
+             {"UPDATE \"enderecos\" SET \"municipio\" = 'Sao Paulu' WHERE \"id\" = 'end-mvst'"},
+             {"O município \"Sao Paulu\" (UF \"SP\") do endereço do cliente CLIENTE MVST não está na tabela",
+              "(cMun)", "Corrija o campo Município"}},
+            {"NFC-e de cliente com município fora da lista", [this] {
+                 cenarioNFCe();
+                 clienteTeste(c, "ana", 9, "Sao Paulu", "SP");
+                 executarSQL(banco(), "UPDATE \"comercios\" SET \"pessoaid\" = 'ana' WHERE \"id\" = 'v65'");
+             }, "v65", 65, {}, {"O município \"Sao Paulu\"", "(cMun)"}},
         };
     }
 };
@@ -614,7 +718,7 @@ TEST_P(DocumentoRecusado, AntesDoNumeroComOMotivo)
     EXPECT_FALSE(QFile::exists(caminhoDocumentoFiscal(k.venda)));
     EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\"").toInt(), 0);
 }
-INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoRecusado, ::testing::Range(0, 2));
+INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoRecusado, ::testing::Range(0, 8));
 
 // An NF-e needs the municipality of its taxable event: without it nothing is numbered.
 TEST_F(DocumentoFiscalTeste, NFeSemCMunFGRecusada)

@@ -18,9 +18,12 @@
 #include "support/peers/peerImpressora.h"
 #include "support/tabelasDeTeste.h"
 #include "fiscal/cenarioEmissao.h"
+#include "fiscal/notasCalculadas.h"
+#include "fiscal/esquemasNFe.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -139,6 +142,30 @@ TEST_F(Prerequisitos, ProdutosNaOrdemDosCamposEBeneficio)
 
     preco("semncm2", "", "102", "00");
     EXPECT_EQ(validarCadastrosProdutos(banco()), "Produto: item semncm não tem NCM\r\r\rProduto: item semncm2 não tem NCM\r\r\r");
+
+    // Labour is a service: without an NCM of eight digits ("00" will not do) the message says it
+    // goes on the municipality's service invoice; a service given a real NCM passes.
+    const struct
+    {
+        const char* preco;
+        const char* ncm;
+        bool recusado;
+    } servicos[] = {{"servicosemncm", "", true}, {"serviconcm00", "00", true}, {"servicocomncm", "19059090", false}};
+    for (const auto& k : servicos) {
+        SCOPED_TRACE(k.preco);
+        preco(k.preco, k.ncm, "102", "00");
+        executarSQL(banco(), QStringLiteral("UPDATE \"itens\" SET \"tipo\" = 4 WHERE \"id\" = 'i%1'").arg(k.preco));
+        c.venda(QString("v") + k.preco, "op65", {{"total", 20}});
+        c.linha(QString("v") + k.preco, "completo", "PARAFUSO", 1, 10, 10);
+        c.linha(QString("v") + k.preco, k.preco, "MAO DE OBRA HORA TECNICA", 1, 10, 10);
+        const FalhaPrerequisito f = funcaoValidarProdutos(banco(), QString("v") + k.preco);
+        EXPECT_EQ(f.mensagem, k.recusado ? mensagemLinhaDeServico("MAO DE OBRA HORA TECNICA") : QString());
+        EXPECT_EQ(f.correcao, C::Nenhuma);
+    }
+    const QString servico = mensagemLinhaDeServico("MAO DE OBRA HORA TECNICA");
+    for (const char* trecho : {"nota fiscal de serviço (NFS-e) da prefeitura, que este sistema não emite",
+                               "As mercadorias desta venda podem sair em NF-e ou NFC-e"})
+        EXPECT_TRUE(servico.contains(QString::fromUtf8(trecho))) << servico.toStdString();
 }
 
 TEST_F(Prerequisitos, NFCeNaOrdemDaParteComTetoEmitenteEmissorECSC)
@@ -604,6 +631,58 @@ MedidasPDF medirPDF(const QString& arquivo)
 // The archived document is the national layout (decimal points, the QR code of an NFC-e) and
 // its DANFCe reaches the print queue the emitter's settings name, with key, QR code and totals,
 // laid out as an 80 mm receipt a customer reads and a phone scans.
+// Each NF-e worked out by hand (test_documentoFiscal) goes through the stand-in, which holds it
+// to the national schema and to the authority's rules on totals and payments: authorised. One
+// that the authority would refuse takes no number, on the shared emission as in the window.
+TEST_F(Emissao, NFeCalculadasAMaoAutorizadasERecusadasAntesDoNumero)
+{
+    const struct
+    {
+        const char* caso;
+        std::function<void()> cenario;
+        const char* venda;
+        const char* recusa; // empty: authorised
+    } casos[] = {
+        {"ST paga pelo total da nota", [this] { vendaNFeComST(c, 214.4); }, "vst", ""},
+        {"Simples Nacional com ST", [this] { vendaSimplesComST(c, 511.52); }, "vsn", ""},
+        {"DIFAL com fundo de pobreza", [this] { vendaConsumidorOutroEstado(c, "vgo", "GOIANIA", "GO", 19, 2, 100, 0, 0); }, "vgo", ""},
+        {"base do IBS/CBS", [this] { vendaConsumidorOutroEstado(c, "vba", "SALVADOR", "BA", 20.5, 0, 200, 1.65, 7.6); }, "vba", ""},
+        {"PIS e COFINS sem o desconto", [this] { vendaDescontoEFrete(c); }, "vpc", ""},
+        {"ST paga pelo total da venda", [this] { vendaNFeComST(c, 200, "vst2"); }, "vst2",
+         "não alcançam o total da nota fiscal (R$ 214,40"},
+        {"município do cliente fora da lista", [this] {
+             vendaConsumidorOutroEstado(c, "vmun", "Sao Paulu", "SP", 18, 0, 100, 0, 0);
+         }, "vmun", "O município \"Sao Paulu\""},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        k.cenario();
+        QString log;
+        const bool autorizada = emitirNotaFiscalSemJanela(k.venda, 55, opcoes(), &log);
+        if (!*k.recusa) {
+            EXPECT_TRUE(autorizada) << log.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(autorizada);
+        EXPECT_TRUE(log.contains(QString::fromUtf8(k.recusa))) << log.toStdString();
+        EXPECT_EQ(valorSQL(banco(), QStringLiteral("SELECT COUNT(*) FROM \"fiscaltentativas\" WHERE \"comercioid\" = '%1'")
+                                        .arg(k.venda))
+                      .toInt(),
+                  0);
+    }
+    EXPECT_EQ(peer.autorizadas().size(), 5);
+    // Each is archived with its protocol as the authority archives it.
+    for (const QString& chave : peer.autorizadas()) {
+        SCOPED_TRACE(chave.toStdString());
+        QString arquivado;
+        for (QDirIterator i(pastasEmissor().emissor + "Arqs", {chave + "-nfe.xml"}, QDir::Files, QDirIterator::Subdirectories);
+             i.hasNext();)
+            arquivado = i.next();
+        ASSERT_FALSE(arquivado.isEmpty());
+        EXPECT_EQ(falhaNoEsquema(arquivado, "procNFe_v4.00.xsd").toStdString(), "");
+    }
+}
+
 TEST_F(Emissao, DocumentoArquivadoNoLeiauteEDanfceNaFilaEscolhida)
 {
     if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";

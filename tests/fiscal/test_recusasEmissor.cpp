@@ -8,10 +8,12 @@
 #include "fiscal/emissor/comandosEmissor.h"
 #include "fiscal/emissor/esperasEmissor.h"
 #include "fiscal/emissor/filaEmissor.h"
+#include "fiscal/esquemasNFe.h"
 #include "support/fixtures.h"
 #include "support/peers/peerEmissor.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -234,6 +236,40 @@ TEST_F(RecusasEmissor, CodigosDaSefazParaChaveLeiauteERegrasDosTotais)
         ASSERT_TRUE(resposta.startsWith("OK: ")) << resposta.toStdString();
         const QString xml = caminhoXML(resposta);
         EXPECT_EQ(enviarXML(xml), QLatin1String(c.cStat)) << xml.toStdString();
+    }
+}
+
+// What the authority authorises is archived as it archives it: the document with its protocol
+// (nfeProc), whose reception time carries its offset from UTC, valid against the national schema.
+TEST_F(RecusasEmissor, DocumentoAutorizadoArquivadoComoNoEsquema)
+{
+    const struct
+    {
+        const char* modelo;
+        const char* nNF;
+    } casos[] = {{"55", "44"}, {"65", "45"}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.modelo);
+        Ini d = documentoValido();
+        d["Identificacao"]["mod"] = k.modelo;
+        d["Identificacao"]["nNF"] = k.nNF;
+        d["Identificacao"]["dEmi"] = d["Identificacao"]["dhEmi"];
+        d["Emitente"]["CNPJ"] = d["Emitente"]["CNPJCPF"];
+        const QString resposta = criar(d);
+        ASSERT_TRUE(resposta.startsWith("OK: ")) << resposta.toStdString();
+        ASSERT_EQ(enviarXML(caminhoXML(resposta)), "100");
+        const QString chave = QFileInfo(caminhoXML(resposta)).fileName().left(44);
+        QString arquivado;
+        for (QDirIterator i(p.emissor + "Arqs", {chave + "-nfe.xml"}, QDir::Files, QDirIterator::Subdirectories); i.hasNext();)
+            arquivado = i.next();
+        ASSERT_FALSE(arquivado.isEmpty());
+        const QString xml = textoDe(arquivado);
+        EXPECT_TRUE(xml.contains("<nfeProc versao=\"4.00\"")) << xml.toStdString();
+        EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:00$")
+                        .match(valorEntre(xml, "dhRecbto"))
+                        .hasMatch())
+            << valorEntre(xml, "dhRecbto").toStdString();
+        EXPECT_EQ(falhaNoEsquema(arquivado, "procNFe_v4.00.xsd").toStdString(), "");
     }
 }
 

@@ -24,6 +24,7 @@
 #include "finance/lancamentos/windows/uLancamentosGerar.h"
 #include "finance/windows/janelasFinanceiro.h"
 #include "fiscal/arquivo/notaXML.h"
+#include "fiscal/documento/documentoFiscal.h"
 #include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/documento/windows/uFiscalGerar.h"
 #include "fiscal/emissor/consultaNFe.h"
@@ -77,6 +78,10 @@ void ligarVendas()
     // invoices left pending.
     ganchosVendas().prepararNotaFiscal = prepararNotaDoComercio;
     ganchosVendas().emitirNotaFiscal = emitirNotaDoComercio;
+    ganchosVendas().totalNotaFiscal = [](const QString& comercioid, int modelo) {
+        double total = 0;
+        return totalNotaFiscal(formBanco().Banco(), comercioid, modelo, &total) ? total : 0.0;
+    };
     ganchosVendas().notaFiscalPendente = [](const QString& comercioid) { return modeloNotaPendente(formBanco().Banco(), comercioid); };
     // The sale window's cancellation of a sale with an invoice: true once the tax authority
     // confirmed the invoice's cancellation.

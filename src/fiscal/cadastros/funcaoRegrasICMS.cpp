@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 const QStringList& ufsICMS()
 {
     static const QStringList l{"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
@@ -82,7 +84,7 @@ double aliquotaInternaICMS(const QSqlDatabase& db, const QString& precoId, const
 RegrasAliquotaICMS carregarRegrasAliquotaICMS(const QSqlDatabase& db, bool* ok, QString* erro)
 {
     RegrasAliquotaICMS r;
-    const QString sql = QStringLiteral("SELECT \"tipo\", \"precoid\", \"ncm\", \"uf\", \"aliquotainterna\" FROM "
+    const QString sql = QStringLiteral("SELECT \"tipo\", \"precoid\", \"ncm\", \"uf\", \"aliquotainterna\", \"fcp\" FROM "
                                        "\"fiscalicms\" WHERE \"status\" = 1 ORDER BY \"id\"");
     QList<QVector<QVariant>> linhas;
     bool lido;
@@ -94,7 +96,7 @@ RegrasAliquotaICMS carregarRegrasAliquotaICMS(const QSqlDatabase& db, bool* ok, 
         q.setForwardOnly(true);
         lido = q.exec(sql);
         if (!lido && erro) *erro = q.lastError().text();
-        while (lido && q.next()) linhas.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
+        while (lido && q.next()) linhas.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
     }
     if (ok) *ok = lido;
     // The first row of each price or state counts, as a query per item would find it.
@@ -109,7 +111,10 @@ RegrasAliquotaICMS carregarRegrasAliquotaICMS(const QSqlDatabase& db, bool* ok, 
             if (n.size() >= 4) r.porNCM.append({n, aliquota});
         } else if (tipo == kICMSPadraoUF) {
             const QString uf = l.value(3).toString().trimmed().toUpper();
-            if (!r.porUF.contains(uf)) r.porUF.insert(uf, aliquota);
+            if (!r.porUF.contains(uf)) {
+                r.porUF.insert(uf, aliquota);
+                r.fcpPorUF.insert(uf, l.value(5).toDouble());
+            }
         }
     }
     return r;
@@ -138,4 +143,9 @@ double aliquotaInternaICMS(const RegrasAliquotaICMS& regras, const QString& prec
         if (!melhor.isEmpty()) return aliquota;
     }
     return regras.porUF.value(ufDestino.trimmed().toUpper(), 0.0);
+}
+
+double fcpDestinoICMS(const RegrasAliquotaICMS& regras, const QString& ufDestino)
+{
+    return std::max(0.0, regras.fcpPorUF.value(ufDestino.trimmed().toUpper(), 0.0));
 }

@@ -52,7 +52,11 @@ struct RegrasAliquotaICMS
     QHash<QString, double> porPreco;        // price id -> rate
     QList<QPair<QString, double>> porNCM;   // NCM digits -> rate
     QHash<QString, double> porUF;           // state -> rate
+    QHash<QString, double> fcpPorUF;        // state -> its poverty fund's rate
 };
 RegrasAliquotaICMS carregarRegrasAliquotaICMS(const QSqlDatabase& db, bool* ok = nullptr, QString* erro = nullptr);
 double aliquotaInternaICMS(const RegrasAliquotaICMS& regras, const QString& precoId, const QString& ncm,
                            const QString& ufDestino);
+// The rate of the destination state's poverty fund (FCP) its rule holds, charged with the
+// destination's share on a sale to a consumer there; 0 without one.
+double fcpDestinoICMS(const RegrasAliquotaICMS& regras, const QString& ufDestino);

@@ -70,6 +70,12 @@ struct Linha
     // What the line is sold for: the base the taxes of the operation start from. A sale
     // carries no insurance.
     double valorOperacao() const { return std::max(0.0, vendatotal + frete + outros - desconto); }
+    // The line's taxes as its sections carry them (rounded), for the bases built on them.
+    double icms = 0, difal = 0, fcpDestino = 0, pis = 0, cofins = 0;
+    // IBS and CBS are charged on what the line is sold for less the taxes it carries during
+    // the transition (ICMS, the destination's share and its poverty fund, PIS and COFINS);
+    // the fuel ICMS, ISSQN and the selective tax this product never writes.
+    double baseIBSCBS() const { return std::max(0.0, valorOperacao() - icms - difal - fcpDestino - pis - cofins); }
 };
 
 // The assembly's reads, named so that the warm-up prepares the very same statements.
@@ -238,6 +244,7 @@ struct Montagem
     RegrasAliquotaICMS aliquotas;
     QDateTime emissao;
     int modelo = 65;
+    bool silencioso = false; // worked out for a figure only: nothing is asked or told
     bool m55() const { return modelo == 55; }
 
     void registrar(const QString& t) const
@@ -275,6 +282,7 @@ struct Montagem
     void cbs();
     void total();
     void pagamentos();
+    void conferirPagamentos(qint64 pago, qint64 troco) const;
     void dadosAdicionais();
 };
 
@@ -429,7 +437,7 @@ void Montagem::decidirDestino()
     case 2: e.interno = 0; break;
     case 3:
         e.interno = -1;
-        mensagens().avisar(QStringLiteral("AVISO: O cadastro dessa operação está como externa (fora do País)."));
+        if (!silencioso) mensagens().avisar(QStringLiteral("AVISO: O cadastro dessa operação está como externa (fora do País)."));
         break;
     case 0:
         // Automatic: the recipient's state decides; without one nothing is guessed.
@@ -518,6 +526,14 @@ void Montagem::destinatario()
     const QString s = QStringLiteral("Destinatario");
     const int cMun = dest.existe ? obterCodigoMunicipio(dest.municipio, dest.uf) : 0;
     const QString codigo = cMun ? QString::number(cMun) : QString();
+    // The recipient's address goes out with its municipality's code, which the layout requires
+    // (seven digits): a name the list of municipalities does not know would be refused.
+    const bool comEndereco = dest.existe && !dest.logradouro.trimmed().isEmpty() && (m55() || !dest.docfin.isEmpty());
+    if (comEndereco && codigo.isEmpty())
+        throw Erro(QStringLiteral("O município \"%1\" (UF \"%2\") do endereço do cliente %3 não está na tabela de municípios do "
+                                  "IBGE: a nota sairia sem o código do município do destinatário (cMun) e a SEFAZ a recusaria."
+                                  "\r\rCorrija o campo Município (ou a UF) no endereço do cadastro do cliente antes de emitir a nota.")
+                       .arg(dest.municipio.trimmed(), dest.uf.trimmed(), dest.nome.trimmed()));
     if (m55()) {
         g(s, "idEstrangeiro", QString());
         if (!dest.existe) return;
@@ -767,7 +783,8 @@ void Montagem::icms()
     static const QStringList csosnST{"201", "202", "203"};
     static const QStringList cstST{"10", "30", "70"};
     for (int i = 0; i < linhas.size(); ++i) {
-        const Linha& x = linhas[i];
+        Linha& x = linhas[i];
+        x.icms = x.difal = x.fcpDestino = 0;
         const QString n = numeroSecaoFiscal(i + 1);
         const QString s = QStringLiteral("ICMS") + n;
         double aliquota = padrao;
@@ -809,6 +826,7 @@ void Montagem::icms()
             g(s, "ValorBase", dec(base));
             g(s, "Aliquota", dec(aliquota));
             g(s, "Valor", dec(valorProprio));
+            x.icms = valorProprio;
             e.icmsBase += base;
             e.icmsValor += valorProprio;
         }
@@ -859,17 +877,21 @@ void Montagem::icms()
             // The destination's share is the rate it charges above the interstate one; a
             // destination rate not above it leaves nothing to share.
             const double difal = arredondarValor(std::max(0.0, destino - interestadual) / 100 * baseDestino);
-            const double fcp = arredondarValor(0 * baseDestino);
+            // The destination's poverty fund is charged on the same base, at its state's rate.
+            const double aliquotaFCP = fcpDestinoICMS(aliquotas, e.ufDestinatario);
+            const double fcp = arredondarValor(aliquotaFCP / 100 * baseDestino);
             const QString d = QStringLiteral("ICMSUFDEST") + n;
             g(d, "vBCUFDest", dec(baseDestino));
             g(d, "vBCFCPUFDest", dec(baseDestino));
-            g(d, "pFCPUFDest", "0");
+            g(d, "pFCPUFDest", dec(aliquotaFCP));
             g(d, "pICMSUFDest", dec(destino));
             g(d, "pICMSInter", dec(interestadual));
             g(d, "pICMSInterPart", "100");
             g(d, "vFCPUFDest", dec(fcp));
             g(d, "vICMSUFDest", dec(difal));
             g(d, "vICMSUFRemet", "0");
+            x.difal = difal;
+            x.fcpDestino = fcp;
             e.difalValor += difal;
             e.fcpValor += fcp;
         }
@@ -884,28 +906,34 @@ void Montagem::pisCofins(bool pis)
     static const QStringList semValor{"04", "06", "07", "08", "09"};
     const double padrao = pis ? op.pisaliquota : op.cofinsaliquota;
     for (int i = 0; i < linhas.size(); ++i) {
-        const Linha& x = linhas[i];
+        Linha& x = linhas[i];
+        (pis ? x.pis : x.cofins) = 0;
         const double propria = pis ? x.pisp : x.cofinsp;
         const QString& cst = pis ? x.piscst : x.cofinscst;
         const double aliquota = propria > 0 ? propria : padrao;
         if (aliquota <= 0 || semValor.contains(cst)) continue;
-        const double valor = arredondarValor(aliquota * x.vendatotal / 100);
+        // The contributions fall on the revenue of the sale: the line's value with what the
+        // invoice charges the buyer with it (its freight and other costs), less the discount
+        // given unconditionally, which the laws leave out of the base.
+        const double base = arredondarValor(x.valorOperacao());
+        const double valor = arredondarValor(aliquota * base / 100);
         const QString s = (pis ? QStringLiteral("PIS") : QStringLiteral("COFINS")) + numeroSecaoFiscal(i + 1);
-        g(s, "vBC", dec(x.vendatotal));
+        g(s, "vBC", dec(base));
         g(s, pis ? "pPIS" : "pCOFINS", dec(aliquota));
         g(s, pis ? "vPIS" : "vCOFINS", dec(valor));
-        g(s, "ValorBase", dec(x.vendatotal));
+        g(s, "ValorBase", dec(base));
         g(s, "Aliquota", dec(aliquota));
         g(s, "Valor", dec(valor));
         if (!cst.isEmpty()) g(s, "CST", cst);
+        (pis ? x.pis : x.cofins) = valor;
         soma += valor;
     }
 }
 
-// IBS and CBS are charged on what the line is sold for: its value with its shares of freight and
-// other costs, less its share of the discount, as the ICMS base starts (the discount given on
-// the sale is unconditional). The IBS has a state and a municipal part; the municipal rate is
-// 0 for now, and the layout wants its group all the same.
+// IBS and CBS are charged on what the line is sold for (its value with its shares of freight and
+// other costs, less its share of the discount, which the sale gives unconditionally) less the
+// taxes the line carries (baseIBSCBS). The IBS has a state and a municipal part; the municipal
+// rate is 0 for now, and the layout wants its group all the same.
 void Montagem::ibs()
 {
     e.ibsValor = e.ibsUFValor = e.ibsMunValor = e.ibsBase = 0;
@@ -913,7 +941,7 @@ void Montagem::ibs()
     for (int i = 0; i < linhas.size(); ++i) {
         const Linha& x = linhas[i];
         const QString n = numeroSecaoFiscal(i + 1);
-        const double base = arredondarValor(x.valorOperacao());
+        const double base = arredondarValor(x.baseIBSCBS());
         const double aliquota = x.ibsp > 0 ? x.ibsp : 0.1;
         const double valorUF = arredondarValor(base / 100 * aliquota);
         const double valorMun = arredondarValor(base / 100 * aliquotaMunicipal);
@@ -941,7 +969,7 @@ void Montagem::cbs()
     e.cbsValor = e.cbsBase = 0;
     for (int i = 0; i < linhas.size(); ++i) {
         const Linha& x = linhas[i];
-        const double base = arredondarValor(x.valorOperacao());
+        const double base = arredondarValor(x.baseIBSCBS());
         const double aliquota = x.cbsp > 0 ? x.cbsp : 0.9;
         const double valor = arredondarValor(base / 100 * aliquota);
         const QString s = QStringLiteral("gCBS") + numeroSecaoFiscal(i + 1);
@@ -965,7 +993,8 @@ void Montagem::total()
         g(s, "vDesc", dec(venda.desconto));
         for (const char* k : {"vII", "vIPI", "vPIS", "vCOFINS"}) g(s, k, "0");
         g(s, "vOutro", dec(venda.acrescimo + venda.servico));
-        g(s, "vNF", dec(arredondarValor(venda.total + e.stValor)));
+        e.totalNota = arredondarValor(venda.total + e.stValor);
+        g(s, "vNF", dec(e.totalNota));
         for (const char* k : {"vTotTrib", "vFCP", "vFCPST", "vFCPSTRet", "vIPIDevol"}) g(s, k, "0");
         // Sums of two-decimal values, written as the two-decimal values they are.
         g(s, "vBC", dec(arredondarValor(e.icmsBase)));
@@ -984,6 +1013,7 @@ void Montagem::total()
         g(s, "ValorDesconto", dec(venda.desconto));
         for (const char* k : {"ValorIPI", "ValorPIS", "ValorCOFINS"}) g(s, k, "0,00");
         g(s, "ValorOutrasDespesas", dec(venda.acrescimo + venda.servico));
+        e.totalNota = arredondarValor(venda.total);
         g(s, "ValorNota", dec(venda.total));
         g(s, "vFCP", "0");
         g(s, "BaseICMS", dec(arredondarValor(e.icmsBase)));
@@ -1012,6 +1042,8 @@ void Montagem::pagamentos()
     const bool devolucao55 = e.devolucao && m55();
     int pagos = 0;
     double troco = 0;
+    qint64 pagoCentavos = 0;
+    bool semPagamento = false;
     while (q.next()) {
         const int operacao = q.value(0).toInt();
         const QString forma = texto(q, 1);
@@ -1041,10 +1073,14 @@ void Montagem::pagamentos()
             g(s, "CNPJ", credenciadora);
         }
         if (codigo == QLatin1String("99")) g(s, "xPag", forma);
+        const bool valorZero = codigo == QLatin1String("90") || codigo == QLatin1String("91");
         g(s, "tPag", codigo);
-        g(s, "vPag", codigo == QLatin1String("90") || codigo == QLatin1String("91") ? QStringLiteral("0") : dec(valor));
+        g(s, "vPag", valorZero ? QStringLiteral("0") : dec(valor));
         g(s, "indPag", "0");
+        if (!valorZero) pagoCentavos += centavos(valor);
+        semPagamento = semPagamento || codigo == QLatin1String("90");
     }
+    if (pagos > 0 && !semPagamento) conferirPagamentos(pagoCentavos, centavos(troco));
     // Change belongs to a payment: with no paying entry there is no group to carry it.
     if (pagos > 0) g("pag001", "vTroco", dec(troco));
     // The layout requires a payment group: an NF-e of a sale that received nothing (a shipment,
@@ -1061,6 +1097,34 @@ void Montagem::pagamentos()
         const QString chave = pedido.dialogos.chaveReferencia ? caracteresDocumento(pedido.dialogos.chaveReferencia()) : QString();
         if (!chave.isEmpty()) g("NFRef001", "refNFe", chave);
     }
+}
+
+// The payments the document declares must close its total as the tax authority adds them up
+// (865, 866, 869): a document they do not close is refused here, before it takes a number. The
+// ST an NF-e charges is part of what the buyer pays.
+void Montagem::conferirPagamentos(qint64 pago, qint64 troco) const
+{
+    const qint64 total = centavos(e.totalNota);
+    if (pago - troco == total) return;
+    const QString st = m55() && !dinheiroZero(e.stValor)
+                           ? QStringLiteral(", dos quais %1 de ICMS-ST cobrado do comprador").arg(floatParaMoeda(arredondarValor(e.stValor)))
+                           : QString();
+    const QString nota = QStringLiteral("o total da nota fiscal (%1%2)").arg(floatParaMoeda(e.totalNota), st);
+    const QString pagos = floatParaMoeda(double(pago) / 100);
+    QString m;
+    if (pago < total)
+        m = QStringLiteral("Os pagamentos da venda (%1) não alcançam %2: a SEFAZ recusaria a nota (865).\r\rLance o valor que "
+                           "falta (%3) no financeiro da venda antes de emitir a nota.")
+                .arg(pagos, nota, floatParaMoeda(double(total - pago) / 100));
+    else if (troco == 0)
+        m = QStringLiteral("Os pagamentos da venda (%1) passam %2 sem troco lançado: a SEFAZ recusaria a nota (866).\r\rLance o "
+                           "troco ou corrija os pagamentos no financeiro da venda antes de emitir a nota.")
+                .arg(pagos, nota);
+    else
+        m = QStringLiteral("O troco lançado (%1) não é a diferença entre os pagamentos da venda (%2) e %3: a SEFAZ recusaria a "
+                           "nota (869).\r\rCorrija o troco no financeiro da venda antes de emitir a nota.")
+                .arg(floatParaMoeda(double(troco) / 100), pagos, nota);
+    throw Erro(m);
 }
 
 void Montagem::dadosAdicionais()
@@ -1171,6 +1235,37 @@ bool montar(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFisca
 }
 
 QString caminhoDocumentoFiscal(const QString& comercioid) { return caminhoDocumento(pastasEmissor(), comercioid); }
+
+bool totalNotaFiscal(QSqlDatabase db, const QString& comercioid, int modelo, double* total, QString* erro)
+{
+    if (modelo != 55 && modelo != 65) {
+        if (erro) *erro = QStringLiteral("Modelo de nota fiscal inválido: %1").arg(modelo);
+        return false;
+    }
+    const ArquivoINI emitente{QLatin1String(kArquivoEmitente)};
+    PedidoDocumentoFiscal pedido;
+    pedido.comercioid = comercioid;
+    pedido.modelo = modelo;
+    DocumentoINI ini;
+    EstadoEmissao estado;
+    Montagem m{db, pedido, ini, estado, emitente};
+    m.modelo = modelo;
+    m.silencioso = true;
+    try {
+        m.carregar();
+        m.prepararLinhas();
+        if (m.m55() && !m.linhas.isEmpty()) m.icms();
+        m.total();
+    } catch (const ErroDocumentoFiscal& x) {
+        if (erro) *erro = x.mensagem();
+        return false;
+    } catch (const std::exception& x) {
+        if (erro) *erro = QString::fromUtf8(x.what());
+        return false;
+    }
+    if (total) *total = estado.totalNota;
+    return true;
+}
 
 bool montarDocumentoFiscal(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFiscal* documento, QString* erro)
 {

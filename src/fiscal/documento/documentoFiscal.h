@@ -34,6 +34,7 @@ struct EstadoEmissao
     double aliquotaST = 0, percentualCreditoSN = 0;
     double pisSoma = 0, cofinsSoma = 0;
     double ibsValor = 0, ibsUFValor = 0, ibsMunValor = 0, ibsBase = 0, cbsValor = 0, cbsBase = 0;
+    double totalNota = 0; // vNF: the sale's total and the ST charged to the buyer
 
     bool simplesNacional() const { return crt == QLatin1String("1") || crt == QLatin1String("4"); }
     // DIFAL goes to the destination state: a sale to another state (not abroad) to someone who
@@ -84,6 +85,13 @@ bool montarDocumentoFiscal(QSqlDatabase db, const PedidoDocumentoFiscal& pedido,
 // empty. For checks and the benchmark.
 bool montarDocumentoFiscalSemNumero(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFiscal* documento,
                                     QString* erro = nullptr);
+
+// What the document of the sale charges (vNF), worked out as the assembly works it out, without
+// number, file or questions: for an NF-e the sale's total and the ICMS withheld by substitution,
+// which the buyer pays; for an NFC-e the sale's total. The sale's payments must reach it before
+// an invoice takes its number. False with the reason (no operation on the sale yet, a line no
+// rule covers ...).
+bool totalNotaFiscal(QSqlDatabase db, const QString& comercioid, int modelo, double* total, QString* erro = nullptr);
 
 // Prepares on this thread's main connection the statements an assembly reads with (each run
 // once for a sale that does not exist: nothing is read or changed), reads the ICMS rate rules

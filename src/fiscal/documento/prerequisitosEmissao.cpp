@@ -4,10 +4,12 @@
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/text/funcaoSoNumeros.h"
 #include "fiscal/cadastros/funcaoObterCodigoMunicipio.h"
 #include "fiscal/documento/funcaoValidarProdutos.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
+#include "registers/itens/funcaoItens.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -137,6 +139,16 @@ QString mensagemLinhaSemCadastro(const QString& descricao)
                           "esse item. Outro item sem cadastro: troque-o na venda por um item cadastrado.");
 }
 
+QString mensagemLinhaDeServico(const QString& descricao)
+{
+    return QStringLiteral("O item \"") + descricao +
+           QStringLiteral("\" desta venda é um serviço (mão de obra), e serviços não vão em NF-e nem em NFC-e, que são notas "
+                          "de mercadorias: o serviço vai em uma nota fiscal de serviço (NFS-e) da prefeitura, que este "
+                          "sistema não emite.\r\rAs mercadorias desta venda podem sair em NF-e ou NFC-e próprias: deixe "
+                          "nesta venda só as mercadorias (lance o serviço em outra venda) e emita a nota delas; a nota do "
+                          "serviço, emita-a no sistema da prefeitura.");
+}
+
 FalhaPrerequisito funcaoValidarProdutos(QSqlDatabase db, const QString& comercioid)
 {
     QSqlQuery q(db);
@@ -148,12 +160,16 @@ FalhaPrerequisito funcaoValidarProdutos(QSqlDatabase db, const QString& comercio
     if (!semCadastro) return erroBanco();
     if (!semCadastro->isEmpty()) return falha(mensagemLinhaSemCadastro(*semCadastro));
     if (!executarSQL(q, QStringLiteral("SELECT ci.\"descricao\", ip.\"ncm\", ip.\"icmsorigem\", ip.\"icmscsosn\", ip.\"icmscst\", "
-                                    "ip.\"itemid\" ") + kLinhasAtivas + QStringLiteral("ORDER BY ci.\"datainclusao\""),
+                                    "ip.\"itemid\", (SELECT i.\"tipo\" FROM \"itens\" i WHERE i.\"id\" = ip.\"itemid\") ") +
+                         kLinhasAtivas + QStringLiteral("ORDER BY ci.\"datainclusao\""),
                   {comercioid, kTipoLinhaInsumo}, &erro))
         return erroBanco();
     while (q.next()) {
         const QString descricao = q.value(0).toString();
         auto vazio = [&](int i) { return q.value(i).toString().trimmed().isEmpty(); };
+        // A service has no NCM to give: it is not goods, and no NF-e or NFC-e carries it.
+        if (!q.value(6).isNull() && q.value(6).toInt() == kTipoItemServico && soNumeros(q.value(1).toString()).size() != 8)
+            return falha(mensagemLinhaDeServico(descricao));
         if (vazio(1))
             return falha(QStringLiteral("Você deve informar o campo NCM no cadastro do produto: ") + descricao,
                          FalhaPrerequisito::Correcao::Item, q.value(5).toString());

@@ -39,6 +39,9 @@ bool funcaoValidarOperacao(QSqlDatabase db, int interno, const QString& comercio
 // typed without register) is refused first: nothing on it could fill the invoice's codes.
 FalhaPrerequisito funcaoValidarProdutos(QSqlDatabase db, const QString& comercioid);
 QString mensagemLinhaSemCadastro(const QString& descricao);
+// A line of a service item without a valid NCM: labour goes on the municipality's service
+// invoice, which this system does not issue; the sale's goods can still go on their own invoice.
+QString mensagemLinhaDeServico(const QString& descricao);
 
 // A line whose CST carries a tax benefit (20, 30, 40, 41, 50, 70, 90) needs its benefit code.
 FalhaPrerequisito funcaoValidarBeneficioFiscal(QSqlDatabase db, const QString& comercioid);

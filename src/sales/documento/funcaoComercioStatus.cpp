@@ -230,8 +230,10 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
         mensagens().informar(QStringLiteral("A Nota Fiscal desta Negociação já foi cancelada: a Negociação será cancelada "
                                             "sem um novo cancelamento da nota."));
     } else if (d.tipo == kTipoComercioVenda && !d.chavenfe.isEmpty()) {
-        mensagens().informar(QStringLiteral("Existe uma Nota Fiscal Emitida para esta Negociação\r\rCaso queira pode "
-                                            "efetuar o cancelamento também na nota fiscal!"));
+        mensagens().informar(QStringLiteral("Existe uma Nota Fiscal Emitida para esta Negociação.\r\rA nota fiscal será "
+                                            "cancelada primeiro, e a Negociação com ela: só depois que a SEFAZ confirmar o "
+                                            "cancelamento da nota. Se ele não for confirmado, a Negociação continua como "
+                                            "está."));
         if (!ganchosVendas().cancelarNotaFiscal) {
             mensagens().avisar(QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação.\r\rA "
                                               "Negociação não foi cancelada."));

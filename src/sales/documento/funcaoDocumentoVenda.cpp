@@ -105,11 +105,21 @@ RecusaNotaFiscal conferirNotaFiscal(const SituacaoNotaFiscal& s, QString* mensag
     };
     if (s.linhas == 0) return recusar(RecusaNotaFiscal::SemItens, "Não existem itens adicionados...");
     if (s.tipo != kTipoComercioVenda) return RecusaNotaFiscal::Nenhuma;
-    if (!dentroDaTolerancia(arredondarDinheiro(s.total - s.totallancado), kToleranciaQuitacaoBalcao))
-        return recusar(RecusaNotaFiscal::PagamentoIncompleto, "Você ainda não fez todos os lançamentos financeiros.");
+    // The buyer pays what the invoice charges: an NF-e's ST comes on top of the sale's total.
+    const double total = s.totalNota > 0 ? s.totalNota : s.total;
+    const auto comNota = [&](RecusaNotaFiscal r) {
+        if (mensagem && s.totalNota > 0 && !dinheiroIgual(s.totalNota, s.total))
+            *mensagem += QStringLiteral("\r\rO total da nota fiscal é %1: o total da venda (%2) e %3 de ICMS-ST, cobrado do "
+                                        "comprador. Lance os pagamentos por esse total.")
+                             .arg(floatParaMoeda(s.totalNota), floatParaMoeda(s.total),
+                                  floatParaMoeda(arredondarDinheiro(s.totalNota - s.total)));
+        return r;
+    };
+    if (!dentroDaTolerancia(arredondarDinheiro(total - s.totallancado), kToleranciaQuitacaoBalcao))
+        return comNota(recusar(RecusaNotaFiscal::PagamentoIncompleto, "Você ainda não fez todos os lançamentos financeiros."));
     if (s.chavenfe.trimmed().isEmpty() &&
-        !dentroDaTolerancia(arredondarDinheiro(s.totallancado - s.total), kToleranciaQuitacaoBalcao))
-        return recusar(RecusaNotaFiscal::PagamentoExcedente, "O somatório dos pagamentos não podem ser maiores que o total.");
+        !dentroDaTolerancia(arredondarDinheiro(s.totallancado - total), kToleranciaQuitacaoBalcao))
+        return comNota(recusar(RecusaNotaFiscal::PagamentoExcedente, "O somatório dos pagamentos não podem ser maiores que o total."));
     return RecusaNotaFiscal::Nenhuma;
 }
 
@@ -155,17 +165,28 @@ ResultadoNotaFiscal finalizarComNotaFiscal(QWidget* pai, const QString& comercio
     }
     const int status = situacao.status;
     const bool temChave = !situacao.chavenfe.isEmpty();
-    QString recusa;
-    if (const RecusaNotaFiscal r = conferirNotaFiscal(situacao, &recusa); r != RecusaNotaFiscal::Nenhuma) {
+    // An NF-e not issued yet is paid for what it will charge (its ST on top), with the operation
+    // the sale holds now and again with the one the fiscal checks store on it; an NFC-e charges
+    // the sale's total.
+    // Before an operation is chosen an NF-e's total is not known yet: a payment above the sale's
+    // total may be its ST, and waits for the check after the fiscal ones.
+    const bool totalDaNFe = !temChave && f.modelo == kModeloNFe;
+    const auto conferir = [&](bool antesDaOperacao) {
+        if (totalDaNFe) situacao.totalNota = ganchosVendas().totalNotaFiscal(comercioId, f.modelo);
+        QString recusa;
+        const RecusaNotaFiscal r = conferirNotaFiscal(situacao, &recusa);
+        if (r == RecusaNotaFiscal::Nenhuma) return true;
+        if (r == RecusaNotaFiscal::PagamentoExcedente && antesDaOperacao && totalDaNFe && situacao.totalNota <= 0) return true;
         mensagens().avisar(recusa);
         if (f.recusada) f.recusada(r);
-        return ResultadoNotaFiscal::Parada;
-    }
+        return false;
+    };
+    if (!conferir(true)) return ResultadoNotaFiscal::Parada;
     if (!temChave) {
         const auto preparar = ganchosVendas().prepararNotaFiscal.funcao();
         const bool aprovada = !preparar || preparar(pai, comercioId, f.modelo);
         if (f.aposVerificacoes) f.aposVerificacoes();
-        if (!aprovada) return ResultadoNotaFiscal::Parada;
+        if (!aprovada || !conferir(false)) return ResultadoNotaFiscal::Parada;
         if (status == kStatusComercioAberto && f.finalizar && !f.finalizar()) return ResultadoNotaFiscal::Parada;
     }
     const bool emitida = emitir(pai, comercioId, f.modelo);

@@ -119,6 +119,8 @@ struct SituacaoNotaFiscal
     int tipo = kTipoComercioVenda;
     int linhas = 0; // active lines, ingredient consumption left out
     double total = 0;
+    // What the invoice charges (vNF) when it is more than the sale (an NF-e's ST); 0: the total.
+    double totalNota = 0;
     double totallancado = 0;
     QString chavenfe;
     int status = kStatusComercioAberto;

@@ -75,6 +75,8 @@
 #include "fiscal/emissor/funcaoACBrCertificadoCriptografiaBruta.h"
 #include "validacaoDocumento.h"
 
+#include <cstdlib>
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/pkcs12.h>
@@ -348,10 +350,23 @@ void criarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado)
     responderTexto(roteiro.value("saida").toString("OK: " + destino + "\r\n"));
 }
 
+// The authority's time stamps carry their offset from UTC (the layout's TDateTimeUTC):
+// 2026-12-25T10:47:36-03:00.
+QString agoraComFuso()
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    const int fuso = agora.offsetFromUtc();
+    return agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           QStringLiteral("%1%2:%3")
+               .arg(fuso < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+               .arg(std::abs(fuso) / 3600, 2, 10, QLatin1Char('0'))
+               .arg(std::abs(fuso) % 3600 / 60, 2, 10, QLatin1Char('0'));
+}
+
 QString protNFe(const QString& chave, const QString& cStat, const QString& xMotivo)
 {
     return "<protNFe versao=\"4.00\"><infProt>" + elemento("tpAmb", "2") + elemento("verAplic", "SEFAZ-HOM-4.00") +
-           elemento("chNFe", chave) + elemento("dhRecbto", QDateTime::currentDateTime().toString(Qt::ISODate)) +
+           elemento("chNFe", chave) + elemento("dhRecbto", agoraComFuso()) +
            (cStat == "100" ? elemento("nProt", QStringLiteral("1352%1").arg(++protocolo, 11, 10, QChar('0'))) : QString()) +
            elemento("cStat", cStat) + elemento("xMotivo", xMotivo) + "</infProt></protNFe>";
 }
@@ -406,7 +421,7 @@ void arquivarEvento(const QString& chave, const QString& tpEvento, int sequencia
 {
     if (chave.size() != 44) return;
     const QString seq = QStringLiteral("%1").arg(sequencia, 2, 10, QChar('0'));
-    const QString agora = QDateTime::currentDateTime().toString(Qt::ISODate);
+    const QString agora = agoraComFuso();
     const QString xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
         "<evento versao=\"1.00\"><infEvento Id=\"ID" + tpEvento + chave + seq + "\">" + elemento("cOrgao", chave.left(2)) +

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QLocale>
 
 #include <functional>
@@ -632,6 +633,67 @@ TEST_F(Itens, NFCeComercio)
         EXPECT_EQ(doc(c.id)["status"].toInt(), kStatusComercioAberto);
     }
     EXPECT_EQ(verificacoes, 2);
+}
+
+// An NF-e charges the ST on top of the sale: its payments are compared with the invoice's
+// total once the fiscal checks stored the operation it is worked out with, and a payment of that
+// total is not taken for one above the sale's before then.
+TEST_F(Itens, NFeComSTPagaPeloTotalDaNota)
+{
+    QSet<QString> comOperacao;
+    ganchosVendas().prepararNotaFiscal = [&](QWidget*, const QString& id, int) {
+        comOperacao.insert(id);
+        return true;
+    };
+    int emitidas = 0;
+    ganchosVendas().emitirNotaFiscal = [&](QWidget*, const QString&, int) { return ++emitidas > 0; };
+    const struct
+    {
+        const char* id;
+        double pago;
+        double notaAntes; // the invoice's total before the checks (0: no operation yet)
+        ResultadoNotaFiscal resultado;
+        RecusaNotaFiscal recusa;
+        const char* mensagem;
+    } casos[] = {
+        {"n1", 10, 0, ResultadoNotaFiscal::Parada, RecusaNotaFiscal::PagamentoIncompleto,
+         "Você ainda não fez todos os lançamentos financeiros.\r\rO total da nota fiscal é R$ 10,72: o total da venda (R$ 10,00) "
+         "e R$ 0,72 de ICMS-ST, cobrado do comprador."},
+        {"n2", 10.72, 0, ResultadoNotaFiscal::Emitida, RecusaNotaFiscal::Nenhuma, ""},
+        {"n3", 10.72, 10.72, ResultadoNotaFiscal::Emitida, RecusaNotaFiscal::Nenhuma, ""},
+        {"n4", 11, 0, ResultadoNotaFiscal::Parada, RecusaNotaFiscal::PagamentoExcedente,
+         "O somatório dos pagamentos não podem ser maiores que o total."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.id);
+        ganchosVendas().totalNotaFiscal = [&](const QString& id, int modelo) {
+            EXPECT_EQ(modelo, kModeloNFe);
+            return comOperacao.contains(id) ? 10.72 : c.notaAntes;
+        };
+        documento(c.id, kTipoComercioVenda);
+        linhaDoc(QString(c.id) + "l", c.id, "ppz", 1, 10);
+        comercioCalcularTotais(c.id);
+        lancamento(QString(c.id) + "p", c.id, kOperacaoCredito, c.pago);
+        RecusaNotaFiscal recusada = RecusaNotaFiscal::Nenhuma;
+        FinalizacaoComNota f;
+        f.modelo = kModeloNFe;
+        f.recusada = [&](RecusaNotaFiscal r) { recusada = r; };
+        if (*c.mensagem) msgs->esperar(Tipo::Avisar, c.mensagem);
+        EXPECT_EQ(finalizarComNotaFiscal(nullptr, c.id, f), c.resultado);
+        EXPECT_EQ(recusada, c.recusa);
+        msgs->verificarConsumidas();
+    }
+    EXPECT_EQ(emitidas, 2);
+    // An NFC-e charges the sale's total: the hook is not asked.
+    ganchosVendas().totalNotaFiscal = [](const QString&, int) {
+        ADD_FAILURE() << "NFC-e";
+        return 0.0;
+    };
+    documento("n5", kTipoComercioVenda);
+    linhaDoc("n5l", "n5", "ppz", 1, 10);
+    comercioCalcularTotais("n5");
+    lancamento("n5p", "n5", kOperacaoCredito, 10);
+    EXPECT_EQ(finalizarComNotaFiscal(nullptr, "n5", {}), ResultadoNotaFiscal::Emitida);
 }
 
 namespace {

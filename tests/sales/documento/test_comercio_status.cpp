@@ -155,7 +155,7 @@ TEST_F(Status, CancelarSoDepoisDaNotaCancelada)
 
     // The tax authority did not confirm: the sale stays finalised with its stock out.
     msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true)
-        .esperar(Tipo::Informar, "Existe uma Nota Fiscal Emitida")
+        .esperar(Tipo::Informar, "A nota fiscal será cancelada primeiro, e a Negociação com ela")
         .esperar(Tipo::Avisar, "não foi cancelada, pois o cancelamento da nota fiscal não foi confirmado");
     EXPECT_EQ(cancelarComercio("c1"), ResultadoComercio::Recusado);
     msgs->verificarConsumidas();

@@ -309,10 +309,14 @@ QLayout* TformComerciosFormulario::montarTotais()
     edTotal = rotuloValor(this);
     edTotalFinanceiro = rotuloValor(this);
     edTotalRestante = rotuloValor(this);
+    lbTotalNFe = new QLabel(this);
+    lbTotalNFe->setObjectName(QStringLiteral("lbTotalNFe"));
+    lbTotalNFe->hide();
     totais->addWidget(new QLabel(QStringLiteral("Sub-Total"), this));
     totais->addWidget(edSubtotal);
     totais->addWidget(new QLabel(QStringLiteral("Total"), this));
     totais->addWidget(edTotal);
+    totais->addWidget(lbTotalNFe);
     totais->addWidget(new QLabel(QStringLiteral("Total Recebido"), this));
     totais->addWidget(edTotalFinanceiro);
     totais->addWidget(new QLabel(QStringLiteral("Falta Receber"), this));
@@ -723,7 +727,7 @@ void TformComerciosFormulario::calcularTotais(bool recarregarLinhas)
         total = registro().valor("total").toDouble();
     }
     exibirValores();
-    edTotalRestante->setText(moedaParaExibir(total - totallancado));
+    edTotalRestante->setText(moedaParaExibir(totalAReceber() - totallancado));
 }
 
 void TformComerciosFormulario::exibirValores()

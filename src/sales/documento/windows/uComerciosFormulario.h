@@ -105,6 +105,12 @@ public:
     QLabel* edTotal;
     QLabel* edTotalFinanceiro;
     QLabel* edTotalRestante;
+    // The NF-e's total when it charges more than the sale (its ST, paid by the buyer), for the
+    // operation stored on the sale; hidden otherwise.
+    QLabel* lbTotalNFe;
+    double m_totalNFe = 0; // 0: the invoice charges the sale's total
+    double totalAReceber() const { return m_totalNFe > 0 ? m_totalNFe : total; }
+    void atualizarTotalNFe();
     QLabel* lbvendedor;
     // The document's opening and closing times, beside the main buttons.
     QLabel* lbabertura;

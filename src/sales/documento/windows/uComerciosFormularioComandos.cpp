@@ -664,7 +664,9 @@ void TformComerciosFormulario::emitirNotaFiscal(int modelo, bool finalizar)
     f.modelo = modelo;
     if (finalizar && !devolucaoFiscal()) f.finalizar = [this] { return finalizarSemFechar(); };
     f.recusada = [this](RecusaNotaFiscal r) {
-        if (r != RecusaNotaFiscal::SemItens) abas->setCurrentIndex(AbaFinanceiro);
+        if (r == RecusaNotaFiscal::SemItens) return;
+        abas->setCurrentIndex(AbaFinanceiro);
+        recarregarFinanceiro(); // the invoice's total, now that its operation is chosen
     };
     f.aposVerificacoes = [this] {
         registro().carregar(formBanco().Banco(), id); // the checks store the operation on the sale

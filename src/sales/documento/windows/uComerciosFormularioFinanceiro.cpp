@@ -19,6 +19,7 @@
 #include "finance/pagamentos/windows/uConfigBotoesPagamentos.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "platform/sistema.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/documento/pagamento/windows/uComerciosFinanceiroDivisao.h"
 #include "sales/documento/pagamento/windows/uComerciosLancamento.h"
@@ -96,6 +97,20 @@ void TformComerciosFormulario::recarregarFinanceiro()
 {
     btnCarregarFinanceiroClick();
     btnCalcularTotaisClick();
+    atualizarTotalNFe();
+}
+
+void TformComerciosFormulario::atualizarTotalNFe()
+{
+    const double nota = tipo == kTipoComercioVenda && registro().estado() != RegistroBuffer::Estado::Inserindo
+                            ? ganchosVendas().totalNotaFiscal(id, kModeloNFe)
+                            : 0.0;
+    m_totalNFe = nota > 0 && !dinheiroIgual(nota, total) ? nota : 0.0;
+    lbTotalNFe->setVisible(m_totalNFe > 0);
+    if (m_totalNFe > 0)
+        lbTotalNFe->setText(QStringLiteral("Total da NF-e (com %1 de ICMS-ST): %2")
+                                .arg(moedaParaExibir(arredondarDinheiro(m_totalNFe - total)), moedaParaExibir(m_totalNFe)));
+    edTotalRestante->setText(moedaParaExibir(totalAReceber() - totallancado));
 }
 
 bool TformComerciosFormulario::exigirDocumentoAberto()
@@ -148,7 +163,7 @@ void TformComerciosFormulario::btnAdicionarFinanceiroClick()
     if (registro().estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
     const QString forma = formadepagamentoselecionada;
     abrirLancamentoDoDocumento([&](TformComerciosLancamento& d) {
-        d.prepararForma(tipo, forma, id, total - totallancado);
+        d.prepararForma(tipo, forma, id, totalAReceber() - totallancado);
     });
     recarregarFinanceiro();
 }

@@ -3,6 +3,7 @@
 #include "sales/ganchosVendas.h"
 #include "core/records/modeloConsulta.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoComercioTaxaServico.h"
@@ -237,6 +238,42 @@ TEST_F(ComandosJanelas, NotaFiscalDepoisDaVendaFinalizada)
     EXPECT_FALSE(janela->isVisible());
     ganchosVendas().prepararNotaFiscal.limpar();
     ganchosVendas().notaFiscalPendente.limpar();
+}
+
+// An NF-e that charges ST (5,60 on the 80,00) once the checks chose its operation: the sale
+// paid for its own total is refused before anything is finished or issued, the entries tab
+// shows the invoice's total and what is left of it; paid for that total it is finished and
+// issued.
+TEST_F(ComandosJanelas, NFeComSTRecusadaPeloTotalDaVendaMostraOTotalDaNota)
+{
+    pessoa("cliente");
+    executar("UPDATE \"comercios\" SET \"pessoaid\" = 'cliente' WHERE \"id\" = 'v1'");
+    lancamento("pg", "v1", kOperacaoCredito, 80);
+    bool comOperacao = false;
+    QStringList emitidas;
+    ganchosVendas().prepararNotaFiscal = [&](QWidget*, const QString&, int) { return comOperacao = true; };
+    ganchosVendas().totalNotaFiscal = [&](const QString&, int) { return comOperacao ? 85.6 : 0.0; };
+    ganchosVendas().emitirNotaFiscal = [&](QWidget*, const QString& c, int modelo) {
+        emitidas << c + " " + QString::number(modelo);
+        return true;
+    };
+    abrir();
+    EXPECT_TRUE(janela->lbTotalNFe->isHidden());
+    msgs->esperar(Tipo::Avisar, "O total da nota fiscal é " + floatParaMoeda(85.6));
+    janela->MenuImprimirNFEClick();
+    msgs->verificarConsumidas();
+    EXPECT_TRUE(emitidas.isEmpty());
+    EXPECT_EQ(doc("v1")["status"].toInt(), kStatusComercioAberto);
+    EXPECT_EQ(janela->abas->currentIndex(), 1);
+    EXPECT_FALSE(janela->lbTotalNFe->isHidden());
+    EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(5.6));
+
+    lancamento("pg2", "v1", kOperacaoCredito, 5.6);
+    janela->MenuImprimirNFEClick();
+    EXPECT_EQ(emitidas, QStringList({"v1 55"}));
+    EXPECT_EQ(doc("v1")["status"].toInt(), kStatusComercioFinalizado);
+    ganchosVendas().prepararNotaFiscal.limpar();
+    ganchosVendas().totalNotaFiscal.limpar();
 }
 
 // The editor of the main buttons: its lists for a sale, the stored B3 preselected; button 1 is

@@ -135,6 +135,26 @@ TEST_F(PagamentosJanelas, DinheiroComTroco)
     EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(0));
 }
 
+// A sale whose NF-e charges ST (5,60 on the 80,00) is received for the invoice's total: the
+// window shows it beside the sale's and offers what is left of it.
+TEST_F(PagamentosJanelas, NFeComSTRecebidaPeloTotalDaNota)
+{
+    ganchosVendas().totalNotaFiscal = [](const QString& id, int) { return id == "v1" ? 85.6 : 0.0; };
+    abrir();
+    QString oferecido;
+    quandoAbrirModal<TformComerciosLancamento>([&](TformComerciosLancamento* d) {
+        oferecido = d->edValor->text();
+        d->edNota->setText(oferecido);
+        d->btnConfirmarClick();
+    });
+    janela->pagamentos->btnDinheiro->click();
+    EXPECT_EQ(oferecido, "85,6");
+    EXPECT_EQ(entradas(), QStringList({"1 VENDAS DINHEIRO 85.60"}));
+    EXPECT_FALSE(janela->lbTotalNFe->isHidden());
+    EXPECT_EQ(janela->lbTotalNFe->text(), "Total da NF-e (com " + floatParaMoeda(5.6) + " de ICMS-ST): " + floatParaMoeda(85.6));
+    EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(0));
+}
+
 // A failing write keeps the dialog open, says so, and leaves neither row.
 TEST_F(PagamentosJanelas, FalhaAoGravarMantemODialogo)
 {
