@@ -105,10 +105,10 @@ RecusaNotaFiscal conferirNotaFiscal(const SituacaoNotaFiscal& s, QString* mensag
     };
     if (s.linhas == 0) return recusar(RecusaNotaFiscal::SemItens, "Não existem itens adicionados...");
     if (s.tipo != kTipoComercioVenda) return RecusaNotaFiscal::Nenhuma;
-    if (!dentroDaTolerancia(arredondarDinheiro(s.total - s.totallancado), kToleranciaQuitacaoBalcao))
+    if (!dentroDaTolerancia(arredondarDinheiro(s.total - s.totallancado), kToleranciaNotaFiscal))
         return recusar(RecusaNotaFiscal::PagamentoIncompleto, "Você ainda não fez todos os lançamentos financeiros.");
     if (s.chavenfe.trimmed().isEmpty() &&
-        !dentroDaTolerancia(arredondarDinheiro(s.totallancado - s.total), kToleranciaQuitacaoBalcao))
+        !dentroDaTolerancia(arredondarDinheiro(s.totallancado - s.total), kToleranciaNotaFiscal))
         return recusar(RecusaNotaFiscal::PagamentoExcedente, "O somatório dos pagamentos não podem ser maiores que o total.");
     return RecusaNotaFiscal::Nenhuma;
 }
