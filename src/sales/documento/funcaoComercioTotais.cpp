@@ -99,7 +99,11 @@ bool taxaSegueRegra(const EntradaTotaisComercio& e, const RegraTaxaServico& regr
     // A document that stored nothing yet (opened now, no lines) has no fee anybody typed.
     if (!e.subtotalGravado || e.tipo != kTipoComercioVenda || (dinheiroZero(*e.subtotalGravado) && dinheiroZero(e.servico)))
         return true;
-    return dinheiroIgual(e.servico, calcularTaxaServico(regra.tipo, e.comanda, regra.valor, *e.subtotalGravado, regra.couvert));
+    // A cent either way still follows: a fee stored before it was rounded on the decimal may
+    // stand a cent from what the rule gives now, and no one types a fee a cent off the rule.
+    const qint64 diferenca =
+        centavos(e.servico) - centavos(calcularTaxaServico(regra.tipo, e.comanda, regra.valor, *e.subtotalGravado, regra.couvert));
+    return diferenca >= -1 && diferenca <= 1;
 }
 
 TotaisComercio calcularTotaisComercio(const EntradaTotaisComercio& e)
@@ -269,7 +273,10 @@ bool gravarTotaisComercio(const QSqlDatabase& db, const QString& id, const Grava
     if (g.regraNova) {
         e.taxaAutomatica = true;
         e.regraTaxa = g.regraNova;
-    } else if (g.taxaAtual && !aplicarTaxaServicoAtual(db, &e, erro)) {
+    } else if ((g.taxaAtual || !dinheiroZero(e.servico)) && !aplicarTaxaServicoAtual(db, &e, erro)) {
+        // A fee the rule made goes on following it whoever writes the lines (a line added at
+        // the counter to a tab the phones fill), so that the next phone order does not take it
+        // for one typed by hand.
         return false;
     }
     bool ok = true;

@@ -94,9 +94,9 @@ struct EntradaTotaisComercio
 };
 
 // Whether the fee stored with the document follows the rule: it is what the rule gives on the
-// subtotal stored with it, or nothing was stored yet (no subtotal, or neither subtotal nor fee).
-// A fee typed at the counter (0 on a
-// delivery, or any other) does not, and stays as typed.
+// subtotal stored with it (a cent either way), or nothing was stored yet (no subtotal, or
+// neither subtotal nor fee). A fee typed at the counter (0 on a delivery, or any other) does
+// not, and stays as typed.
 bool taxaSegueRegra(const EntradaTotaisComercio& e, const RegraTaxaServico& regra);
 
 // The fee of every channel that writes an order tab's lines or payments (the order servers,
@@ -162,7 +162,8 @@ struct GravacaoTotaisComercio
     std::optional<BaseTotaisComercio> base;
     QList<LinhaTotalComercio> novas;
     // The automatic fee by the settings as they stand now (aplicarTaxaServicoAtual) instead of
-    // the stored one, unless that was typed by hand.
+    // the stored one, unless that was typed by hand, also on a document that has no fee yet.
+    // Without it a stored fee that follows the rule follows it still; no fee or a typed one stays.
     bool taxaAtual = false;
     // The fee by this rule whatever is stored: the rule changed, for a document whose fee
     // followed the rule before.

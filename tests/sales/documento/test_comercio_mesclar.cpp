@@ -281,12 +281,13 @@ TEST_F(TaxaServico, GravaERefrescaASessao)
 // The fee is one figure on every page: the automatic fee rounds on the decimal (10 % of 225,75
 // is 22,58); when the rule changes the open sales whose fee followed it store the new one at
 // once, as the payment reads it; a fee typed at the counter stays through the next phone order
-// and the change; a finished sale keeps its amounts.
+// and the change; a finished sale keeps its amounts. A fee the rule made follows it still after
+// a line written at the counter, and one stored a cent off (rounded on the binary figure) too.
 TEST_F(TaxaServico, TaxaDaRegraEmTodaPaginaEDigitadaFica)
 {
     criarTabelasTeste(banco(), {"itensinsumos"});
     produto("1");
-    const auto pedido = [&](const QString& id, double valor) {
+    const auto pedido = [&](const QString& id, double valor, bool celular = true) {
         ValoresLinhaComercio v;
         v.comercioId = id;
         v.precoId = "p1";
@@ -294,7 +295,7 @@ TEST_F(TaxaServico, TaxaDaRegraEmTodaPaginaEDigitadaFica)
         v.quantidade = 1;
         v.vendaUnitario = valor;
         OpcoesLinhasDocumento o;
-        o.taxaAtual = true;
+        o.taxaAtual = celular;
         QString erro;
         EXPECT_TRUE(Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* m) {
             return adicionarLinhasDocumento(t, id, {LinhaDocumento{montarLinhaComercio(t, v)}}, o, m);
@@ -308,7 +309,7 @@ TEST_F(TaxaServico, TaxaDaRegraEmTodaPaginaEDigitadaFica)
         return arredondarDinheiro(calcularTotaisComercio(e).total);
     };
     ASSERT_TRUE(gravarTaxaServico({false, false, "10", ""}));
-    for (const char* id : {"auto", "digitada", "fechada"}) {
+    for (const char* id : {"auto", "digitada", "fechada", "balcao", "antiga"}) {
         documento(id, kTipoComercioVenda);
         executar("UPDATE \"comercios\" SET \"comanda\" = 5 WHERE \"id\" = ?", {id});
         pedido(id, 225.75);
@@ -321,13 +322,19 @@ TEST_F(TaxaServico, TaxaDaRegraEmTodaPaginaEDigitadaFica)
     EXPECT_DOUBLE_EQ(doc("digitada")["servico"].toDouble(), 0);
     EXPECT_DOUBLE_EQ(doc("digitada")["total"].toDouble(), 235.75);
     executar("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'fechada'");
+    pedido("balcao", 10, false);
+    EXPECT_DOUBLE_EQ(doc("balcao")["servico"].toDouble(), 23.58);
+    pedido("balcao", 4.25);
+    EXPECT_DOUBLE_EQ(doc("balcao")["servico"].toDouble(), 24);
+    executar("UPDATE \"comercios\" SET \"servico\" = 22.57, \"total\" = 248.32 WHERE \"id\" = 'antiga'");
 
     ASSERT_TRUE(gravarTaxaServico({false, false, "12,5", ""}));
     const struct Caso
     {
         const char* id;
         double servico, total;
-    } casos[] = {{"auto", 28.22, 253.97}, {"digitada", 0, 235.75}, {"fechada", 22.58, 248.33}};
+    } casos[] = {{"auto", 28.22, 253.97}, {"digitada", 0, 235.75}, {"fechada", 22.58, 248.33},
+                   {"balcao", 30, 270}, {"antiga", 28.22, 253.97}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.id);
         const QVariantMap d = doc(c.id);

@@ -4,6 +4,13 @@
 namespace {
 class Totais : public ComercioFixture
 {
+protected:
+    // The fee rule is read from the settings by a totals write whose sale has a fee.
+    void SetUp() override
+    {
+        ComercioFixture::SetUp();
+        criarTabelasTeste(banco(), {"configuracoes"});
+    }
 };
 }
 
