@@ -287,20 +287,6 @@ TEST_F(TaxaServico, TaxaDaRegraEmTodaPaginaEDigitadaFica)
 {
     criarTabelasTeste(banco(), {"itensinsumos"});
     produto("1");
-    const auto pedido = [&](const QString& id, double valor, bool celular = true) {
-        ValoresLinhaComercio v;
-        v.comercioId = id;
-        v.precoId = "p1";
-        v.descricao = "PEDIDO DO CELULAR";
-        v.quantidade = 1;
-        v.vendaUnitario = valor;
-        OpcoesLinhasDocumento o;
-        o.taxaAtual = celular;
-        QString erro;
-        EXPECT_TRUE(Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* m) {
-            return adicionarLinhasDocumento(t, id, {LinhaDocumento{montarLinhaComercio(t, v)}}, o, m);
-        }, &erro)) << erro.toStdString();
-    };
     // What the payment page charges: the lines with the fee by the rule as it stands.
     const auto cobrado = [&](const QString& id) {
         EntradaTotaisComercio e;
@@ -312,19 +298,19 @@ TEST_F(TaxaServico, TaxaDaRegraEmTodaPaginaEDigitadaFica)
     for (const char* id : {"auto", "digitada", "fechada", "balcao", "antiga"}) {
         documento(id, kTipoComercioVenda);
         executar("UPDATE \"comercios\" SET \"comanda\" = 5 WHERE \"id\" = ?", {id});
-        pedido(id, 225.75);
+        pedidoDoCelular(id, 225.75);
     }
     EXPECT_DOUBLE_EQ(doc("auto")["servico"].toDouble(), 22.58);
     EXPECT_DOUBLE_EQ(doc("auto")["total"].toDouble(), 248.33);
     QString erro;
     ASSERT_TRUE(pdvGravarAjustes("digitada", 0, 0, 0, 0, &erro)) << erro.toStdString();
-    pedido("digitada", 10);
+    pedidoDoCelular("digitada", 10);
     EXPECT_DOUBLE_EQ(doc("digitada")["servico"].toDouble(), 0);
     EXPECT_DOUBLE_EQ(doc("digitada")["total"].toDouble(), 235.75);
     executar("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'fechada'");
-    pedido("balcao", 10, false);
+    pedidoDoCelular("balcao", 10, "p1", false);
     EXPECT_DOUBLE_EQ(doc("balcao")["servico"].toDouble(), 23.58);
-    pedido("balcao", 4.25);
+    pedidoDoCelular("balcao", 4.25);
     EXPECT_DOUBLE_EQ(doc("balcao")["servico"].toDouble(), 24);
     executar("UPDATE \"comercios\" SET \"servico\" = 22.57, \"total\" = 248.32 WHERE \"id\" = 'antiga'");
 

@@ -122,21 +122,6 @@ TEST_F(Status, FinalizarVerificaAntesDoEstoque)
 TEST_F(Status, VendaSoFinalizaPagaEmTodoCaminho)
 {
     criarTabelasTeste(banco(), {"itensinsumos", "configuracoes"});
-    // The phone's order, written as both servers write it.
-    const auto pedido = [&](const QString& id) {
-        ValoresLinhaComercio v;
-        v.comercioId = id;
-        v.precoId = "p2";
-        v.descricao = "PEDIDO DO CELULAR";
-        v.quantidade = 1;
-        v.vendaUnitario = 30;
-        OpcoesLinhasDocumento o;
-        o.taxaAtual = true;
-        QString erro;
-        EXPECT_TRUE(Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* m) {
-            return adicionarLinhasDocumento(t, id, {LinhaDocumento{montarLinhaComercio(t, v)}}, o, m);
-        }, &erro)) << erro.toStdString();
-    };
     const auto servidor = [&](const QString& id, double tolerancia) {
         FechamentoVendaPaga r = FechamentoVendaPaga::NaoAberta;
         QString erro;
@@ -155,26 +140,26 @@ TEST_F(Status, VendaSoFinalizaPagaEmTodoCaminho)
          [&](const QString& id) {
              OpcoesFinalizar o;
              o.escolherImovel = [&, id] {
-                 pedido(id);
+                 pedidoDoCelular(id, 30, "p2");
                  return QString("M2");
              };
              return finalizarComercio(id, o);
          }},
         {"antes da nota fiscal", false,
          [&](const QString& id) {
-             pedido(id);
+             pedidoDoCelular(id, 30, "p2");
              OpcoesFinalizar o;
              o.tolerancia = kToleranciaNotaFiscal;
              return finalizarComercio(id, o);
          }},
         {"pagamento pelo Zambrel", false,
          [&](const QString& id) {
-             pedido(id);
+             pedidoDoCelular(id, 30, "p2");
              return servidor(id, kToleranciaQuitacaoBalcao);
          }},
         {"pagamento pelo Velmora", false,
          [&](const QString& id) {
-             pedido(id);
+             pedidoDoCelular(id, 30, "p2");
              return servidor(id, kToleranciaQuitacaoDocumento);
          }},
     };

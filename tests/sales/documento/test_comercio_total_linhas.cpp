@@ -40,21 +40,6 @@ protected:
                                             d["frete"].toDouble() + d["servico"].toDouble()))
             << id.toStdString();
     }
-    void pedido(const QString& id, double valor, bool taxaAtual = true)
-    {
-        ValoresLinhaComercio v;
-        v.comercioId = id;
-        v.precoId = "p1";
-        v.descricao = "PEDIDO";
-        v.quantidade = 1;
-        v.vendaUnitario = valor;
-        OpcoesLinhasDocumento o;
-        o.taxaAtual = taxaAtual;
-        QString erro;
-        EXPECT_TRUE(Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* m) {
-            return adicionarLinhasDocumento(t, id, {LinhaDocumento{montarLinhaComercio(t, v)}}, o, m);
-        }, &erro)) << erro.toStdString();
-    }
 };
 }
 
@@ -79,7 +64,7 @@ TEST_F(TotalLinhas, TodoEscritorGuardaOTotalDasLinhas)
              QString erro;
              EXPECT_EQ(removerLinhaComercio(id, id + "a", &erro), ResultadoLinha::Gravada) << erro.toStdString();
          }},
-        {"pedido de um celular", [&](const QString& id) { pedido(id, 12.34); }},
+        {"pedido de um celular", [&](const QString& id) { pedidoDoCelular(id, 12.34); }},
         {"pedido sobre o subtotal gravado (comandas grandes)",
          [&](const QString& id) {
              ValoresLinhaComercio v;
@@ -156,7 +141,7 @@ TEST_F(TotalLinhas, TodoEscritorGuardaOTotalDasLinhas)
         executar("UPDATE \"comercios\" SET \"comanda\" = ?, \"frete\" = 3 WHERE \"id\" = ?", {n, id});
         linhaDoc(id + "a", id, "p1", 1, 15);
         linhaDoc(id + "b", id, "p1", 1, 25);
-        pedido(id, 0.0);
+        pedidoDoCelular(id, 0.0);
         conferir(id);
         c.escrever(id);
         msgs->verificarConsumidas();
