@@ -11,8 +11,10 @@
 #
 # A .cpp belongs to the targets that build it; a header to those that build the .cpp of its name
 # beside it, else to the targets that build any .cpp of its folder, else of the folders below it
-# (an area's own hooks, sales/ganchosVendas.h), else of the nearest folder above. A quoted include is looked up under RAIZ, then beside the including file; one found in
-# neither (a generated header) is not checked. Ends with an error naming each include out of place.
+# (an area's own hooks, sales/ganchosVendas.h), else of the nearest folder above. An include,
+# quoted or in angle brackets, is looked up under RAIZ, a quoted one then beside the including
+# file, and taken with its "../" and "./" resolved; one found in neither (a system or generated
+# header) is not checked. Ends with an error naming each include out of place.
 cmake_minimum_required(VERSION 3.25)
 if(NOT MANIFESTO OR NOT RAIZ)
   message(FATAL_ERROR "uso: cmake -DMANIFESTO=<arquivo> -DRAIZ=<pasta src> -P verificarInclusoes.cmake")
@@ -75,14 +77,20 @@ foreach(arquivo IN LISTS arquivos)
     continue()
   endif()
   get_filename_component(pasta "${arquivo}" DIRECTORY)
-  file(STRINGS ${RAIZ}/${arquivo} linhas REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  file(STRINGS ${RAIZ}/${arquivo} linhas REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   foreach(linha IN LISTS linhas)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" incluido "${linha}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"].*$" "\\1" forma "${linha}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"].*$" "\\2" incluido "${linha}")
     if(EXISTS ${RAIZ}/${incluido})
       set(caminho "${incluido}")
-    elseif(NOT pasta STREQUAL "" AND EXISTS ${RAIZ}/${pasta}/${incluido})
+    elseif(forma STREQUAL "\"" AND NOT pasta STREQUAL "" AND EXISTS ${RAIZ}/${pasta}/${incluido})
       set(caminho "${pasta}/${incluido}")
     else()
+      continue()
+    endif()
+    # "a/../b.h" is b.h; a path that leaves RAIZ is no header of ours.
+    cmake_path(NORMAL_PATH caminho)
+    if(caminho MATCHES "^\\.\\./" OR caminho STREQUAL "..")
       continue()
     endif()
     donos("${caminho}" daquele)

@@ -2,7 +2,9 @@
 // A small shop for the sale tests: the stock tables and those of the sale, its entries, people
 // and rights, the administrator logged in, company E1 and property M1 selected.
 #include "registers/estoqueDeTeste.h"
+#include "core/data/conexao/transacaoBanco.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 
 #include <QSqlRecord>
 
@@ -32,6 +34,23 @@ protected:
                  "\"tipo\", \"descricao\", \"vendatotal\", \"compratotal\", \"datainclusao\") "
                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)",
                  {id, doc, preco, qtd, status, tipo, "LINHA " + id, venda, compra});
+    }
+    // A phone's order of one unit of valor on price preco, written as both order servers write
+    // it (the fee by the rule as it stands); without celular, as the counter writes a line.
+    void pedidoDoCelular(const QString& id, double valor, const QString& preco = "p1", bool celular = true)
+    {
+        ValoresLinhaComercio v;
+        v.comercioId = id;
+        v.precoId = preco;
+        v.descricao = "PEDIDO DO CELULAR";
+        v.quantidade = 1;
+        v.vendaUnitario = valor;
+        OpcoesLinhasDocumento o;
+        o.taxaAtual = celular;
+        QString erro;
+        EXPECT_TRUE(Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* m) {
+            return adicionarLinhasDocumento(t, id, {LinhaDocumento{montarLinhaComercio(t, v)}}, o, m);
+        }, &erro)) << erro.toStdString();
     }
     void lancamento(const QString& id, const QString& doc, int operacao, double valor, int status = 1,
                     const QVariant& quitacao = QVariant(QMetaType(QMetaType::QString)), const QString& pessoa = {})

@@ -338,7 +338,7 @@ TEST_F(PedidoZambrel, ANumberTheColumnsCannotKeepIsRefused)
 }
 
 // The service fee is the sale's rule computed from its lines with the settings as they stand
-// when the order is written: set after the server started, it counts from the next order; an
+// when the order is written: set at the counter after the server started, it counts at once; an
 // order accepted from a table and a payment store it too, and a payment short of it leaves
 // the tab open.
 TEST_F(PedidoZambrel, TheServiceFeeIsTheCurrentSettingOnEveryWrite)
@@ -346,9 +346,7 @@ TEST_F(PedidoZambrel, TheServiceFeeIsTheCurrentSettingOnEveryWrite)
     const auto venda = [&](const QString& id) { return um("SELECT \"subtotal\", \"servico\", \"total\", \"status\" FROM \"comercios\" WHERE \"id\" = ?", {id}); };
     const QString id = postar("/set_pedido", pedido(11, {linhaPost(novoId(), calabresa, 1)}), garcom).value("comercioid").toString();
     EXPECT_DOUBLE_EQ(venda(id).value("servico").toDouble(), 0);
-    ASSERT_TRUE(gravarConfiguracao(kChaveTaxaServicoTipo, "porcentagemcomandas", "*"));
-    ASSERT_TRUE(gravarConfiguracao(kChaveTaxaServicoValor, "10", "*"));
-    ASSERT_TRUE(gravarConfiguracao(kChaveTaxaServicoCouvert, "0", "*"));
+    ASSERT_TRUE(gravarTaxaServico({false, true, "10", "0"}));
     EXPECT_EQ(postar("/set_pedido", pedido(11, {linhaPost(novoId(), refri, 1)}), garcom).value("comercioid").toString(), id);
     QVariantMap v = venda(id);
     EXPECT_DOUBLE_EQ(v.value("subtotal").toDouble(), 54);
@@ -364,8 +362,12 @@ TEST_F(PedidoZambrel, TheServiceFeeIsTheCurrentSettingOnEveryWrite)
     EXPECT_DOUBLE_EQ(v.value("servico").toDouble(), 6.6);
     EXPECT_DOUBLE_EQ(v.value("total").toDouble(), 72.6);
 
-    // The fee changed again: the payment of the lines alone pays less than the sale owes.
-    ASSERT_TRUE(gravarConfiguracao(kChaveTaxaServicoValor, "12,5", "*"));
+    // The fee changed again: the tab owes it at once, and a payment of what it owed before
+    // leaves it open.
+    ASSERT_TRUE(gravarTaxaServico({false, true, "12,5", "0"}));
+    v = venda(id);
+    EXPECT_DOUBLE_EQ(v.value("servico").toDouble(), 8.25);
+    EXPECT_DOUBLE_EQ(v.value("total").toDouble(), 74.25);
     const auto pagar = [&](double valor) {
         postar("/set_lancamento", QJsonObject{{"id", QJsonObject{{"stringValue", novoId()}}}, {"comercioid", QJsonObject{{"stringValue", id}}},
                                              {"valor", QJsonObject{{"doubleValue", valor}}}, {"formadepagamento", QJsonObject{{"stringValue", "PIX"}}},

@@ -134,9 +134,13 @@ bool gerarParcelas(const SerieParcelas& s, QStringList* ids, QString* erro)
     }
     // A series made now is dated as a payment at the counter is: by the server, once its register
     // is taken, so that it lands in the period open when it commits whatever the station's clock.
-    const EmissaoLancamento modo = s.emissao.isValid() ? EmissaoLancamento::Informada : EmissaoLancamento::Agora;
+    // Today typed or picked in the emission box is now as well: the station's time it holds
+    // would put it before a period opened in the last seconds. Only another day stays as typed.
+    const auto hoje = [](const QDate& d) { return d == agoraEstacao().date() || d == agoraDoBanco().date(); };
+    const bool agora = !s.emissao.isValid() || hoje(s.emissao.date());
+    const EmissaoLancamento modo = agora ? EmissaoLancamento::Agora : EmissaoLancamento::Informada;
     SerieParcelas serie = s;
-    if (!serie.emissao.isValid()) serie.emissao = agoraDoBanco();
+    if (agora) serie.emissao = agoraDoBanco();
     const QList<QVariantMap> linhas = montarParcelas(serie);
     QString motivo;
     // Through the entry writer, as any entry; every instalment keeps its own due date, also in

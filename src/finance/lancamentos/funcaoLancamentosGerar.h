@@ -37,7 +37,7 @@ struct SerieParcelas
     QString origemid, caixaid, pessoaid, funcionarioid;
     QString comercioid, contratoid, projetoid, osid, itemid, animalid;
     QString categoria, formadepagamento, documento, descricao;
-    QDateTime emissao; // invalid: now, the database server's time when the series is written
+    QDateTime emissao; // invalid or today: now, the database server's time when the series is written
     QDate primeiroVencimento;
     CicloPagamento ciclo = CicloPagamento::Nenhum;
     int primeiraParcela = 1;
@@ -63,8 +63,9 @@ QList<QVariantMap> montarParcelas(const SerieParcelas& s);
 
 // Checks and writes every instalment in one transaction through the entry writer (each checked
 // as any entry is, its register taken and required open); each keeps its own due date, whatever
-// the operation. Made now (emissao invalid), the series takes the server's time after its
-// register, as a payment does (EmissaoLancamento::Agora). The new ids in ids. False with the
+// the operation. Made now (emissao invalid, or a time of today, by the station's calendar or the
+// server's), the series takes the server's time after its register, as a payment does
+// (EmissaoLancamento::Agora); only another day is stored as given. The new ids in ids. False with the
 // reason in erro; nothing written then.
 bool gerarParcelas(const SerieParcelas& s, QStringList* ids, QString* erro = nullptr);
 

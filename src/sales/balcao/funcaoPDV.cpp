@@ -131,9 +131,13 @@ TotaisPDV pdvCalcularTotais(const QString& comercioId, bool gravar, bool* ok, QS
         t.subtotal = arredondarDinheiro(c.subtotal);
         t.total = arredondarDinheiro(t.subtotal + t.acrescimo + t.frete + t.servico - t.desconto);
         if (gravar && !gravados) {
-            bool gravou = true;
-            comercioGravarTotais(db, comercioId, e, &gravou, &motivo);
-            if (!gravou) return falhou(motivo);
+            // Stored by the one writer of a sale's totals, from the lines its transaction reads.
+            double gravado = 0;
+            if (!Transacao{}.executar(
+                    db, [&](QSqlDatabase& b, QString* m) { return gravarTotaisComercio(b, comercioId, {}, m, &gravado); },
+                    &motivo))
+                return falhou(motivo);
+            t.total = arredondarDinheiro(gravado);
         }
     }
 
@@ -156,6 +160,8 @@ bool pdvGravarAjustes(const QString& comercioId, double desconto, double acresci
                       QString* erro)
 {
     return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        // Told in a few seconds when another station holds the sale, before this one waits on it.
+        if (!aguardarVendaLivre(db, comercioId, motivo)) return false;
         if (statusComercio(db, comercioId) != kStatusComercioAberto) {
             definirErro(motivo, mensagemComercioFechado());
             return false;
@@ -167,9 +173,7 @@ bool pdvGravarAjustes(const QString& comercioId, double desconto, double acresci
                              {"frete", arredondarDinheiro(frete)}},
                             motivo))
             return false;
-        bool ok = true;
-        pdvCalcularTotais(comercioId, true, &ok, motivo);
-        return ok;
+        return gravarTotaisComercio(db, comercioId, {}, motivo);
     }, erro);
 }
 
@@ -286,7 +290,10 @@ bool pdvFinalizarNFCe(QWidget* pai, const QString& comercioId, const OpcoesFinal
     }
     // The totals stored first: the checks read the sale as stored.
     if (!pdvCalcularTotais(comercioId).existe) return false;
-    const auto finalizar = [&] { return finalizarComercio(comercioId, opcoes) == ResultadoComercio::Concluido; };
+    // The finish the invoice's checks lead to lets off what they let off.
+    OpcoesFinalizar o = opcoes;
+    o.tolerancia = kToleranciaNotaFiscal;
+    const auto finalizar = [&] { return finalizarComercio(comercioId, o) == ResultadoComercio::Concluido; };
     if (emitirNFCeComercio(pai, comercioId, finalizar) == ResultadoNotaFiscal::Parada) return false;
     return !pdvCalcularTotais(comercioId).chavenfe.isEmpty();
 }

@@ -1,5 +1,6 @@
 #include "sales/balcao/funcaoVendaRapida.h"
 #include "schema/tabelas/tabelasTrabalho.h"
+#include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
 
 #include "core/data/funcaoCarimbo.h"
@@ -228,7 +229,7 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
     QSqlDatabase db = formBanco().Banco();
     const QDateTime agora = agoraDoBanco();
     const auto passos = [&](QString* motivo) {
-        // Stored finished in one go: the header carries its total and its closing.
+        // Opened, paid, lined and finished through the one checked finish, in one go.
         AberturaDocumento a;
         a.id = v.comercioId;
         a.origem = kOrigemDocumentoVendaRapida;
@@ -237,14 +238,7 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
         a.empresaId = empresa;
         a.funcionarioId = funcionario;
         a.abertura = v.abertura.isValid() ? v.abertura : agora;
-        a.outras = {{"numero", QString()},
-                    {"senha", QString()},
-                    {"fechamento", valorDataHora(db, agora)},
-                    {"subtotal", total},
-                    {"total", total},
-                    {"status", kStatusComercioFinalizado},
-                    {"entregastatus", 0},
-                    {"totalpessoas", 1}};
+        a.outras = {{"numero", QString()}, {"senha", QString()}, {"entregastatus", 0}, {"totalpessoas", 1}};
         if (abrirDocumento(db, a, motivo).isEmpty()) return false;
 
         // The sale is settled by its total: cash handed over above it goes back as change.
@@ -283,12 +277,21 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
             linha.comInsumos = l.insumobaixa != 1;
             escritas << linha;
         }
-        // The stock pass of the finished sale follows at once.
+        // The finish makes the stock pass of the finished sale.
         OpcoesLinhasDocumento o;
         o.funcionarioId = funcionario;
         o.acompanharEstoqueReaberto = false;
-        return adicionarLinhasDocumento(db, v.comercioId, escritas, o, motivo) &&
-               processarEstoqueNaTransacao(db, v.comercioId, kStatusMovimentoAtivo, motivo);
+        if (!adicionarLinhasDocumento(db, v.comercioId, escritas, o, motivo)) return false;
+        ConferenciaFinalizar c;
+        c.tolerancia = kToleranciaQuitacaoBalcao;
+        c.exigirImovel = false;
+        ResultadoComercio r = ResultadoComercio::Falhou;
+        if (!finalizarComercioConferido(db, v.comercioId, c, &r, motivo)) return false;
+        if (r != ResultadoComercio::Concluido) {
+            *motivo = QStringLiteral("A venda não pôde ser finalizada: confira os itens e o valor recebido.");
+            return false;
+        }
+        return true;
     };
     // Another station holding the register (a payment, a closing) runs it again from the start.
     return Transacao{}.executar(db, [&](QSqlDatabase&, QString* motivo) { return passos(motivo); }, erro);

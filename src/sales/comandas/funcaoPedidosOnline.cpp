@@ -44,9 +44,11 @@ bool juntarNaComanda(QSqlDatabase& db, const QString& comercioId, QString* venda
                         {aberta, carimbo.value("dataupdate"), carimbo.value("sincronizado"), comercioId}, erro))
         return false;
     // The emptied order is removed, not cancelled: no empty cancelled sale among the day's
-    // sales; its row stays so that the cloud and the customer's page learn where it went.
-    if (!atualizarLinha(db, QStringLiteral("comercios"), comercioId,
-                        {{"status", kStatusComercioRemovido}, {"subtotal", 0}, {"servico", 0}, {"total", 0},
+    // sales; its row stays so that the cloud and the customer's page learn where it went. Its
+    // totals are stored from the lines it kept (none) while it is still open, as every other.
+    if (!gravarTotaisComercio(db, comercioId, {}, erro) ||
+        !atualizarLinha(db, QStringLiteral("comercios"), comercioId,
+                        {{"status", kStatusComercioRemovido},
                          {"obs", QStringLiteral("Aceito na venda #%1 da comanda.").arg(aberta.left(5).toUpper())}},
                         erro))
         return false;
@@ -75,6 +77,7 @@ DecisaoPedido decidirPedidoOnline(const QSqlDatabase& db, const QString& comerci
             QVariantMap campos{{"status", novoStatus}};
             if (novoStatus == kStatusComercioCancelado && !motivo.trimmed().isEmpty())
                 campos.insert("obs", QStringLiteral("Recusado: ") + motivo.trimmed().left(2400));
+            if (!aguardarVendaLivre(t, comercioId, e)) return false;
             const int n = atualizarLinhaSe(t, QStringLiteral("comercios"), comercioId, campos, {{"status", kStatusPedidoAguardando}}, e);
             if (n < 0) return false;
             if (n == 0) {

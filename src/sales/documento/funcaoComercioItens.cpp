@@ -92,18 +92,13 @@ QVariantMap camposLinhaComercio(QVariantMap campos)
     return campos;
 }
 
-QString inserirLinhaComercio(const QSqlDatabase& db, QVariantMap campos, QString* erro)
-{
-    return inserirLinha(db, kLinhas, camposLinhaComercio(std::move(campos)), erro);
-}
-
 bool inserirLinhasComercio(const QSqlDatabase& db, const QList<QVariantMap>& linhas, QString* erro)
 {
     return inserirLinhas(db, kLinhas, linhas, erro);
 }
 
 namespace {
-// The columns inserirInsumos needs of each active ingredient (of an active price) of a price.
+// The columns montarInsumos needs of each active ingredient (of an active price) of a price.
 const QString kSqlIngredientes = QStringLiteral(
     "SELECT ii.\"precoid\", ii.\"insumoid\", ii.\"quantidade\", p.\"compra\", p.\"venda\", i.\"nome\", "
     "i.\"controlarestoque\" FROM \"itensinsumos\" ii "
@@ -188,18 +183,6 @@ void registrarInsumosGravados(const QString& precoId, const QList<QVariantMap>& 
     gravarLog(QStringLiteral("queryInsertINSUMO === \r\n") + kSqlIngredientes + QStringLiteral("\r\n") +
                   diagnostico.join(QStringLiteral("\r\n")),
               QStringLiteral("loginsumo"), QStringLiteral("\\"));
-}
-
-bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
-                    double quantidade, const QString& linhaOrigemId, QString* erro, const QStringList* somente,
-                    const IngredientesLidos* lidos)
-{
-    QList<QVariantMap> linhas;
-    if (!montarInsumos(db, comercioId, precoId, funcionarioId, quantidade, linhaOrigemId, &linhas, erro, somente, lidos) ||
-        !inserirLinhasComercio(db, linhas, erro))
-        return false;
-    registrarInsumosGravados(precoId, linhas);
-    return true;
 }
 
 bool comercioAtualizarInsumos(QSqlDatabase& db, const QString& comercioId, const QString& linhaId, QString* erro)

@@ -28,23 +28,11 @@ inline constexpr int kStatusLinhaRemovida = -1;
 // The refusal for a line change on a closed document.
 QString mensagemComercioFechado();
 
-// Writes, inside the caller's transaction on db, one ingredient-consumption line per active
-// ingredient (of an active price) of precoId, for each ingredient whose item controls stock:
-// quantity = ingredient quantity × quantidade rounded to 3 places, the ingredient's prices,
-// "USADO", agrupamento = precoId and linhaorigemid = the line it belongs to. With somente, only
-// the ingredient prices listed there (those the operator kept). Whether a line is written
-// depends on its own ingredient only, never on the order the register answers in. False
-// (erro set) on a database error; the caller rolls back.
-//
-// With lidos, the ingredients come from there (read beforehand for every price of an order).
 struct IngredientesLidos;
-bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
-                    double quantidade, const QString& linhaOrigemId, QString* erro = nullptr,
-                    const QStringList* somente = nullptr, const IngredientesLidos* lidos = nullptr);
 
-// The ingredients inserirInsumos writes for each of several prices, read in one statement inside
+// The ingredients montarInsumos builds for each of several prices, read in one statement inside
 // the caller's transaction: a writer of many lines in one transaction (an order) reads them once
-// instead of once per line. A price missing from precos is read by inserirInsumos itself.
+// instead of once per line. A price missing from precos is read by montarInsumos itself.
 struct IngredientesLidos
 {
     struct Ingrediente
@@ -57,9 +45,16 @@ struct IngredientesLidos
 };
 bool lerIngredientesPrecos(const QSqlDatabase& db, const QStringList& precoIds, IngredientesLidos* lidos, QString* erro = nullptr);
 
-// The ingredient lines inserirInsumos would write, appended to linhas (ready for
-// inserirLinhasComercio) without writing them; after they are written, registrarInsumosGravados
-// notes them as inserirInsumos does.
+// The ingredient-consumption lines of precoId, appended to linhas (ready for
+// inserirLinhasComercio) without writing them: one per active ingredient (of an active price),
+// for each ingredient whose item controls stock: quantity = ingredient quantity × quantidade
+// rounded to 3 places, the ingredient's prices, "USADO", agrupamento = precoId and
+// linhaorigemid = the line it belongs to. With somente, only the ingredient prices listed there
+// (those the operator kept). Whether a line is built depends on its own ingredient only, never
+// on the order the register answers in. With lidos, the ingredients come from there (read
+// beforehand for every price of an order). After they are written, registrarInsumosGravados
+// notes them. Only the document's line writer (adicionarLinhasDocumento) writes them, with
+// the totals.
 bool montarInsumos(const QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
                    double quantidade, const QString& linhaOrigemId, QList<QVariantMap>* linhas, QString* erro = nullptr,
                    const QStringList* somente = nullptr, const IngredientesLidos* lidos = nullptr);
@@ -69,10 +64,6 @@ void registrarInsumosGravados(const QString& precoId, const QList<QVariantMap>& 
 // the line of origin, the commission) go empty on the others, so that every line of an order
 // goes through one prepared statement; a new id when campos has none.
 QVariantMap camposLinhaComercio(QVariantMap campos);
-
-// Inserts one line of a document inside the caller's transaction, stamped, as
-// camposLinhaComercio gives it. The id; empty with erro on failure.
-QString inserirLinhaComercio(const QSqlDatabase& db, QVariantMap campos, QString* erro = nullptr);
 
 // Inserts lines built with camposLinhaComercio inside the caller's transaction, stamped, in as
 // few statements as the server takes (inserirLinhas). False with erro; the caller rolls back.

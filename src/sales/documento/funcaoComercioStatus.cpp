@@ -83,77 +83,136 @@ bool mudarStatus(QSqlDatabase& db, const QString& id, QVariantMap campos, int st
 }
 }
 
-ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& opcoes)
+namespace {
+// The transition itself, once every check passed: status 1, fechamento by the database server's
+// clock and the stock movements of its lines made active, the cents let off booked first.
+bool transicaoFinalizar(QSqlDatabase& db, const QString& id, const QString& imovelId, double abatimento, QString* erro)
 {
-    const QSqlDatabase db = formBanco().Banco();
-    Documento d;
-    if (!lerDocumento(db, id, &d)) return ResultadoComercio::Falhou;
-    if (!verificarPermissao(QStringLiteral("Finalizar ") + tituloComercio(d.tipo), true))
-        return ResultadoComercio::Recusado;
-    if (d.status != kStatusComercioAberto) {
-        mensagens().avisar(QStringLiteral("Esta negociação não está aberta: reabra-a antes de finalizar."));
-        return ResultadoComercio::Ignorado;
+    if (abatimento > 0 && !dinheiroZero(abatimento)) {
+        ConsultaPreparada q(db);
+        if (!q.executar(QStringLiteral("SELECT \"desconto\" FROM \"comercios\" WHERE \"id\" = ?"), {id}, erro) || !q.next())
+            return false;
+        const double desconto = arredondarDinheiro(q.value(0).toDouble() + abatimento);
+        q.finish();
+        if (!atualizarLinha(db, kTabela, id, {{"desconto", desconto}}, erro) || !gravarTotaisComercio(db, id, {}, erro))
+            return false;
     }
+    QVariantMap campos{{"fechamento", valorDataHora(db, agoraDoBanco())}, {"status", kStatusComercioFinalizado}};
+    if (!imovelId.isEmpty()) campos.insert("imovelid", imovelId);
+    return mudarStatus(db, id, campos, kStatusMovimentoAtivo, erro);
+}
+}
 
-    // The stored amounts first, so the checks see what the document will keep.
-    QString erro;
+bool finalizarComercioConferido(QSqlDatabase& db, const QString& id, const ConferenciaFinalizar& c,
+                                ResultadoComercio* resultado, QString* erro)
+{
+    *resultado = ResultadoComercio::Ignorado;
+    int tipo = 0;
+    QString imovel;
+    {
+        ConsultaPreparada q(db);
+        if (!q.executar(QStringLiteral("SELECT \"tipo\", \"status\", \"imovelid\" FROM \"comercios\" WHERE \"id\" = ?"), {id},
+                        erro))
+            return false;
+        if (!q.next() || q.value(1).toInt() != kStatusComercioAberto) return true;
+        tipo = q.value(0).toInt();
+        imovel = q.value(2).toString().trimmed();
+        q.finish();
+    }
+    // The stored amounts first, from the lines as this transaction sees them: every check
+    // below reads what the document will keep.
+    GravacaoTotaisComercio g;
+    g.taxaAtual = c.taxaAtual;
     double total = 0;
-    if (!gravarTotaisComercio(db, id, {}, &erro, &total)) {
-        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível calcular os totais da negociação."), erro));
-        return ResultadoComercio::Falhou;
+    bool aberto = false;
+    if (!gravarTotaisComercio(db, id, g, erro, &total, &aberto)) return false;
+    if (!aberto) return true;
+    total = arredondarDinheiro(total);
+    if (tipo == kTipoComercioVenda && total < 0) {
+        *resultado = ResultadoComercio::TotalNegativo;
+        return true;
     }
-    if (d.tipo == kTipoComercioVenda && arredondarDinheiro(total) < 0) {
-        mensagens().avisar(QStringLiteral("O total da venda não pode ser negativo. Revise os itens antes de finalizar."));
-        return ResultadoComercio::TotalNegativo;
-    }
-    bool lidos = true;
-    const double lancado = comercioTotalLancado(d.tipo, lerLancamentosComercio(db, id, &lidos));
-    if (d.tipo == kTipoComercioVenda || d.tipo == kTipoComercioCompra) {
-        const double falta = arredondarDinheiro(total - lancado);
-        if (!lidos || (!dentroDaTolerancia(falta, kToleranciaQuitacaoDocumento))) {
-            mensagens().avisar(QStringLiteral("Antes de finalizar você deve concluir os lançamentos financeiro!"));
-            return ResultadoComercio::PagamentoPendente;
+    double falta = 0;
+    if (tipo == kTipoComercioVenda || tipo == kTipoComercioCompra) {
+        bool lidos = true;
+        const double lancado = comercioTotalLancado(tipo, lerLancamentosComercio(db, id, &lidos));
+        if (!lidos) {
+            if (erro) *erro = QStringLiteral("Não foi possível ler os lançamentos da negociação.");
+            return false;
+        }
+        falta = arredondarDinheiro(total - lancado);
+        if (!dentroDaTolerancia(falta, c.tolerancia)) {
+            *resultado = ResultadoComercio::PagamentoPendente;
+            return true;
         }
     }
     const int linhas = contar(db,
                               QStringLiteral("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? "
                                              "AND \"status\" = 1 AND COALESCE(\"tipo\", 0) <> ?"),
                               {id, kTipoLinhaInsumo});
-    const int lancamentos = contar(
-        db, QStringLiteral("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" + 0 > -2"),
-        {id});
-    if (linhas == 0 && lancamentos == 0) {
-        mensagens().avisar(QStringLiteral("Ates de finalizar você deve adicionar itens e/ou lançamentos."));
-        return ResultadoComercio::SemItens;
+    if (linhas == 0 &&
+        contar(db, QStringLiteral("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" + 0 > -2"),
+               {id}) == 0) {
+        *resultado = ResultadoComercio::SemItens;
+        return true;
     }
-    QString imovel = d.imovelid.isEmpty() ? opcoes.imovelDaEstacao.trimmed() : d.imovelid;
-    if (imovel.isEmpty()) {
-        mensagens().avisar(QStringLiteral("É necessário informar o imóvel onde os itens estão localizado!"));
-        if (opcoes.escolherImovel) imovel = opcoes.escolherImovel().trimmed();
-        if (imovel.isEmpty()) return ResultadoComercio::SemImovel;
+    const QString novoImovel = imovel.isEmpty() ? c.imovelId.trimmed() : QString();
+    if (c.exigirImovel && imovel.isEmpty() && novoImovel.isEmpty()) {
+        *resultado = ResultadoComercio::SemImovel;
+        return true;
     }
-
-    QString erroTransacao;
-    const bool gravou = avisarSeFalhou(QStringLiteral("finalizar"), Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
-        return finalizarComercioNaTransacao(t, id, {imovel}, motivo);
-    }, &erroTransacao), erroTransacao);
-    return gravou ? ResultadoComercio::Concluido : ResultadoComercio::Falhou;
+    if (!transicaoFinalizar(db, id, novoImovel, c.abaterFalta && falta > 0 ? falta : 0, erro)) return false;
+    *resultado = ResultadoComercio::Concluido;
+    return true;
 }
 
-bool finalizarComercioNaTransacao(QSqlDatabase& db, const QString& id, const TransicaoFinalizar& t, QString* erro)
+ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& opcoes)
 {
-    if (t.abatimento > 0 && !dinheiroZero(t.abatimento)) {
-        ConsultaPreparada q(db);
-        if (!q.executar(QStringLiteral("SELECT \"desconto\" FROM \"comercios\" WHERE \"id\" = ?"), {id}, erro) || !q.next())
-            return false;
-        const double desconto = arredondarDinheiro(q.value(0).toDouble() + t.abatimento);
-        q.finish();
-        if (!atualizarLinha(db, kTabela, id, {{"desconto", desconto}}, erro) || !gravarTotaisComercio(db, id, {}, erro))
-            return false;
+    Documento d;
+    if (!lerDocumento(formBanco().Banco(), id, &d)) return ResultadoComercio::Falhou;
+    if (!verificarPermissao(QStringLiteral("Finalizar ") + tituloComercio(d.tipo), true))
+        return ResultadoComercio::Recusado;
+    ConferenciaFinalizar c;
+    c.tolerancia = opcoes.tolerancia;
+    c.imovelId = opcoes.imovelDaEstacao.trimmed();
+    bool perguntado = false;
+    for (;;) {
+        ResultadoComercio r = ResultadoComercio::Falhou;
+        QString erro;
+        const bool gravou = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+            return finalizarComercioConferido(t, id, c, &r, motivo);
+        }, &erro);
+        if (!gravou) {
+            if (erro == mensagemVendaOcupada()) mensagens().avisar(erro);
+            else avisarSeFalhou(QStringLiteral("finalizar"), false, erro);
+            return ResultadoComercio::Falhou;
+        }
+        switch (r) {
+        case ResultadoComercio::Ignorado:
+            mensagens().avisar(QStringLiteral("Esta negociação não está aberta: reabra-a antes de finalizar."));
+            break;
+        case ResultadoComercio::TotalNegativo:
+            mensagens().avisar(QStringLiteral("O total da venda não pode ser negativo. Revise os itens antes de finalizar."));
+            break;
+        case ResultadoComercio::PagamentoPendente:
+            mensagens().avisar(QStringLiteral("Antes de finalizar você deve concluir os lançamentos financeiro!"));
+            break;
+        case ResultadoComercio::SemItens:
+            mensagens().avisar(QStringLiteral("Ates de finalizar você deve adicionar itens e/ou lançamentos."));
+            break;
+        case ResultadoComercio::SemImovel:
+            // Asked once, outside any transaction: the checks run again on what stands after it.
+            if (perguntado) break;
+            perguntado = true;
+            mensagens().avisar(QStringLiteral("É necessário informar o imóvel onde os itens estão localizado!"));
+            c.imovelId = opcoes.escolherImovel ? opcoes.escolherImovel().trimmed() : QString();
+            if (c.imovelId.isEmpty()) return ResultadoComercio::SemImovel;
+            continue;
+        default:
+            break;
+        }
+        return r;
     }
-    QVariantMap campos{{"fechamento", valorDataHora(db, agoraDoBanco())}, {"status", kStatusComercioFinalizado}};
-    if (!t.imovelId.isEmpty()) campos.insert("imovelid", t.imovelId);
-    return mudarStatus(db, id, campos, kStatusMovimentoAtivo, erro);
 }
 
 bool cancelarLancamentosDoComercio(QSqlDatabase& db, const QString& comercioId, QString* erro)

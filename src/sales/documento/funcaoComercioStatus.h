@@ -1,4 +1,6 @@
 #pragma once
+#include "core/text/formato/funcaoMoeda.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -30,26 +32,40 @@ struct OpcoesFinalizar
     // The station's property, taken without asking by a document that has none (a screen with
     // no property box of its own, as a sale opened now would take it); empty: ask.
     QString imovelDaEstacao;
+    // What may stay unpaid: the figure of the check that led here (the counter's buttons and
+    // the invoice's checks take kToleranciaQuitacaoBalcao), so that nothing they passed is
+    // refused by the finish.
+    double tolerancia = kToleranciaQuitacaoDocumento;
 };
 
-// Finalises an open document: stores its totals, then checks the payment (sales and
-// purchases: total at most kToleranciaQuitacaoDocumento above the settled amount; a sale below zero is
-// refused, as it would pass that check unpaid), that it has lines or entries, and its property; then sets status 1 and fechamento and makes the stock
-// movements of its lines active, together.
+// Finalises an open document, every check made by finalizarComercioConferido inside the
+// transaction that finishes it: the property question, when asked, comes between two runs of
+// it, so an order that landed while it was open is seen. The user is told why it was refused.
 ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& opcoes = {});
 
-// The finish itself, one transition for every channel (the sale window and the counter through
-// finalizarComercio, the order servers' payments through fecharVendaPagaNaTransacao), inside the
-// caller's transaction: status 1, fechamento by the database server's clock and the stock
-// movements of its lines made active. The caller checked everything before.
-struct TransicaoFinalizar
+// The one checked finish of every channel (the sale window and the counter through
+// finalizarComercio, the quick sale, the order servers' payments through
+// fecharVendaPagaNaTransacao), inside the caller's transaction, on what it reads there:
+// the totals stored again from the lines (with the fee by the rule as it stands when
+// taxaAtual), then a sale below zero refused, then sales and purchases paid within tolerancia,
+// then lines or entries, then the property. Only when every check passed: status 1,
+// fechamento by the database server's clock and the stock movements of its lines made active.
+// A refusal stores nothing but the totals. False with erro on a database error (the caller
+// rolls back); *resultado is Concluido, Ignorado (not open), TotalNegativo,
+// PagamentoPendente, SemItens or SemImovel.
+struct ConferenciaFinalizar
 {
-    QString imovelId; // not empty: the property picked for a document without one
-    // The cents left unpaid within the channel's tolerance, booked as the document's discount
-    // (its totals stored again) so that its total is what came in and the register balances.
-    double abatimento = 0;
+    double tolerancia = kToleranciaQuitacaoDocumento;
+    // The cents left unpaid within the tolerance booked as the document's discount (its totals
+    // stored again), so that its total is what came in and the register balances.
+    bool abaterFalta = false;
+    bool taxaAtual = false;
+    // A document without property takes this one; none either: refused when exigirImovel.
+    QString imovelId;
+    bool exigirImovel = true;
 };
-bool finalizarComercioNaTransacao(QSqlDatabase& db, const QString& id, const TransicaoFinalizar& t, QString* erro);
+bool finalizarComercioConferido(QSqlDatabase& db, const QString& id, const ConferenciaFinalizar& c,
+                                ResultadoComercio* resultado, QString* erro);
 
 // Asks first; after "Sim" the document becomes cancelled (-1) with every stock movement of it
 // cancelled, in one transaction. A sale with an issued invoice goes through the invoice

@@ -38,6 +38,27 @@ std::optional<double> numeroTaxaServico(const QString& texto)
     return v;
 }
 
+namespace {
+// The open sales of the selected company whose stored fee is the one regra gives them.
+bool vendasQueSeguemARegra(const QSqlDatabase& db, const RegraTaxaServico& regra, QStringList* ids, QString* erro)
+{
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT \"id\", \"comanda\", \"subtotal\", \"servico\" FROM \"comercios\" "
+                                   "WHERE \"status\" = ? AND \"tipo\" = ? AND \"empresaid\" = ?"),
+                    {kStatusComercioAberto, kTipoComercioVenda, lerSessao(&TSessaoGlobal::empresaId)}, erro))
+        return false;
+    while (q.next()) {
+        EntradaTotaisComercio e;
+        e.tipo = kTipoComercioVenda;
+        e.comanda = q.value(1).toInt();
+        e.servico = q.value(3).toDouble();
+        if (!q.value(2).isNull()) e.subtotalGravado = q.value(2).toDouble();
+        if (taxaSegueRegra(e, regra)) *ids << q.value(0).toString();
+    }
+    return true;
+}
+}
+
 bool gravarTaxaServico(const ConfigTaxaServico& c)
 {
     const std::optional<double> valor = numeroTaxaServico(c.valor);
@@ -49,19 +70,32 @@ bool gravarTaxaServico(const ConfigTaxaServico& c)
     const QString tipo = textoTipoTaxaServico(c.fixo, c.comandas);
     // gravarConfiguracao tells the user its own failure, so the three settings, which go
     // together, are written once.
+    // The open sales whose fee the rule made follow the new rule in the same transaction, so
+    // that every page and every payment reads one figure from now on; a fee typed by hand stays.
+    const RegraTaxaServico nova{tipo, *valor, numeroTaxaServico(couvert).value_or(0)};
     bool gravou = false;
     QString erro;
     const bool ok = Transacao{.tentativas = 1}.executar(
         formBanco().Banco(),
-        [&](QSqlDatabase&, QString*) {
+        [&](QSqlDatabase& db, QString* motivo) {
+            gravou = false;
+            RegraTaxaServico anterior;
+            QStringList seguem;
+            if (!lerRegraTaxaServico(db, &anterior, motivo) || !vendasQueSeguemARegra(db, anterior, &seguem, motivo)) return false;
             gravou = gravarConfiguracao(kChaveTaxaServicoTipo, tipo, QStringLiteral("*")) &&
                      gravarConfiguracao(kChaveTaxaServicoValor, c.valor, QStringLiteral("*")) &&
                      gravarConfiguracao(kChaveTaxaServicoCouvert, couvert, QStringLiteral("*"));
-            return gravou;
+            if (!gravou) return false;
+            GravacaoTotaisComercio g;
+            g.regraNova = nova;
+            for (const QString& id : seguem)
+                if (!gravarTotaisComercio(db, id, g, motivo)) return false;
+            return true;
         },
         &erro);
     if (!ok) {
-        if (gravou || !erro.isEmpty())
+        if (erro == mensagemVendaOcupada()) mensagens().avisar(erro);
+        else if (gravou || !erro.isEmpty())
             mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar a taxa de serviço."), erro));
         return false;
     }

@@ -46,8 +46,10 @@ std::optional<double> numeroTaxaServico(const QString& texto);
 // the session's taxaServicoTipo, taxaServicoValor and taxaServicoCouvert from them, so the
 // next recalculation uses them. A fee that does not convert is refused ("Informe um valor
 // válido.", nothing written); an empty cover charge is stored as "0"; a cover charge that does
-// not convert is stored as typed and counts as 0. False when nothing was written (the user
-// was told).
+// not convert is stored as typed and counts as 0. In the same transaction every open sale of
+// the company whose stored fee followed the old rule (taxaSegueRegra) has its totals stored by
+// the new one, so the grids, the tab views and the payments read one figure at once; a fee typed
+// by hand stays. False when nothing was written (the user was told).
 bool gravarTaxaServico(const ConfigTaxaServico& c);
 
 // The selected company's three settings as they stand now, read on db in one statement (a

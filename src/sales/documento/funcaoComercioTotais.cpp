@@ -1,6 +1,7 @@
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoComercioTaxaServico.h"
 
+#include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/funcaoLog.h"
@@ -69,16 +70,40 @@ double calcularTaxaServico(const QString& tipo, int comanda, double valor, doubl
     return calcularTaxaServico(tipo, comanda, valor, subtotal, SessaoGlobal.taxaServicoCouvert);
 }
 
+namespace {
+// The percentage of an amount in whole cents on the decimal figures: the base in cents times the
+// rate in ten-thousandths of a point, rounded half away from zero once.
+double porcentagemDecimal(double base, double porcento)
+{
+    const __int128 produto = static_cast<__int128>(centavos(base)) * qRound64(porcento * 10000);
+    constexpr __int128 escala = 1000000;
+    const __int128 metade = produto < 0 ? -escala / 2 : escala / 2;
+    return static_cast<double>(static_cast<qint64>((produto + metade) / escala)) / 100.0;
+}
+}
+
 double calcularTaxaServico(const QString& tipo, int comanda, double valor, double subtotal, double couvert)
 {
     const double base = couvert <= subtotal ? subtotal - couvert : subtotal;
     if (comanda > 0) {
-        if (tipo == QLatin1String("fixocomandas")) return valor;
-        if (tipo == QLatin1String("porcentagemcomandas")) return base / 100 * valor;
+        if (tipo == QLatin1String("fixocomandas")) return arredondarDinheiro(valor);
+        if (tipo == QLatin1String("porcentagemcomandas")) return porcentagemDecimal(base, valor);
     }
-    if (tipo == QLatin1String("fixo")) return valor;
-    if (tipo == QLatin1String("porcentagem")) return base / 100 * valor;
+    if (tipo == QLatin1String("fixo")) return arredondarDinheiro(valor);
+    if (tipo == QLatin1String("porcentagem")) return porcentagemDecimal(base, valor);
     return 0;
+}
+
+bool taxaSegueRegra(const EntradaTotaisComercio& e, const RegraTaxaServico& regra)
+{
+    // A document that stored nothing yet (opened now, no lines) has no fee anybody typed.
+    if (!e.subtotalGravado || e.tipo != kTipoComercioVenda || (dinheiroZero(*e.subtotalGravado) && dinheiroZero(e.servico)))
+        return true;
+    // A cent either way still follows: a fee stored before it was rounded on the decimal may
+    // stand a cent from what the rule gives now, and no one types a fee a cent off the rule.
+    const qint64 diferenca =
+        centavos(e.servico) - centavos(calcularTaxaServico(regra.tipo, e.comanda, regra.valor, *e.subtotalGravado, regra.couvert));
+    return diferenca >= -1 && diferenca <= 1;
 }
 
 TotaisComercio calcularTotaisComercio(const EntradaTotaisComercio& e)
@@ -101,6 +126,7 @@ bool aplicarTaxaServicoAtual(const QSqlDatabase& db, EntradaTotaisComercio* e, Q
 {
     RegraTaxaServico r;
     if (!lerRegraTaxaServico(db, &r, erro)) return false;
+    if (!taxaSegueRegra(*e, r)) return true;
     e->taxaAutomatica = true;
     e->regraTaxa = r;
     return true;
@@ -114,7 +140,7 @@ bool lerTotaisComercio(const QSqlDatabase& db, const QString& id, EntradaTotaisC
     // line totals are rounded decimals, so their sum is exact.
     ConsultaPreparada q(db);
     if (!q.executar(QStringLiteral("SELECT c.\"tipo\", c.\"comanda\", c.\"desconto\", c.\"acrescimo\", c.\"frete\", c.\"servico\", "
-                                   "s.\"linhas\", s.\"venda\", s.\"compra\" FROM \"comercios\" c CROSS JOIN "
+                                   "s.\"linhas\", s.\"venda\", s.\"compra\", c.\"subtotal\" FROM \"comercios\" c CROSS JOIN "
                                    "(SELECT COUNT(*) AS \"linhas\", SUM(l.\"vendatotal\") AS \"venda\", SUM(l.\"compratotal\") AS \"compra\" "
                                    "FROM \"comerciositens\" l WHERE l.\"comercioid\" = ? AND l.\"status\" = 1 "
                                    "AND COALESCE(l.\"tipo\", 0) <> ?) s WHERE c.\"id\" = ? AND c.\"status\" = 0"),
@@ -130,6 +156,7 @@ bool lerTotaisComercio(const QSqlDatabase& db, const QString& id, EntradaTotaisC
     e->taxaAutomatica = false;
     e->linhas.clear();
     if (q.value(6).toInt() > 0) e->linhas.append({q.value(7).toDouble(), q.value(8).toDouble()});
+    e->subtotalGravado = q.value(9).isNull() ? std::nullopt : std::optional<double>(q.value(9).toDouble());
     q.finish();
     return true;
 }
@@ -187,6 +214,7 @@ bool lerTotaisComercioAcrescido(const QSqlDatabase& db, const QString& id, const
     e->frete = b.frete;
     e->servico = b.servico;
     e->taxaAutomatica = false;
+    e->subtotalGravado = b.subtotal;
     // The stored subtotal is the sum the document's type takes (sale or purchase totals), so it
     // stands on both sides of the one entry.
     e->linhas = {{*b.subtotal, *b.subtotal}};
@@ -207,6 +235,8 @@ QList<LinhaTotalComercio> lerLinhasTotaisComercio(const QSqlDatabase& db, const 
     return r;
 }
 
+namespace {
+// Stores subtotal, fee and total from the given amounts and lines, stamped; the unrounded total.
 double comercioGravarTotais(const QSqlDatabase& db, const QString& id, const EntradaTotaisComercio& e, bool* ok,
                             QString* erro)
 {
@@ -225,9 +255,12 @@ double comercioGravarTotais(const QSqlDatabase& db, const QString& id, const Ent
     return t.total;
 }
 
+}
+
 bool gravarTotaisComercio(const QSqlDatabase& db, const QString& id, const GravacaoTotaisComercio& g, QString* erro,
                           double* total, bool* aberto)
 {
+    if (!aguardarVendaLivre(db, id, erro)) return false;
     QString motivo;
     EntradaTotaisComercio e;
     const bool lido = g.base ? lerTotaisComercioAcrescido(db, id, g.novas, &e, &motivo, g.base)
@@ -237,23 +270,19 @@ bool gravarTotaisComercio(const QSqlDatabase& db, const QString& id, const Grava
         definirErro(erro, motivo);
         return motivo.isEmpty();
     }
-    if (g.taxaAtual && !aplicarTaxaServicoAtual(db, &e, erro)) return false;
+    if (g.regraNova) {
+        e.taxaAutomatica = true;
+        e.regraTaxa = g.regraNova;
+    } else if ((g.taxaAtual || !dinheiroZero(e.servico)) && !aplicarTaxaServicoAtual(db, &e, erro)) {
+        // A fee the rule made goes on following it whoever writes the lines (a line added at
+        // the counter to a tab the phones fill), so that the next phone order does not take it
+        // for one typed by hand.
+        return false;
+    }
     bool ok = true;
     const double t = comercioGravarTotais(db, id, e, &ok, erro);
     if (ok && total) *total = t;
     return ok;
-}
-
-double comercioCalcularTotais(const QString& id)
-{
-    const QSqlDatabase db = formBanco().Banco();
-    EntradaTotaisComercio e;
-    QString erro;
-    if (!lerTotaisComercio(db, id, &e, &erro)) {
-        if (!erro.isEmpty()) registrarErroCalculo(erro);
-        return 0;
-    }
-    return comercioGravarTotais(db, id, e);
 }
 
 QList<LancamentoComercio> lerLancamentosComercio(const QSqlDatabase& db, const QString& id, bool* ok)
@@ -272,14 +301,15 @@ QList<LancamentoComercio> lerLancamentosComercio(const QSqlDatabase& db, const Q
     return r;
 }
 
-double comercioRecalcularTotal(const QString& id)
+QString mensagemVendaOcupada()
 {
-    if (id.isEmpty()) return 0;
-    QString erro;
-    double total = 0;
-    bool aberto = false;
-    if (gravarTotaisComercio(formBanco().Banco(), id, {}, &erro, &total, &aberto))
-        return aberto ? arredondarDinheiro(total) : 0;
-    gravarLog(QStringLiteral("Erro 582 Pagamento: ") + erro, QStringLiteral("erros"), QStringLiteral("\\"));
-    return 0;
+    return QStringLiteral("A venda está sendo alterada por outra estação; tente de novo em instantes.");
+}
+
+bool aguardarVendaLivre(const QSqlDatabase& db, const QString& id, QString* erro)
+{
+    bool ocupada = false;
+    if (!linhaLivreEm(db, QStringLiteral("comercios"), id, kEsperaLinhaOcupadaMs, &ocupada, erro)) return false;
+    if (ocupada) definirErro(erro, mensagemVendaOcupada());
+    return !ocupada;
 }

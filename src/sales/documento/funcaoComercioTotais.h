@@ -51,7 +51,8 @@ double comercioTotalLancado(int tipo, const QList<LancamentoComercio>& lancament
 // The automatic service fee for the session's cover charge (taxaServicoCouvert): "fixo" and
 // "porcentagem" on any document, "fixocomandas" and "porcentagemcomandas" only on an order tab
 // (comanda > 0); anything else is no fee. The cover comes off the base when it is not larger
-// than the subtotal. Not rounded.
+// than the subtotal. Rounded to the cent on the decimal figures, half up as the rest of the
+// money (10 % of 225,75 is 22,58), not on the binary product.
 double calcularTaxaServico(const QString& tipo, int comanda, double valor, double subtotal);
 // The same with the cover charge given.
 double calcularTaxaServico(const QString& tipo, int comanda, double valor, double subtotal, double couvert);
@@ -87,12 +88,22 @@ struct EntradaTotaisComercio
     QList<LinhaTotalComercio> linhas;
     // With taxaAutomatica, the rule to apply; none: the session's.
     std::optional<RegraTaxaServico> regraTaxa;
+    // The subtotal the document had stored when it was read (lerTotaisComercio and
+    // lerTotaisComercioAcrescido fill it): what its stored fee was computed on.
+    std::optional<double> subtotalGravado;
 };
+
+// Whether the fee stored with the document follows the rule: it is what the rule gives on the
+// subtotal stored with it (a cent either way), or nothing was stored yet (no subtotal, or
+// neither subtotal nor fee). A fee typed at the counter (0 on a delivery, or any other) does
+// not, and stays as typed.
+bool taxaSegueRegra(const EntradaTotaisComercio& e, const RegraTaxaServico& regra);
 
 // The fee of every channel that writes an order tab's lines or payments (the order servers,
 // the online orders' acceptance): the sale's automatic fee, computed from its lines by the
 // settings as they stand now in the database, so a fee set at the counter counts from the next
-// order on every server without a restart. False with erro on a database error.
+// order on every server without a restart; a fee typed by hand (taxaSegueRegra false) stays.
+// False with erro on a database error.
 bool aplicarTaxaServicoAtual(const QSqlDatabase& db, EntradaTotaisComercio* e, QString* erro = nullptr);
 
 struct TotaisComercio
@@ -151,8 +162,12 @@ struct GravacaoTotaisComercio
     std::optional<BaseTotaisComercio> base;
     QList<LinhaTotalComercio> novas;
     // The automatic fee by the settings as they stand now (aplicarTaxaServicoAtual) instead of
-    // the stored one.
+    // the stored one, unless that was typed by hand, also on a document that has no fee yet.
+    // Without it a stored fee that follows the rule follows it still; no fee or a typed one stays.
     bool taxaAtual = false;
+    // The fee by this rule whatever is stored: the rule changed, for a document whose fee
+    // followed the rule before.
+    std::optional<RegraTaxaServico> regraNova;
 };
 
 // Stores an open document's subtotal, fee and total from its lines, inside the caller's
@@ -164,26 +179,18 @@ struct GravacaoTotaisComercio
 bool gravarTotaisComercio(const QSqlDatabase& db, const QString& id, const GravacaoTotaisComercio& g = {},
                           QString* erro = nullptr, double* total = nullptr, bool* aberto = nullptr);
 
+// What a station is told when another one holds the sale's row past kEsperaLinhaOcupadaMs (a
+// station stopped in the middle of a write keeps it until its connection goes).
+QString mensagemVendaOcupada();
+// Whether the sale's row can be taken in the caller's transaction: another station's hold is
+// waited for kEsperaLinhaOcupadaMs at most, then false with erro = mensagemVendaOcupada();
+// false with the database's error otherwise. Every writer of a sale meets it through
+// gravarTotaisComercio before it writes the row.
+bool aguardarVendaLivre(const QSqlDatabase& db, const QString& id, QString* erro = nullptr);
+
 // The active lines of a document that count in its totals (not ingredient consumption).
 QList<LinhaTotalComercio> lerLinhasTotaisComercio(const QSqlDatabase& db, const QString& id, bool* ok = nullptr,
                                                  QString* erro = nullptr);
 
-// Stores subtotal and total of the document from the given amounts and lines (the fee stays
-// as stored), stamped. Answers the unrounded total; ok false on a database error.
-double comercioGravarTotais(const QSqlDatabase& db, const QString& id, const EntradaTotaisComercio& e, bool* ok = nullptr,
-                            QString* erro = nullptr);
-
-// The stored recalculation of an open document by id on the thread's main connection: 0 when
-// no open document has that id. Errors are logged (outside production) and give what was
-// computed so far.
-double comercioCalcularTotais(const QString& id);
-
 // The confirmed entries of a document (status 1), for comercioTotalLancado.
 QList<LancamentoComercio> lerLancamentosComercio(const QSqlDatabase& db, const QString& id, bool* ok = nullptr);
-
-// The stored recalculation by id on the thread's main connection, the fee as stored
-// (gravarTotaisComercio on its own): a repair of a document's amounts, since every writer of
-// lines or payments stores them in its own transaction. 0 for an empty id, a document that is
-// not open or missing, and on a database error (logged as "Erro 582 Pagamento: ..."; the
-// document keeps its stored amounts).
-double comercioRecalcularTotal(const QString& id);

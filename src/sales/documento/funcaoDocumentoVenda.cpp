@@ -115,10 +115,10 @@ RecusaNotaFiscal conferirNotaFiscal(const SituacaoNotaFiscal& s, QString* mensag
                                   floatParaMoeda(arredondarDinheiro(s.totalNota - s.total)));
         return r;
     };
-    if (!dentroDaTolerancia(arredondarDinheiro(total - s.totallancado), kToleranciaQuitacaoBalcao))
+    if (!dentroDaTolerancia(arredondarDinheiro(total - s.totallancado), kToleranciaNotaFiscal))
         return comNota(recusar(RecusaNotaFiscal::PagamentoIncompleto, "Você ainda não fez todos os lançamentos financeiros."));
     if (s.chavenfe.trimmed().isEmpty() &&
-        !dentroDaTolerancia(arredondarDinheiro(s.totallancado - total), kToleranciaQuitacaoBalcao))
+        !dentroDaTolerancia(arredondarDinheiro(s.totallancado - total), kToleranciaNotaFiscal))
         return comNota(recusar(RecusaNotaFiscal::PagamentoExcedente, "O somatório dos pagamentos não podem ser maiores que o total."));
     return RecusaNotaFiscal::Nenhuma;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "core/text/formato/funcaoMoeda.h"
 
 #include <QDateTime>
 #include <QList>
@@ -111,8 +112,14 @@ bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const
 inline constexpr int kModeloNFCe = 65;
 inline constexpr int kModeloNFe = 55;
 
+// What a sale's payments may fall short of its total, or exceed it, for its invoice: the
+// counter's ten cents, for the checks before the invoice and for the finish they lead to alike
+// (finalizarComercio with OpcoesFinalizar::tolerancia), so a sale they pass is never refused
+// after the fiscal preparation ran.
+inline constexpr double kToleranciaNotaFiscal = kToleranciaQuitacaoBalcao;
+
 // The checks before a sale's invoice, the same for the sale window and the counter, on the sale
-// as stored: it has lines; a sale's payments reach its total within the counter's tolerance, and
+// as stored: it has lines; a sale's payments reach its total within kToleranciaNotaFiscal, and
 // (until it holds its access key) nothing was paid above the total beyond it.
 struct SituacaoNotaFiscal
 {

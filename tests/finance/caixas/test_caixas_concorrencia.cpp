@@ -227,18 +227,17 @@ TEST_F(CaixasConcorrencia, RelogioDaEstacaoAtrasadoNaoTiraAVendaDoPeriodo)
     EXPECT_LE(std::abs(fechamento.msecsTo(QDateTime::currentDateTime())), 5000);
 }
 
-// A series of cash instalments made now from a station whose clock is 30 s behind the server:
-// it belongs to the period open when it commits and the closing moves it, each instalment on its
-// own due date. A series with its emission typed keeps that time.
+// A series of cash instalments made now from a station whose clock is 30 s behind the server,
+// the emission box left alone or set to today (the station's time in it): it belongs to the
+// period open when it commits and the closing moves it, each instalment on its own due date. A
+// series with another day typed keeps that time.
 TEST_F(CaixasConcorrencia, SerieFeitaAgoraComRelogioAtrasadoCaiNoFechamento)
 {
     definirDesvioRelogioEstacao(-30000);
     formBanco().configurar(formBanco().parametros());
-    const QDateTime abertura = valor("SELECT MAX(\"emissao\") FROM \"lancamentos\" WHERE \"operacao\" = 3").toDateTime();
     SerieParcelas s;
     s.empresaid = "E1";
     s.operacao = kOperacaoCredito;
-    s.origemid = novoId();
     s.caixaid = "C1";
     s.funcionarioid = "U1";
     s.categoria = "MENSALIDADE";
@@ -248,23 +247,37 @@ TEST_F(CaixasConcorrencia, SerieFeitaAgoraComRelogioAtrasadoCaiNoFechamento)
     s.ciclo = CicloPagamento::Mensal;
     s.ultimaParcela = 3;
     s.total = 30;
-    QString erro;
-    ASSERT_TRUE(gerarParcelas(s, nullptr, &erro)) << erro.toStdString();
-    QSqlQuery q(banco());
-    q.prepare("SELECT \"emissao\", \"vencimento\" FROM \"lancamentos\" WHERE \"origemid\" = ? ORDER BY \"vencimento\"");
-    q.addBindValue(s.origemid);
-    ASSERT_TRUE(q.exec());
-    for (int n = 1; n <= 3; ++n) {
-        ASSERT_TRUE(q.next());
-        EXPECT_GT(q.value(0).toDateTime(), abertura) << n;
-        EXPECT_EQ(q.value(1).toDate(), vencimentoParcela(s.primeiroVencimento, CicloPagamento::Mensal, n)) << n;
+    const struct Caso
+    {
+        const char* nome;
+        bool tocada;
+    } casos[] = {{"caixa de emissão intocada", false}, {"hoje digitado na caixa de emissão", true}};
+    int fechados = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (fechados > 0) ASSERT_EQ(operar("C1", true, 0), FalhaOperacaoCaixa::Nenhuma);
+        const QDateTime abertura = valor("SELECT MAX(\"emissao\") FROM \"lancamentos\" WHERE \"operacao\" IN (0, 3)").toDateTime();
+        s.origemid = novoId();
+        s.emissao = c.tocada ? agoraEstacao() : QDateTime();
+        QString erro;
+        ASSERT_TRUE(gerarParcelas(s, nullptr, &erro)) << erro.toStdString();
+        QSqlQuery q(banco());
+        q.prepare("SELECT \"emissao\", \"vencimento\" FROM \"lancamentos\" WHERE \"origemid\" = ? ORDER BY \"vencimento\"");
+        q.addBindValue(s.origemid);
+        ASSERT_TRUE(q.exec());
+        for (int n = 1; n <= 3; ++n) {
+            ASSERT_TRUE(q.next());
+            EXPECT_GT(q.value(0).toDateTime(), abertura) << n;
+            EXPECT_EQ(q.value(1).toDate(), vencimentoParcela(s.primeiroVencimento, CicloPagamento::Mensal, n)) << n;
+        }
+        ASSERT_EQ(operar("C1", false, 0), FalhaOperacaoCaixa::Nenhuma);
+        EXPECT_DOUBLE_EQ(soma("\"caixaid\" = 'GERAL' AND \"operacao\" = 0"), 30.0 * ++fechados);
     }
-    ASSERT_EQ(operar("C1", false, 0), FalhaOperacaoCaixa::Nenhuma);
-    EXPECT_DOUBLE_EQ(soma("\"caixaid\" = 'GERAL' AND \"operacao\" = 0"), 30.0);
 
     ASSERT_EQ(operar("C1", true, 0), FalhaOperacaoCaixa::Nenhuma);
     s.origemid = novoId();
     s.emissao = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
+    QString erro;
     ASSERT_TRUE(gerarParcelas(s, nullptr, &erro)) << erro.toStdString();
     EXPECT_EQ(contar("\"origemid\" = ? AND \"emissao\" = ?", {s.origemid, s.emissao}), 3);
 }

@@ -154,6 +154,46 @@ TEST_F(PDV, NFCeSoDepoisDeFinalizar)
     EXPECT_EQ(contar("estoques", "\"status\" = 1"), 1);
 }
 
+// The invoice's checks and the finish they lead to let off the same cents: a sale the checks
+// pass is finished and issued, never refused after the fiscal preparation ran; one short of
+// more is refused by the checks before it.
+TEST_F(PDV, NFCeEFinalizacaoComAMesmaTolerancia)
+{
+    produto("1");
+    const struct Caso
+    {
+        const char* id;
+        double pago;
+        const char* aviso; // nullptr: finished and issued
+    } casos[] = {
+        {"v1", 99.92, nullptr},
+        {"v2", 99.90, nullptr},
+        {"v3", 99.89, "Você ainda não fez todos os lançamentos financeiros."},
+    };
+    QStringList preparadas, emitidas;
+    ganchosVendas().prepararNotaFiscal = [&](QWidget*, const QString& id, int) {
+        preparadas << id;
+        return true;
+    };
+    ganchosVendas().emitirNotaFiscal = [&](QWidget*, const QString& id, int) {
+        emitidas << id;
+        executar("UPDATE \"comercios\" SET \"chavenfe\" = 'CHAVE' WHERE \"id\" = ?", {id});
+        return true;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        documento(c.id, kTipoComercioVenda);
+        linhaDoc(QString(c.id) + "l", c.id, "p1", 1, 100);
+        lancamento(QString(c.id) + "p", c.id, kOperacaoCredito, c.pago);
+        if (c.aviso) msgs->esperar(Tipo::Avisar, c.aviso);
+        EXPECT_EQ(pdvFinalizarNFCe(nullptr, c.id), c.aviso == nullptr);
+        msgs->verificarConsumidas();
+        EXPECT_EQ(doc(c.id)["status"].toInt(), c.aviso ? 0 : 1);
+        EXPECT_EQ(preparadas.contains(c.id), c.aviso == nullptr);
+        EXPECT_EQ(emitidas.contains(c.id), c.aviso == nullptr);
+    }
+}
+
 // One state's keys, as the counter's keyboard works them.
 TEST(PDVTeclas, MapaDeTeclas)
 {

@@ -385,7 +385,7 @@ TEST_F(Itens, EtiquetaDePrecoCobraOPrecoDaEtiqueta)
         SCOPED_TRACE(c.nome);
         etiquetaBalanca() = EtiquetaBalanca{};
         const QString venda = c.gravar();
-        comercioRecalcularTotal(venda);
+        gravarTotaisComercio(banco(), venda);
         QSqlQuery q(banco());
         q.prepare("SELECT \"quantidade\", \"vendatotal\", \"vendaunitario\" FROM \"comerciositens\" WHERE "
                   "\"comercioid\" = ? AND \"tipo\" = 0 ORDER BY \"quantidade\"");
@@ -618,7 +618,7 @@ TEST_F(Itens, NFCeComercio)
     for (const auto& c : casos) {
         documento(c.id, kTipoComercioVenda);
         if (c.linhas > 0) linhaDoc(QString(c.id) + "l", c.id, "ppz", 1, 10);
-        comercioCalcularTotais(c.id);
+        gravarTotaisComercio(banco(), c.id);
         if (c.pago > 0) lancamento(QString(c.id) + "p", c.id, kOperacaoCredito, c.pago);
         RecusaNotaFiscal recusada = RecusaNotaFiscal::Nenhuma;
         FinalizacaoComNota f;

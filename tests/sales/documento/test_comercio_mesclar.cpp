@@ -4,6 +4,9 @@
 #include "sales/documento/funcaoComercioBotoes.h"
 #include "sales/documento/funcaoComercioMesclar.h"
 #include "sales/documento/funcaoComercioTaxaServico.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
+#include "sales/balcao/funcaoPDV.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 
@@ -273,6 +276,58 @@ TEST_F(TaxaServico, GravaERefrescaASessao)
     }
     EXPECT_EQ(lerConfiguracao(kChaveTaxaServicoValor, "E1", ""), "12,125");
     EXPECT_EQ(SessaoGlobal.taxaServicoTipo, "porcentagem");
+}
+
+// The fee is one figure on every page: the automatic fee rounds on the decimal (10 % of 225,75
+// is 22,58); when the rule changes the open sales whose fee followed it store the new one at
+// once, as the payment reads it; a fee typed at the counter stays through the next phone order
+// and the change; a finished sale keeps its amounts. A fee the rule made follows it still after
+// a line written at the counter, and one stored a cent off (rounded on the binary figure) too.
+TEST_F(TaxaServico, TaxaDaRegraEmTodaPaginaEDigitadaFica)
+{
+    criarTabelasTeste(banco(), {"itensinsumos"});
+    produto("1");
+    // What the payment page charges: the lines with the fee by the rule as it stands.
+    const auto cobrado = [&](const QString& id) {
+        EntradaTotaisComercio e;
+        EXPECT_TRUE(lerTotaisComercio(banco(), id, &e));
+        EXPECT_TRUE(aplicarTaxaServicoAtual(banco(), &e));
+        return arredondarDinheiro(calcularTotaisComercio(e).total);
+    };
+    ASSERT_TRUE(gravarTaxaServico({false, false, "10", ""}));
+    for (const char* id : {"auto", "digitada", "fechada", "balcao", "antiga"}) {
+        documento(id, kTipoComercioVenda);
+        executar("UPDATE \"comercios\" SET \"comanda\" = 5 WHERE \"id\" = ?", {id});
+        pedidoDoCelular(id, 225.75);
+    }
+    EXPECT_DOUBLE_EQ(doc("auto")["servico"].toDouble(), 22.58);
+    EXPECT_DOUBLE_EQ(doc("auto")["total"].toDouble(), 248.33);
+    QString erro;
+    ASSERT_TRUE(pdvGravarAjustes("digitada", 0, 0, 0, 0, &erro)) << erro.toStdString();
+    pedidoDoCelular("digitada", 10);
+    EXPECT_DOUBLE_EQ(doc("digitada")["servico"].toDouble(), 0);
+    EXPECT_DOUBLE_EQ(doc("digitada")["total"].toDouble(), 235.75);
+    executar("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'fechada'");
+    pedidoDoCelular("balcao", 10, "p1", false);
+    EXPECT_DOUBLE_EQ(doc("balcao")["servico"].toDouble(), 23.58);
+    pedidoDoCelular("balcao", 4.25);
+    EXPECT_DOUBLE_EQ(doc("balcao")["servico"].toDouble(), 24);
+    executar("UPDATE \"comercios\" SET \"servico\" = 22.57, \"total\" = 248.32 WHERE \"id\" = 'antiga'");
+
+    ASSERT_TRUE(gravarTaxaServico({false, false, "12,5", ""}));
+    const struct Caso
+    {
+        const char* id;
+        double servico, total;
+    } casos[] = {{"auto", 28.22, 253.97}, {"digitada", 0, 235.75}, {"fechada", 22.58, 248.33},
+                   {"balcao", 30, 270}, {"antiga", 28.22, 253.97}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        const QVariantMap d = doc(c.id);
+        EXPECT_DOUBLE_EQ(d["servico"].toDouble(), c.servico);
+        EXPECT_DOUBLE_EQ(d["total"].toDouble(), c.total);
+        if (d["status"].toInt() == kStatusComercioAberto) EXPECT_DOUBLE_EQ(cobrado(c.id), c.total);
+    }
 }
 
 namespace {

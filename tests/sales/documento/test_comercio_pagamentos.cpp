@@ -149,6 +149,38 @@ TEST_F(Pagamentos, DinheiroComTroco)
     }
 }
 
+// The payment is checked against the sale as its own transaction reads it: offered for the
+// R$ 80,00 left, it is refused when another station took a line of R$ 30,00 off meanwhile and
+// the amount is above what is owed now; a smaller amount, or a total that did not change, goes in.
+TEST_F(Pagamentos, PagamentoConfereOTotalNaSuaTransacao)
+{
+    linhaDoc("l2", "v1", "p1", 1, 30);
+    executar("UPDATE \"comercios\" SET \"subtotal\" = 110, \"total\" = 110 WHERE \"id\" = 'v1'");
+    const struct Caso
+    {
+        const char* nome;
+        double visto, valor;
+        bool removida, gravado;
+    } casos[] = {
+        {"o total mudou e o valor passa do que falta", 110, 110, true, false},
+        {"o total mudou e o valor cabe no que falta", 110, 80, true, true},
+        {"o total não mudou", 110, 110, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar("DELETE FROM \"lancamentos\"");
+        executar("UPDATE \"comerciositens\" SET \"status\" = ? WHERE \"id\" = 'l2'", {c.removida ? -1 : 1});
+        PagamentoComercio p = pagamento("PIX", c.valor);
+        p.restanteVisto = c.visto;
+        QString erro;
+        EXPECT_EQ(gravarPagamento(p, &erro), c.gravado) << erro.toStdString();
+        EXPECT_EQ(entradas().size(), c.gravado ? 1 : 0);
+        if (!c.gravado) EXPECT_TRUE(erro.contains("agora falta R$ 80,00")) << erro.toStdString();
+        // Refused, nothing is written; paid, its totals are those the check read.
+        if (c.gravado) EXPECT_DOUBLE_EQ(doc("v1")["total"].toDouble(), c.removida ? 80 : 110);
+    }
+}
+
 // A card (plain), a PIX and several forms one after the other, until the sale is paid; a
 // receivable carries its due date and settles the sale as well.
 TEST_F(Pagamentos, VariasFormasAteQuitar)

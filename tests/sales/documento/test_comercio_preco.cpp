@@ -169,7 +169,9 @@ TEST_F(Pizzaria, PizzaEmMetadesComBordaEInsumos)
                            "AND \"tipo\" = 1 AND \"precoid\" <> 'pcat'")
                          .toDouble(),
                      4.5);
-    EXPECT_DOUBLE_EQ(comercioRecalcularTotal("c1"), 53);
+    double total = 0;
+    EXPECT_TRUE(gravarTotaisComercio(banco(), "c1", {}, nullptr, &total));
+    EXPECT_DOUBLE_EQ(arredondarDinheiro(total), 53);
     EXPECT_DOUBLE_EQ(doc("c1")["subtotal"].toDouble(), 53);
 }
 
@@ -517,27 +519,6 @@ TEST_F(Pizzaria, RegrasDoEscolhedor)
     EXPECT_DOUBLE_EQ(l[0].vendaunitario, 4.5);
     EXPECT_DOUBLE_EQ(l[1].quantidade, 2);
     EXPECT_DOUBLE_EQ(l[1].vendaunitario, 0);
-}
-
-// The stored recalculation: lines but not ingredients nor cancelled ones, the document's own
-// amounts on top; a finalised or unknown document is left alone.
-TEST_F(Pizzaria, RecalcularTotal)
-{
-    linhaDoc("x1", "c1", "pcal", 1, 30);
-    linhaDoc("x2", "c1", "pcat", 1, 5, 0, 1, 1);
-    linhaDoc("x3", "c1", "pque", 1, 2, 0, 1, 3);
-    linhaDoc("x4", "c1", "pcal", 1, 10, 0, -1);
-    executar("UPDATE \"comercios\" SET \"acrescimo\" = 1, \"servico\" = 3.5, \"frete\" = 0, \"desconto\" = 4");
-    EXPECT_DOUBLE_EQ(comercioRecalcularTotal("c1"), 35.5);
-    EXPECT_DOUBLE_EQ(doc("c1")["subtotal"].toDouble(), 35);
-    EXPECT_DOUBLE_EQ(doc("c1")["servico"].toDouble(), 3.5);
-    EXPECT_EQ(doc("c1")["sincronizado"].toInt(), 0);
-    documento("c2", kTipoComercioVenda, kStatusComercioFinalizado);
-    linhaDoc("x5", "c2", "pcal", 1, 30);
-    EXPECT_DOUBLE_EQ(comercioRecalcularTotal("c2"), 0);
-    EXPECT_DOUBLE_EQ(doc("c2")["total"].toDouble(), 0);
-    EXPECT_DOUBLE_EQ(comercioRecalcularTotal(""), 0);
-    EXPECT_DOUBLE_EQ(comercioRecalcularTotal("nenhum"), 0);
 }
 
 // The order print runs once per call, on the GUI thread, also when a server's request thread

@@ -3,8 +3,18 @@
 #include "sales/ganchosVendas.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoComercioStatus.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
+#include "sales/balcao/funcaoPDV.h"
+#include "sales/documento/pagamento/funcaoComercioQuitacao.h"
+#include "core/data/conexao/bancoConcorrente.h"
+#include "core/data/funcaoCarimbo.h"
 #include "sales/documento/pagamento/funcaoDebitoPessoa.h"
 #include "schema/funcaoNumeracaoFiscal.h"
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -103,6 +113,145 @@ TEST_F(Status, FinalizarVerificaAntesDoEstoque)
             EXPECT_EQ(valor("SELECT \"imovelid\" FROM \"estoques\" WHERE \"id\" = ?", {id + "a"}).toString(),
                       c.imovelEscolhido);
     }
+}
+
+// A sale is finished only when paid by what the finish's own transaction reads, on every path
+// that finishes one: an order of R$ 30,00 from a phone that lands on a tab of R$ 50,00 paid
+// R$ 50,00 before the finish commits (while the property question is open, or right before
+// the finish an invoice leads to or a server's) leaves it open, its stored total its lines; paid the
+// R$ 80,00, each path finishes it.
+TEST_F(Status, VendaSoFinalizaPagaEmTodoCaminho)
+{
+    criarTabelasTeste(banco(), {"itensinsumos", "configuracoes"});
+    const auto servidor = [&](const QString& id, double tolerancia) {
+        FechamentoVendaPaga r = FechamentoVendaPaga::NaoAberta;
+        QString erro;
+        EXPECT_TRUE(Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* m) {
+            return fecharVendaPagaNaTransacao(t, id, tolerancia, &r, m);
+        }, &erro)) << erro.toStdString();
+        return r == FechamentoVendaPaga::Fechada ? ResultadoComercio::Concluido : ResultadoComercio::PagamentoPendente;
+    };
+    const struct Caminho
+    {
+        const char* nome;
+        bool perguntaImovel; // the sale has no property: the window's and the counter's question
+        std::function<ResultadoComercio(const QString&)> finalizar;
+    } caminhos[] = {
+        {"janela, com a pergunta do imóvel", true,
+         [&](const QString& id) {
+             OpcoesFinalizar o;
+             o.escolherImovel = [&, id] {
+                 pedidoDoCelular(id, 30, "p2");
+                 return QString("M2");
+             };
+             return finalizarComercio(id, o);
+         }},
+        {"antes da nota fiscal", false,
+         [&](const QString& id) {
+             pedidoDoCelular(id, 30, "p2");
+             OpcoesFinalizar o;
+             o.tolerancia = kToleranciaNotaFiscal;
+             return finalizarComercio(id, o);
+         }},
+        {"pagamento pelo Zambrel", false,
+         [&](const QString& id) {
+             pedidoDoCelular(id, 30, "p2");
+             return servidor(id, kToleranciaQuitacaoBalcao);
+         }},
+        {"pagamento pelo Velmora", false,
+         [&](const QString& id) {
+             pedidoDoCelular(id, 30, "p2");
+             return servidor(id, kToleranciaQuitacaoDocumento);
+         }},
+    };
+    int n = 0;
+    for (const Caminho& c : caminhos) {
+        for (const double pago : {50.0, 80.0}) {
+            SCOPED_TRACE(std::string(c.nome) + (pago < 80 ? ", pago antes do pedido" : ", pago com o pedido"));
+            const QString id = QString("v%1").arg(++n);
+            documento(id, kTipoComercioVenda, 0, c.perguntaImovel ? QVariant(QMetaType(QMetaType::QString)) : QVariant("M1"));
+            linhaDoc(id + "a", id, "p1", 1, 50);
+            ASSERT_TRUE(gravarTotaisComercio(banco(), id));
+            lancamento(id + "f", id, kOperacaoCredito, pago);
+            const bool pagoTudo = pago >= 80;
+            if (c.perguntaImovel) msgs->esperar(Tipo::Avisar, "informar o imóvel");
+            if (!pagoTudo && !QString(c.nome).startsWith("pagamento")) msgs->esperar(Tipo::Avisar, "concluir os lançamentos");
+            EXPECT_EQ(c.finalizar(id), pagoTudo ? ResultadoComercio::Concluido : ResultadoComercio::PagamentoPendente);
+            msgs->verificarConsumidas();
+            const QVariantMap d = doc(id);
+            EXPECT_EQ(d["status"].toInt(), pagoTudo ? 1 : 0);
+            EXPECT_DOUBLE_EQ(d["total"].toDouble(), 80);
+            EXPECT_DOUBLE_EQ(d["subtotal"].toDouble(), 80);
+            EXPECT_EQ(ativos(id), pagoTudo ? 1 : 0);
+        }
+    }
+}
+
+// A station stopped in the middle of a write to a sale holds its row: another station's finish,
+// totals, line read at the counter, line removal, phone order and counter adjustments are each
+// told in a few seconds that the sale is busy, write nothing, and go through once the first one
+// lets go.
+TEST_F(Status, VendaPresaPorOutraEstacaoAvisaEmPoucosSegundos)
+{
+    criarTabelasTeste(banco(), {"itensinsumos", "configuracoes"});
+    documento("v1", kTipoComercioVenda);
+    linhaDoc("l1", "v1", "p1", 1, 10);
+    lancamento("f1", "v1", kOperacaoCredito, 10);
+    ASSERT_TRUE(gravarTotaisComercio(banco(), "v1"));
+    std::atomic<bool> tomou{false}, soltar{false};
+    std::thread parada([&] {
+        QString erro;
+        Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+            if (!atualizarLinha(db, "comercios", "v1", {{"obs", "ESCREVENDO"}}, motivo)) return false;
+            tomou = true;
+            while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return true;
+        }, &erro);
+    });
+    while (!tomou) std::this_thread::yield();
+    const struct Caminho
+    {
+        const char* nome;
+        std::function<bool(QString*)> escrever; // true when it wrote
+    } caminhos[] = {
+        {"finalização",
+         [&](QString* erro) {
+             msgs->esperar(Tipo::Avisar, mensagemVendaOcupada());
+             const bool r = finalizarComercio("v1") == ResultadoComercio::Concluido;
+             msgs->verificarConsumidas();
+             *erro = mensagemVendaOcupada();
+             return r;
+         }},
+        {"totais",
+         [&](QString* erro) {
+             return Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* m) { return gravarTotaisComercio(t, "v1", {}, m); },
+                                         erro);
+         }},
+        {"linha lida no balcão",
+         [&](QString* erro) {
+             return comercioIncluirLinha({.comercioId = "v1", .itemId = "i1", .quantidade = 1}, erro) == ResultadoLinha::Gravada;
+         }},
+        {"linha removida", [&](QString* erro) { return removerLinhaComercio("v1", "l1", erro) == ResultadoLinha::Gravada; }},
+        {"ajustes do balcão", [&](QString* erro) { return pdvGravarAjustes("v1", 1, 0, 0, 0, erro); }},
+    };
+    for (const Caminho& c : caminhos) {
+        SCOPED_TRACE(c.nome);
+        QElapsedTimer espera;
+        espera.start();
+        QString erro;
+        EXPECT_FALSE(c.escrever(&erro));
+        EXPECT_EQ(erro, mensagemVendaOcupada());
+        const qint64 ms = espera.elapsed();
+        EXPECT_GE(ms, kEsperaLinhaOcupadaMs - 1500); // the server counts its wait in whole seconds
+        EXPECT_LT(ms, kEsperaLinhaOcupadaMs + 10000); // a few seconds, with room for a loaded machine
+    }
+    soltar = true;
+    parada.join();
+    const QVariantMap d = doc("v1");
+    EXPECT_EQ(d["status"].toInt(), 0);
+    EXPECT_DOUBLE_EQ(d["desconto"].toDouble(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = 'v1' AND \"status\" = 1").toInt(), 1);
+    EXPECT_EQ(finalizarComercio("v1"), ResultadoComercio::Concluido);
 }
 
 // Status and stock pass are one write: a failing stock pass leaves the document open.

@@ -4,11 +4,18 @@
 namespace {
 class Totais : public ComercioFixture
 {
+protected:
+    // The fee rule is read from the settings by a totals write whose sale has a fee.
+    void SetUp() override
+    {
+        ComercioFixture::SetUp();
+        criarTabelasTeste(banco(), {"configuracoes"});
+    }
 };
 }
 
 // The fee base takes the cover off unless the cover is larger than the subtotal; the order-tab
-// kinds only count on a tab; any other kind is no fee.
+// kinds only count on a tab; any other kind is no fee. The fee is rounded to the cent.
 TEST_F(Totais, TaxaDeServico)
 {
     const struct Caso
@@ -29,6 +36,10 @@ TEST_F(Totais, TaxaDeServico)
         {"porcentagem", 3, 10, 50, 0, 5},
         {"outra", 3, 10, 100, 0, 0},
         {"", 0, 10, 100, 0, 0},
+        // On the decimal figures, half up, never on the binary product.
+        {"porcentagem", 0, 10, 225.75, 0, 22.58},
+        {"porcentagem", 0, 12.5, 110.5, 0, 13.81},
+        {"porcentagemcomandas", 4, 10, 0.05, 0, 0.01},
     };
     for (const Caso& c : casos) {
         SessaoGlobal.taxaServicoCouvert = c.couvert;
@@ -109,7 +120,7 @@ TEST_F(Totais, TotaisDoDocumento)
     EXPECT_DOUBLE_EQ(calcularTotaisComercio(e).servico, 4);
 }
 
-// The stored recalculation reads only the open document's active lines (no ingredient use),
+// The stored totals read only the open document's active lines (no ingredient use),
 // keeps the stored fee, stores rounded amounts stamped, and leaves closed documents alone.
 TEST_F(Totais, RecalculoGravado)
 {
@@ -122,7 +133,8 @@ TEST_F(Totais, RecalculoGravado)
     SessaoGlobal.taxaServicoTipo = "porcentagem";
     SessaoGlobal.taxaServicoValor = 10;
 
-    const double total = comercioCalcularTotais("c1");
+    double total = 0;
+    ASSERT_TRUE(gravarTotaisComercio(banco(), "c1", {}, nullptr, &total));
     EXPECT_TRUE(dinheiroIgual(total, 102.5));
     const QVariantMap d = doc("c1");
     EXPECT_DOUBLE_EQ(d["subtotal"].toDouble(), 100);
@@ -134,24 +146,13 @@ TEST_F(Totais, RecalculoGravado)
     documento("c2", kTipoComercioVenda, kStatusComercioFinalizado);
     executar("UPDATE \"comercios\" SET \"total\" = 7 WHERE \"id\" = 'c2'");
     linhaDoc("l5", "c2", "p1", 1, 60);
-    EXPECT_DOUBLE_EQ(comercioCalcularTotais("c2"), 0);
+    bool aberto = true;
+    EXPECT_TRUE(gravarTotaisComercio(banco(), "c2", {}, nullptr, nullptr, &aberto));
+    EXPECT_FALSE(aberto);
     EXPECT_DOUBLE_EQ(doc("c2")["total"].toDouble(), 7);
     EXPECT_EQ(doc("c2")["sincronizado"].toInt(), 1);
-    EXPECT_DOUBLE_EQ(comercioCalcularTotais("nenhum"), 0);
-}
-
-// The unrounded total works on; the stored one is rounded once, from the unrounded sum.
-TEST_F(Totais, ArredondamentoAoGravar)
-{
-    documento("c1", kTipoComercioVenda);
-    EntradaTotaisComercio e;
-    e.linhas = {{100.005, 0}};
-    bool ok = false;
-    const double total = comercioGravarTotais(banco(), "c1", e, &ok);
-    ASSERT_TRUE(ok);
-    EXPECT_DOUBLE_EQ(total, 100.005);
-    EXPECT_DOUBLE_EQ(doc("c1")["subtotal"].toDouble(), arredondarDinheiro(100.005));
-    EXPECT_DOUBLE_EQ(doc("c1")["total"].toDouble(), arredondarDinheiro(100.005));
+    EXPECT_TRUE(gravarTotaisComercio(banco(), "nenhum", {}, nullptr, nullptr, &aberto));
+    EXPECT_FALSE(aberto);
 }
 
 // Lines added on top of the stored subtotal give what reading every line gives, for a sale
@@ -180,7 +181,7 @@ TEST_F(Totais, AcrescimoIgualAoRecalculo)
                  {c.id});
         linhaDoc(QString("a%1").arg(n), c.id, "p1", 1, 60.1, 20.3);
         linhaDoc(QString("b%1").arg(n), c.id, "p1", 1, 500, 500, 1, kTipoLinhaInsumo);
-        comercioCalcularTotais(c.id);
+        gravarTotaisComercio(banco(), c.id);
         // The order's lines, then written to the document as the servers write them.
         for (const LinhaTotalComercio& l : c.novas) linhaDoc(QString("n%1").arg(++n), c.id, "p1", 1, l.vendatotal, l.compratotal);
 

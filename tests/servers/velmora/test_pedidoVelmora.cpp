@@ -9,6 +9,8 @@
 #include "sales/impressao/funcaoImpressoraCupom.h"
 #include "sales/balcao/funcaoRoboPDV.h"
 #include "core/data/conexao/transacaoBanco.h"
+#include "core/data/conexao/bancoConcorrente.h"
+#include "sales/documento/funcaoComercioTotais.h"
 #include "servers/velmora/funcaoMovelReceber.h"
 #include "servers/velmora/pedidoMovel.h"
 #include "servers/zambrel/pedidos/pedidoZambrel.h"
@@ -19,6 +21,7 @@
 #include "support/bancoTeste.h"
 #include "support/esperarAte.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QUrl>
 
@@ -617,8 +620,9 @@ TEST_F(PedidoVelmora, ACartSentAgainWritesOnlyItsNewLinesAndNeverGoesToAnotherTa
 }
 
 // A tab's stored total is the sum of its lines whichever channel wrote them: the self-service
-// station's cart meets another station's update held on the tab's row, and its lines and totals
-// are written again after it as one; a waiter's order then adds to what is stored.
+// station's cart meets another station's update held on the tab's row, is told so in a few
+// seconds with nothing written, and goes in whole once it is let go; a waiter's order then adds
+// to what is stored.
 TEST_F(PedidoVelmora, ASelfServiceCartAndAPhoneOrderKeepTheTabsTotalOnItsLines)
 {
     auto t = garcom();
@@ -645,32 +649,28 @@ TEST_F(PedidoVelmora, ASelfServiceCartAndAPhoneOrderKeepTheTabsTotalOnItsLines)
         return db;
     };
     {
-        QSqlDatabase outra = conectar("outra-estacao"), observador = conectar("observador");
+        QSqlDatabase outra = conectar("outra-estacao");
         ASSERT_TRUE(outra.transaction());
         QSqlQuery trava(outra);
         ASSERT_TRUE(trava.exec("UPDATE \"comercios\" SET \"identificacao\" = \"identificacao\" WHERE \"comanda\" = 9 AND \"status\" = 0"));
+        // Held past the limit: the station is told in a few seconds and writes nothing.
         QString venda, erro;
+        QElapsedTimer espera;
+        espera.start();
         std::thread estacao([&] { venda = roboIncluirItens("9", {{"", suco, 2, "SUCO", 7.5, 15}}, &erro); });
-        // The station's write of the tab's row waits on the other station's transaction.
-        const auto esperando = [&] {
-            observador.transaction();
-            QSqlQuery q(observador);
-            const bool e = q.exec("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                                  "AND MON$SQL_TEXT CONTAINING 'UPDATE \"comercios\"'")
-                           && q.next() && q.value(0).toInt() > 0;
-            q.finish();
-            observador.commit();
-            return e;
-        };
-        EXPECT_TRUE(esperarAte(esperando));
-        ASSERT_TRUE(outra.commit());
         estacao.join();
+        EXPECT_TRUE(venda.isEmpty());
+        EXPECT_TRUE(erro.contains(mensagemVendaOcupada())) << erro.toStdString();
+        EXPECT_LT(espera.elapsed(), kEsperaLinhaOcupadaMs + 20000);
+        EXPECT_DOUBLE_EQ(soma(), 20);
+        // Let go, the same cart goes in whole with its totals.
+        ASSERT_TRUE(outra.commit());
+        std::thread outraVez([&] { venda = roboIncluirItens("9", {{"", suco, 2, "SUCO", 7.5, 15}}, &erro); });
+        outraVez.join();
         EXPECT_FALSE(venda.isEmpty()) << erro.toStdString();
         outra.close();
-        observador.close();
     }
     QSqlDatabase::removeDatabase("outra-estacao");
-    QSqlDatabase::removeDatabase("observador");
     EXPECT_DOUBLE_EQ(soma(), 20 + 15);
     EXPECT_DOUBLE_EQ(subtotal(), soma());
 

@@ -24,8 +24,8 @@ bool erroConflitoConcorrente(const QString& erro);
 // it (a register taken by a payment) is waited for limiteMs at most, in a short transaction of
 // its own on db's attachment that takes nothing and ends at once. *ocupada true when the other
 // station still held it then, so the caller tells the user what is busy instead of waiting
-// behind a station that may never let go. Outside Firebird the row is always free. False with
-// erro on a database error.
+// behind a station that may never let go. A row the caller's own transaction took or wrote
+// already is free. Outside Firebird the row is always free. False with erro on a database error.
 bool linhaLivreEm(const QSqlDatabase& db, const QString& tabela, const QString& id, int limiteMs, bool* ocupada,
                   QString* erro = nullptr);
 // How long a station waits for a row another one holds before it is told.

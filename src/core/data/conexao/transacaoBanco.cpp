@@ -291,9 +291,16 @@ bool linhaLivreEm(const QSqlDatabase& db, const QString& tabela, const QString& 
     thread_local QHash<QString, qint64> tomadas;
     qint64 transacao = 0;
     {
+        // A row this transaction wrote already is its own too, whoever asked first: the probe
+        // would wait for the caller itself.
         ConsultaPreparada q(db);
-        if (!q.executar(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"), {}, erro) || !q.next()) return false;
+        if (!q.executar(QStringLiteral("SELECT CURRENT_TRANSACTION, (SELECT RDB$RECORD_VERSION FROM \"%1\" WHERE \"id\" = ?) "
+                                       "FROM RDB$DATABASE").arg(tabela),
+                        {id}, erro) ||
+            !q.next())
+            return false;
         transacao = q.value(0).toLongLong();
+        if (!q.value(1).isNull() && q.value(1).toLongLong() == transacao) return true;
     }
     const QString chave = db.connectionName() + QLatin1Char('|') + tabela + QLatin1Char('|') + id;
     if (tomadas.value(chave, -1) == transacao) return true;

@@ -628,6 +628,9 @@ OpcoesFinalizar TformPDVTela::opcoesFinalizar()
     OpcoesFinalizar o;
     // The screen has no property box: its sale is the station's property's, as in the sale window.
     o.imovelDaEstacao = lerSessao(&TSessaoGlobal::imovelId);
+    // The counter's buttons let off the counter's cents (pdvRecusaFinalizar): the finish they
+    // lead to lets off the same.
+    o.tolerancia = kToleranciaQuitacaoBalcao;
     o.escolherImovel = [this] {
         const QString escolhido =
             escolherNaPesquisa<TformImoveisPesquisa>(this, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });

@@ -11,6 +11,8 @@
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
+#include "sales/documento/funcaoComercioTotais.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -189,7 +191,35 @@ QList<QVariantMap> linhasPagamento(const PagamentoComercio& p)
 
 bool gravarPagamento(const PagamentoComercio& p, QString* erro)
 {
-    return gravarLancamentos(linhasPagamento(p), erro, EmissaoLancamento::Agora);
+    const QList<QVariantMap> linhas = linhasPagamento(p);
+    if (!p.restanteVisto) return gravarLancamentos(linhas, erro, EmissaoLancamento::Agora);
+    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        double total = 0;
+        bool aberto = false;
+        if (!gravarTotaisComercio(db, p.comercioid, {}, motivo, &total, &aberto)) return false;
+        if (aberto) {
+            ConsultaPreparada q(db);
+            if (!q.executar(QStringLiteral("SELECT \"tipo\" FROM \"comercios\" WHERE \"id\" = ?"), {p.comercioid}, motivo) || !q.next())
+                return false;
+            const int tipo = q.value(0).toInt();
+            q.finish();
+            bool lidos = true;
+            const double falta =
+                arredondarDinheiro(total - comercioTotalLancado(tipo, lerLancamentosComercio(db, p.comercioid, &lidos)));
+            if (!lidos) {
+                definirErro(motivo, QStringLiteral("Não foi possível ler os lançamentos da negociação."));
+                return false;
+            }
+            const double valor = arredondarDinheiro(p.valor);
+            if (!dinheiroIgual(falta, *p.restanteVisto) && valor > falta && !dinheiroIgual(valor, falta)) {
+                definirErro(motivo, QStringLiteral("O total da negociação mudou enquanto o pagamento era informado (outra estação "
+                                                   "alterou os itens): agora falta %1. Confira o valor e tente de novo.")
+                                        .arg(floatParaMoeda(qMax(0.0, falta))));
+                return false;
+            }
+        }
+        return gravarLancamentos(db, linhas, EmissaoLancamento::Agora, motivo);
+    }, erro);
 }
 
 std::optional<int> statusComercioGravado(const QString& comercioId, QString* erro)

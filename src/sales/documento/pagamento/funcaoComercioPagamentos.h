@@ -85,10 +85,16 @@ struct PagamentoComercio
     // The cash handed over, when the change is recorded: the payment's row then holds it, and
     // what exceeds the amount is handed back as a "TROCO" row of the opposite operation.
     std::optional<double> notas;
+    // What was left to pay when the payment was offered (the dialog's suggested amount): read
+    // again in the payment's transaction, a sale whose total changed meanwhile (a line removed
+    // by another station) is not paid beyond what it owes now.
+    std::optional<double> restanteVisto;
 };
 // The rows the confirmation writes: the payment, then the change row when there is change.
 QList<QVariantMap> linhasPagamento(const PagamentoComercio& p);
-// Writes them in one transaction (a failure leaves none); the reason in erro otherwise.
+// Writes them in one transaction (a failure leaves none); the reason in erro otherwise. With
+// restanteVisto the document's totals are stored from its lines in that transaction first, and
+// an amount above what it owes now, when that is not what was offered, is refused.
 bool gravarPagamento(const PagamentoComercio& p, QString* erro = nullptr);
 
 // The stored status of the document; nothing when it is not stored (or cannot be read: erro).

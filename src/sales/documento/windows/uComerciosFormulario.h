@@ -4,6 +4,7 @@
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/uFormularioBase.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "core/text/formato/funcaoMoeda.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -340,7 +341,7 @@ private:
     void montarComandos();
     void aplicarComandos();
     // Finalises without closing the window; true when the stored status is finalised after it.
-    bool finalizarSemFechar();
+    bool finalizarSemFechar(double tolerancia = kToleranciaQuitacaoDocumento);
     // Stores the document (recalculated first when asked) and its address before a print.
     void gravarAntesDeImprimir(bool recalcular);
     // A receipt of this document: its id and its amounts as the window shows them.

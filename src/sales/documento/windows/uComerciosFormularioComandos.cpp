@@ -601,12 +601,13 @@ void TformComerciosFormulario::btnImprimirClick()
     }
 }
 
-bool TformComerciosFormulario::finalizarSemFechar()
+bool TformComerciosFormulario::finalizarSemFechar(double tolerancia)
 {
     if (!verificarPermissao(QStringLiteral("Finalizar ") + m_titulo, true)) return false;
     btnCalcularTotaisClick();
     if (!tocarDocumento()) return false;
     OpcoesFinalizar o;
+    o.tolerancia = tolerancia;
     o.escolherImovel = [this] {
         edImovelDblClick();
         tocarDocumento();
@@ -662,7 +663,7 @@ void TformComerciosFormulario::emitirNotaFiscal(int modelo, bool finalizar)
     // emission leaves it finished with its invoice pending, to be issued again.
     FinalizacaoComNota f;
     f.modelo = modelo;
-    if (finalizar && !devolucaoFiscal()) f.finalizar = [this] { return finalizarSemFechar(); };
+    if (finalizar && !devolucaoFiscal()) f.finalizar = [this] { return finalizarSemFechar(kToleranciaNotaFiscal); };
     f.recusada = [this](RecusaNotaFiscal r) {
         if (r == RecusaNotaFiscal::SemItens) return;
         abas->setCurrentIndex(AbaFinanceiro);

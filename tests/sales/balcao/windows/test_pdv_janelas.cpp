@@ -172,9 +172,9 @@ TEST_F(PDVJanela, LinhaRemovida)
                     .contains(" | Excluído por "));
 }
 
-// An unpaid sale is not finished, and a sale 0,08 short passes the button but not the finish:
-// either way the sale stays open on the screen with no stock moved. The NFC-e stays disabled
-// without the fiscal documents.
+// An unpaid sale, or one more than the counter's ten cents short, is not finished: the sale
+// stays open on the screen with no stock moved. One 0,08 short passes the button and the finish
+// it leads to alike. The NFC-e stays disabled without the fiscal documents.
 TEST_F(PDVJanela, FinalizarSemPagarNaoGravaNada)
 {
     ler("7891");
@@ -182,18 +182,26 @@ TEST_F(PDVJanela, FinalizarSemPagarNaoGravaNada)
     ASSERT_EQ(tela->caixaStatus, kCaixaFechando);
     EXPECT_FALSE(tela->btnImprimirNFCe->isEnabled());
     const QString venda = tela->comercioid;
-    msgs->esperar(Tipo::Avisar, "Você ainda não fez todos os lançamentos financeiros.");
-    tela->btnCupomNaoFiscal->click();
-    msgs->verificarConsumidas();
+    for (const char* pago : {"", "4,88"}) {
+        SCOPED_TRACE(pago);
+        if (*pago) pagar(Qt::Key_F1, pago);
+        msgs->esperar(Tipo::Avisar, "Você ainda não fez todos os lançamentos financeiros.");
+        tela->btnCupomNaoFiscal->click();
+        msgs->verificarConsumidas();
+        EXPECT_EQ(doc(venda)["status"].toInt(), 0);
+        EXPECT_EQ(contar("estoques"), 0);
+        EXPECT_EQ(tela->comercioid, venda);
+        EXPECT_EQ(tela->caixaStatus, kCaixaFechando);
+    }
 
-    pagar(Qt::Key_F1, "4,92");
-    msgs->esperar(Tipo::Avisar, "Antes de finalizar você deve concluir os lançamentos financeiro!");
+    pagar(Qt::Key_F1, "0,04");
+    ASSERT_TRUE(gravarImpressoraEscolhida(kArquivoImpressoraCupom, "CupomNaoFiscal0", 0, "recibos"));
+    quandoAbrirModal<TformComerciosCupom>([](TformComerciosCupom*) {});
     tela->btnCupomNaoFiscal->click();
     msgs->verificarConsumidas();
-    EXPECT_EQ(doc(venda)["status"].toInt(), 0);
-    EXPECT_EQ(contar("estoques"), 0);
-    EXPECT_EQ(tela->comercioid, venda);
-    EXPECT_EQ(tela->caixaStatus, kCaixaFechando);
+    EXPECT_EQ(doc(venda)["status"].toInt(), 1);
+    EXPECT_EQ(contar("estoques", "\"status\" = 1"), 1);
+    EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
 }
 
 // An NFC-e refused after the finish: the sale stays finished (stock moved once) and the

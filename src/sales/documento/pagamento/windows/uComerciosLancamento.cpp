@@ -355,6 +355,7 @@ void TformComerciosLancamento::prepararForma(int tipoComercio, const QString& fo
                                              double restante)
 {
     edValor->setText(textoValorDigitado(arredondarDinheiro(restante)));
+    m_restanteVisto = arredondarDinheiro(restante);
     const PredefinicaoPagamento pre = predefinicaoPagamento(tipoComercio, forma);
     if (pre.definida) {
         categoria = pre.categoria;
@@ -421,6 +422,7 @@ void TformComerciosLancamento::btnConfirmarClick()
     p.valor = *valor;
     p.comissao = *comissao;
     p.vencimento = edVencimento->date();
+    p.restanteVisto = m_restanteVisto;
     if (MenuRegistrarTroco->isChecked() && formadepagamento == QLatin1String(kFormaDinheiro) && !grupotroco->isHidden())
         p.notas = edNota->valorInformado();
     QString erro;

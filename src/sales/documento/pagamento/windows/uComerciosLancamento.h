@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -84,4 +86,6 @@ private:
     void mostrarGrupos();
     void fecharDepois();
     RecebedorPix m_recebedor;
+    // What was left to pay when the dialog was offered for a form (prepararForma).
+    std::optional<double> m_restanteVisto;
 };
