@@ -2,6 +2,12 @@
 
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/text/formato/funcaoMoeda.h"
+
+#include <QCryptographicHash>
+#include <QLocale>
+
+#include <functional>
 
 namespace {
 QString marcasIds(qsizetype n) { return QStringList(n, QStringLiteral("CAST(? AS VARCHAR(32))")).join(u','); }
@@ -32,19 +38,88 @@ bool lerVenda(ConsultaPreparada& q, const QString& sql, const QVariantList& valo
 bool lerLinhasGravadasPedido(const QSqlDatabase& db, const QStringList& ids, QHash<QString, LinhaGravadaPedido>* gravadas,
                              QString* erro)
 {
-    for (qsizetype inicio = 0; inicio < ids.size(); inicio += kValoresPorLista) {
-        const QStringList parte = ids.mid(inicio, kValoresPorLista);
-        ConsultaPreparada q(db);
-        // The lines by their primary key and each one's sale by its own: a join would let the
-        // server walk a tab's thousands of lines from its sale instead.
-        if (!q.executar("SELECT l.\"id\", l.\"comercioid\", (SELECT c.\"comanda\" FROM \"comercios\" c WHERE c.\"id\" = l.\"comercioid\") "
-                        "FROM \"comerciositens\" l WHERE l.\"id\" IN (" + marcasIds(parte.size()) + ")",
-                        QVariantList(parte.cbegin(), parte.cend()), erro))
-            return false;
-        while (q.next()) gravadas->insert(q.value(0).toString(), {q.value(1).toString(), q.value(2).toInt()});
-        q.finish();
-    }
+    const auto ler = [&](const QStringList& quais, const std::function<void(const QString&, const LinhaGravadaPedido&)>& achou) {
+        for (qsizetype inicio = 0; inicio < quais.size(); inicio += kValoresPorLista) {
+            const QStringList parte = quais.mid(inicio, kValoresPorLista);
+            ConsultaPreparada q(db);
+            // The lines by their primary key and each one's sale by its own: a join would let
+            // the server walk a tab's thousands of lines from its sale instead.
+            if (!q.executar("SELECT l.\"id\", l.\"comercioid\", (SELECT c.\"comanda\" FROM \"comercios\" c WHERE c.\"id\" = l.\"comercioid\"), "
+                            "l.\"quantidade\" FROM \"comerciositens\" l WHERE l.\"id\" IN (" + marcasIds(parte.size()) + ")",
+                            QVariantList(parte.cbegin(), parte.cend()), erro))
+                return false;
+            while (q.next())
+                achou(q.value(0).toString(), {q.value(1).toString(), q.value(2).toInt(), q.value(3).toDouble(), 0});
+            q.finish();
+        }
+        return true;
+    };
+    QHash<QString, LinhaGravadaPedido> achadas;
+    if (!ler(ids, [&](const QString& id, const LinhaGravadaPedido& l) { achadas.insert(id, l); })) return false;
+    // Only a line sent before can have units added: their ids are read only then.
+    QStringList acrescimos;
+    QHash<QString, QString> deQual;
+    for (auto i = achadas.cbegin(); i != achadas.cend(); ++i)
+        for (int n = 1; n <= kAcrescimosPorLinhaPedido; ++n) {
+            acrescimos << idAcrescimoPedido(i.key(), n);
+            deQual.insert(acrescimos.last(), i.key());
+        }
+    if (!ler(acrescimos, [&](const QString& id, const LinhaGravadaPedido& l) {
+            LinhaGravadaPedido& dona = achadas[deQual.value(id)];
+            dona.quantidade += l.quantidade;
+            ++dona.acrescimos;
+        }))
+        return false;
+    for (auto i = achadas.cbegin(); i != achadas.cend(); ++i) gravadas->insert(i.key(), i.value());
     return true;
+}
+
+QString idAcrescimoPedido(const QString& linhaId, int n)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash((linhaId + QStringLiteral("|+") + QString::number(n)).toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+CarrinhoPedido destinoLinhaPedido(const QString& id, double quantidade, const LinhaGravadaPedido* gravada, qint64 comanda,
+                                  const QString& venda, bool umaVez, DestinoLinhaPedido* destino)
+{
+    *destino = DestinoLinhaPedido{};
+    if (!gravada) {
+        *destino = {true, id, quantidade};
+        return CarrinhoPedido::Aceito;
+    }
+    if (comanda > 0 ? gravada->comanda != comanda : (!venda.isEmpty() && gravada->venda != venda))
+        return CarrinhoPedido::OutraComanda;
+    if (umaVez) return CarrinhoPedido::Aceito;
+    const double falta = arredondarQuantidade(quantidade - gravada->quantidade);
+    if (quantidadeZero(falta)) return CarrinhoPedido::Aceito;
+    if (falta < 0) return CarrinhoPedido::Diminuido;
+    if (gravada->acrescimos >= kAcrescimosPorLinhaPedido) return CarrinhoPedido::AcrescimosDemais;
+    *destino = {true, idAcrescimoPedido(id, gravada->acrescimos + 1), falta};
+    return CarrinhoPedido::Aceito;
+}
+
+QString recusaCarrinhoPedido(CarrinhoPedido c, const QString& nome, const LinhaGravadaPedido& gravada, qint64 comanda)
+{
+    switch (c) {
+    case CarrinhoPedido::Aceito:
+        return {};
+    case CarrinhoPedido::OutraComanda:
+        return gravada.comanda > 0 && comanda > 0
+                   ? QStringLiteral("Este pedido já foi enviado para a comanda %1 e não foi gravado na comanda %2. Abra a comanda %2 "
+                                    "e monte um novo pedido.")
+                         .arg(gravada.comanda)
+                         .arg(comanda)
+                   : QStringLiteral("Este pedido já foi enviado para outra venda e não foi gravado. Monte um novo pedido.");
+    case CarrinhoPedido::Diminuido:
+        return nome + QStringLiteral(": já foram enviadas %1 unidades e o carrinho tem menos. Nada foi gravado; para tirar unidades, "
+                                     "remova o item na comanda.")
+                          .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(gravada.quantidade, 'g', 10));
+    case CarrinhoPedido::AcrescimosDemais:
+        return nome + QStringLiteral(": a quantidade deste item já foi aumentada muitas vezes neste carrinho. Nada foi gravado; "
+                                     "monte um novo pedido com as unidades que faltam.");
+    }
+    return {};
 }
 
 bool lerVendaPedido(const QSqlDatabase& db, const QString& id, VendaPedido* v, QString* erro)

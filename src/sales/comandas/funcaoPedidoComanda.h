@@ -15,16 +15,43 @@
 // what the order's write (adicionarLinhasDocumento) adds to. The servers keep their parsing,
 // rights and answers; a server's own difference is an option here.
 
-// Where an earlier send wrote a line: its sale and that sale's tab.
+// Where an earlier send wrote a cart line: its sale and that sale's tab, and how much of it the
+// tab holds (the line and the units added to it since, acrescimos of them).
 struct LinhaGravadaPedido
 {
     QString venda;
     int comanda = 0;
+    double quantidade = 0;
+    int acrescimos = 0;
 };
-// The lines of these ids already written, read a few hundred ids at a time; an id not written
-// is not in gravadas. False with erro on a database error.
+// The cart lines of these ids already written, read a few hundred ids at a time, with the units
+// added to each by later sends; an id not written is not in gravadas. False with erro on a
+// database error.
 bool lerLinhasGravadasPedido(const QSqlDatabase& db, const QStringList& ids, QHash<QString, LinhaGravadaPedido>* gravadas,
                              QString* erro = nullptr);
+
+// The cart rule of every order server: the tab holds what the phone's cart holds. A cart line
+// sent again with more units than the tab holds of it writes the units added, as a line of its
+// own (the kitchen's ticket is for them); with as many, nothing; with fewer, or for another tab
+// than the one it went to, it is refused and nothing of the order is written.
+inline constexpr int kAcrescimosPorLinhaPedido = 16;
+// The id of the n-th addition (1, 2, ...) to the cart line with that id.
+QString idAcrescimoPedido(const QString& linhaId, int n);
+struct DestinoLinhaPedido
+{
+    bool escrever = false; // false: the tab holds the line as the cart does
+    QString id;            // the line to write: the cart line itself, or its addition
+    double quantidade = 0;
+};
+enum class CarrinhoPedido { Aceito, OutraComanda, Diminuido, AcrescimosDemais };
+// What the cart line id with quantidade becomes on the order's tab (comanda > 0) or sale
+// (venda, when the order names no tab; empty: whichever). gravada: as lerLinhasGravadasPedido
+// read it, none when never written. umaVez: a line that cannot change once written (a fraction
+// of a divided unit): written again it is as written.
+CarrinhoPedido destinoLinhaPedido(const QString& id, double quantidade, const LinhaGravadaPedido* gravada, qint64 comanda,
+                                  const QString& venda, bool umaVez, DestinoLinhaPedido* destino);
+// The refusal's words for the waiter, nome naming the line; empty for Aceito.
+QString recusaCarrinhoPedido(CarrinhoPedido c, const QString& nome, const LinhaGravadaPedido& gravada, qint64 comanda);
 
 // A sale an order may land in, as the order reads it.
 struct VendaPedido

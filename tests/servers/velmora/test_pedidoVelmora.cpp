@@ -616,6 +616,40 @@ TEST_F(PedidoVelmora, ACartSentAgainWritesOnlyItsNewLinesAndNeverGoesToAnotherTa
     EXPECT_EQ(contar("SELECT CAST(\"subtotal\" * 10 AS INTEGER) FROM \"comercios\" WHERE \"comanda\" = 6"), (2 * 20 + 7.5) * 10);
 }
 
+// The tab holds what the phone's cart holds: the waiter raised a line before sending the cart
+// again and only the units added are written, a line of their own for the kitchen's ticket; as
+// many writes nothing, fewer or another tab is refused with a message and writes nothing.
+TEST_F(PedidoVelmora, ACartLineSentAgainLeavesTheTabWithWhatTheCartHolds)
+{
+    auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
+    const std::string x = xsalada.toStdString(), carrinho = novoId().toStdString();
+    const struct
+    {
+        std::string comanda, quantidade;
+        const char* resposta;
+        int unidades, linhas;
+    } envios[] = {
+        {"6", "1", "Pedido Recebido com Sucesso!", 1, 1},
+        {"6", "2", "Pedido Recebido com Sucesso!", 2, 2},
+        {"6", "2", "Pedido Recebido com Sucesso!", 2, 2},
+        {"6", "1", "já foram enviadas 2 unidades", 2, 2},
+        {"7", "2", "já foi enviado para a comanda 6", 2, 2},
+    };
+    for (const auto& e : envios) {
+        SCOPED_TRACE(e.quantidade);
+        auto r = t->postFormulario("/salvarpedido", pedido(tk, e.comanda, {{x, "X", e.quantidade}}, "MESA", carrinho));
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(contem(r->body, e.resposta)) << r->body;
+        EXPECT_EQ(contar("SELECT CAST(SUM(l.\"quantidade\") AS INTEGER) FROM \"comerciositens\" l JOIN \"comercios\" c "
+                         "ON c.\"id\" = l.\"comercioid\" WHERE c.\"comanda\" = 6"),
+                  e.unidades);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), e.linhas);
+        EXPECT_EQ(contar("SELECT CAST(\"total\" AS INTEGER) FROM \"comercios\" WHERE \"comanda\" = 6"), 20 * e.unidades);
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 7"), 0);
+}
+
 // A tab's stored total is the sum of its lines whichever channel wrote them: the self-service
 // station's cart meets another station's update held on the tab's row, and its lines and totals
 // are written again after it as one; a waiter's order then adds to what is stored.

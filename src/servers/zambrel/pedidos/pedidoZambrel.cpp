@@ -103,6 +103,9 @@ struct LinhaPostada
     QString agrupamento;
     QStringList sabores;
     QString funcionarioId;
+    // The cart line whose complements this line takes: its own ref, or the line's whose added
+    // units it writes.
+    QString carrinho;
 };
 
 struct Pedido
@@ -210,6 +213,7 @@ std::optional<Recusa> lerPedido(const QJsonObject& corpo, const DadosToken& quem
             if (!posto.isEmpty() && idValido(posto) && posto.size() <= kTamanhoId) l.funcionarioId = posto;
         }
         if (!l.ref.isEmpty()) refs.insert(l.ref);
+        l.carrinho = l.ref;
         todas << l;
     }
     // A complement names its product's line (agrupamento); the product names itself or nothing.
@@ -316,7 +320,7 @@ public:
         QStringList comIngredientes;
         for (const LinhaPostada& l : m_novas) {
             if (!comIngredientes.contains(l.precoId)) comIngredientes << l.precoId;
-            for (const LinhaPostada& c : m_p.complementos.value(l.ref))
+            for (const LinhaPostada& c : m_p.complementos.value(l.carrinho))
                 if (!comIngredientes.contains(c.precoId)) comIngredientes << c.precoId;
         }
         m_ingredientes.precos.clear();
@@ -359,8 +363,10 @@ public:
 private:
     // The web app names each line with an id of its own and keeps it when it sends the cart
     // again after a lost answer: a product line whose id already names a row was written by
-    // that earlier post, and neither it nor its complements and ingredients are written again.
-    // When none is left, the answer names the sale the earlier post wrote into.
+    // that earlier post, and by the cart rule only the units the waiter added to it since are
+    // written again (with their complements, for the kitchen's ticket); a line sent for another
+    // tab, or with fewer units than sent, refuses the order. When nothing is left, the answer
+    // names the sale the earlier post wrote into.
     bool separarNovas(QSqlDatabase& db, QString* erro)
     {
         m_novas.clear();
@@ -369,8 +375,24 @@ private:
             if (formaDeId(l.ref)) ids << l.ref;
         QHash<QString, LinhaGravadaPedido> gravadas;
         if (!lerLinhasGravadasPedido(db, ids, &gravadas, erro)) return false;
-        for (const LinhaPostada& l : m_p.principais)
-            if (!gravadas.contains(l.ref)) m_novas << l;
+        // A customer's order is a sale of its own: its lines are checked against no tab.
+        const QString venda = aguardaBalcao() ? QString() : m_p.id;
+        for (const LinhaPostada& l : m_p.principais) {
+            const auto g = gravadas.constFind(l.ref);
+            const LinhaGravadaPedido* antes = g == gravadas.cend() ? nullptr : &*g;
+            DestinoLinhaPedido d;
+            const CarrinhoPedido c =
+                destinoLinhaPedido(l.ref, l.quantidade, antes, aguardaBalcao() ? 0 : m_p.comanda, venda, false, &d);
+            if (c != CarrinhoPedido::Aceito)
+                return recusar(409, recusaCarrinhoPedido(c, "O item da linha " + QString::number(l.numero), *antes, m_p.comanda),
+                               erro);
+            if (antes) vendaId = antes->venda;
+            if (!d.escrever) continue;
+            LinhaPostada nova = l;
+            nova.ref = d.id;
+            nova.quantidade = d.quantidade;
+            m_novas << nova;
+        }
         if (m_novas.isEmpty()) vendaId = gravadas.value(m_p.principais.first().ref).venda;
         return true;
     }
@@ -492,7 +514,7 @@ private:
 
         // The limits of the price's complement groups hold whether or not complements came: a
         // drink that needs its spirit is refused without one, as the complement chooser does.
-        const QList<LinhaPostada> complementos = m_p.complementos.value(l.ref);
+        const QList<LinhaPostada> complementos = m_p.complementos.value(l.carrinho);
         QList<GrupoComplemento> grupos;
         if (!carregarGruposComplementos(db, l.precoId, &grupos, erro)) return false;
         if (!grupos.isEmpty() || !complementos.isEmpty()) {
