@@ -160,15 +160,6 @@ bool RegistroBuffer::gravar(const QSqlDatabase& db, QString* erro)
         break;
     case Estado::Navegando:
     case Estado::Editando: {
-        if (campos.isEmpty()) {
-            // Nothing to post: the row as stored now, whoever wrote it.
-            const QString id = m_id;
-            QString e;
-            if (carregar(db, id, &e)) return true;
-            if (!e.isEmpty() && erro) *erro = e;
-            if (e.isEmpty() && erro) *erro = "Registro não encontrado: " + id;
-            return false;
-        }
         // Only over the row as it was read: the stamp in the update's own condition.
         QVariantMap condicao;
         if (m_campos.contains(QStringLiteral("dataupdate"))) {
@@ -182,6 +173,9 @@ bool RegistroBuffer::gravar(const QSqlDatabase& db, QString* erro)
             const QStringList colunas = m_campos;
             QString e;
             if (carregar(db, id, &e)) {
+                // Nothing of this buffer's was to be posted (a save that only stamps): the newer
+                // row is what it shows now, nothing lost.
+                if (campos.isEmpty()) return true;
                 if (erro) *erro = kMensagemRegistroAlterado;
                 return false;
             }
@@ -231,12 +225,13 @@ bool RegistroBuffer::acompanhar(const QSqlDatabase& db, QString* erro)
         return false;
     }
     for (const QString& c : meus)
-        if (!iguais(m_gravados.value(c), lidos.value(c))) {
-            // Another writer changed what was changed here too: theirs stays.
+        if (!iguais(m_gravados.value(c), lidos.value(c)) && !iguais(m_gravados.value(c), atuais.value(c))) {
+            // Another writer changed what was changed here too, to something else: theirs stays.
             if (estado == Estado::Editando) m_estado = Estado::Editando;
             if (erro) *erro = kMensagemRegistroAlterado;
             return false;
         }
+    // A change the stored row already holds is no longer pending.
     for (const QString& c : meus) m_atuais.insert(c, atuais.value(c));
     m_estado = estado;
     return true;

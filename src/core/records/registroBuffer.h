@@ -58,15 +58,16 @@ public:
 
     // Posts: a new row is inserted with every column that has a value, an edited row is
     // updated in the changed columns, only while it holds the stamp it was read with; both
-    // stamped. An edited row without changes is read again instead (nothing to post). Afterwards
-    // the buffer is Navegando on the stored values. False with the reason in erro: on a row
+    // stamped (a save without changes only stamps; over a row changed since, it is the row as
+    // stored now, nothing lost: true). Afterwards the buffer is Navegando on the stored values. False with the reason in erro: on a row
     // changed since it was read, kMensagemRegistroAlterado and the buffer holds the row as
     // stored now (the changes are dropped); otherwise it keeps its state and values.
     bool gravar(const QSqlDatabase& db, QString* erro = nullptr);
     // The row read again after its owner changed it through another routine (a document's lines
     // and totals): the columns changed here stay changed, the others take the stored values and
     // the stamp, so the next gravar posts over what the owner itself wrote. When another writer
-    // changed one of the columns changed here, nothing of theirs is taken over: the row is
+    // changed one of the columns changed here (to another value than the one here), nothing of
+    // theirs is taken over: the row is
     // loaded as stored, the changes dropped, false with kMensagemRegistroAlterado. False with
     // another erro on a database error or a row that is gone (the buffer unchanged).
     bool acompanhar(const QSqlDatabase& db, QString* erro = nullptr);

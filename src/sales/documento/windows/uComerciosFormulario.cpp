@@ -690,13 +690,16 @@ void TformComerciosFormulario::calcularTotais(bool recarregarLinhas)
                             m->valor(i, "quitacaoid").toString(), m->valor(i, "valor").toDouble()});
     totallancado = comercioTotalLancado(tipoGravado, lancamentos);
     edTotalFinanceiro->setText(moedaParaExibir(totallancado));
-    if (documentoAberto() && recarregarLinhas && registro().estado() != RegistroBuffer::Estado::Inserindo) {
-        // The lines and the amounts as stored now: another workstation or the order-tab server
-        // may have added lines, and the engine stored their totals.
-        btnCarregarItensClick();
-        if (!acompanharDocumento()) return;
+    if (documentoAberto() && registro().estado() != RegistroBuffer::Estado::Inserindo) {
+        if (recarregarLinhas) {
+            // The lines and the amounts as stored now: another workstation or the order-tab
+            // server may have added lines, and the engine stored their totals.
+            btnCarregarItensClick();
+            if (!acompanharDocumento()) return;
+        }
         // Amounts that do not add up to the lines shown (an automatic fee the line writer left
-        // as it was) are the engine's to store again, from the stored lines, never from here.
+        // as it was, lines some older program wrote alone) are the engine's to store again,
+        // from the stored lines, never from here.
         if (totaisDesencontrados()) {
             QString erro;
             AjustesComercio a;
