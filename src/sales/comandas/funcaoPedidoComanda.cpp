@@ -1,6 +1,8 @@
 #include "sales/comandas/funcaoPedidoComanda.h"
 
 #include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/funcaoCarimbo.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
 
@@ -164,6 +166,67 @@ bool lerPrecosPedido(const QSqlDatabase& db, const QStringList& ids, bool soment
                                                    q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toInt(),
                                                    q.value(7).toInt() == 1});
         q.finish();
+    }
+    return true;
+}
+
+bool ajustarCabecalhoPedido(const QSqlDatabase& db, const VendaPedido& v, const CabecalhoPedido& c, QString* erro)
+{
+    QVariantMap mudou;
+    if (c.identificacao && *c.identificacao != v.identificacao) mudou.insert(QStringLiteral("identificacao"), *c.identificacao);
+    if (c.pessoaId && *c.pessoaId != v.pessoaId) mudou.insert(QStringLiteral("pessoaid"), *c.pessoaId);
+    if (c.entregaTipo) mudou.insert(QStringLiteral("entregatipo"), *c.entregaTipo);
+    return mudou.isEmpty() || atualizarLinha(db, QStringLiteral("comercios"), v.id, mudou, erro);
+}
+
+QString abrirVendaPedido(const QSqlDatabase& db, const CabecalhoPedido& c, QString* erro)
+{
+    AberturaDocumento a;
+    a.id = c.idNova;
+    a.origem = kOrigemDocumentoMovel;
+    a.comanda = int(c.comanda);
+    a.identificacao = c.identificacao.value_or(QString());
+    a.pessoaId = c.pessoaId.value_or(QString());
+    a.entregaTipo = int(c.entregaTipo.value_or(0));
+    a.empresaId = lerSessao(&TSessaoGlobal::empresaId);
+    a.imovelId = c.imovelId;
+    a.funcionarioId = c.funcionarioId;
+    return abrirDocumento(db, a, erro);
+}
+
+bool vendaDaComandaPedido(const QSqlDatabase& db, const CabecalhoPedido& c, VendaPedido* v, QString* erro)
+{
+    if (!lerVendaAbertaDaComanda(db, lerSessao(&TSessaoGlobal::empresaId), c.comanda, c.tipo, v, erro)) return false;
+    if (v->existe) return ajustarCabecalhoPedido(db, *v, c, erro);
+    *v = VendaPedido{};
+    v->id = abrirVendaPedido(db, c, erro);
+    v->comanda = c.comanda;
+    v->identificacao = c.identificacao.value_or(QString());
+    v->pessoaId = c.pessoaId.value_or(QString());
+    v->base = baseTotaisVendaNova(int(c.comanda));
+    return !v->id.isEmpty();
+}
+
+bool conferirComplementosPedido(const QSqlDatabase& db, const QString& precoId, const QStringList& escolhidos,
+                                QHash<QString, QList<GrupoComplemento>>* lidos, ConferenciaComplementosPedido* c, QString* erro)
+{
+    *c = ConferenciaComplementosPedido{};
+    auto lido = lidos->find(precoId);
+    if (lido == lidos->end()) {
+        QList<GrupoComplemento> grupos;
+        if (!carregarGruposComplementos(db, precoId, &grupos, erro)) return false;
+        lido = lidos->insert(precoId, grupos);
+    }
+    c->grupos = *lido;
+    if (c->grupos.isEmpty() && escolhidos.isEmpty()) return true;
+    if (!contarEscolhasComplementos(c->grupos, escolhidos, &c->escolhas, &c->desconhecido)) {
+        c->resultado = ComplementosPedido::NaoOferecido;
+        return true;
+    }
+    // The product's category titles its own group in the message: read only to say it.
+    if (!recusaEscolhasComplementos(c->grupos, c->escolhas, {}).isEmpty()) {
+        c->resultado = ComplementosPedido::ForaDosLimites;
+        c->recusa = recusaEscolhasComplementos(c->grupos, c->escolhas, categoriaDoPreco(db, precoId));
     }
     return true;
 }

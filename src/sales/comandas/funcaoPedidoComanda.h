@@ -1,5 +1,6 @@
 #pragma once
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoComplementosEscolha.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -83,3 +84,40 @@ struct PrecoPedido
 // not for sale: inactive, of an inactive item or of another company than the selected one).
 bool lerPrecosPedido(const QSqlDatabase& db, const QStringList& ids, bool somenteAVenda, QHash<QString, PrecoPedido>* precos,
                      QString* erro = nullptr);
+
+// What an order says of the sale it lands in, as its server read it.
+struct CabecalhoPedido
+{
+    qint64 comanda = 0;
+    std::optional<int> tipo; // only an open sale of this type takes the order; none: any open document of the tab
+    std::optional<QString> identificacao, pessoaId; // given: the sale takes them
+    std::optional<qint64> entregaTipo;
+    QString idNova; // the id of a sale opened for the order; empty: a new one
+    QString funcionarioId, imovelId;
+};
+// The sale v brought to what the order says of it (identification, customer, delivery), in one
+// write when something differs.
+bool ajustarCabecalhoPedido(const QSqlDatabase& db, const VendaPedido& v, const CabecalhoPedido& c, QString* erro = nullptr);
+// A sale of the order's own, opened (origin: the phones); its id, empty with erro.
+QString abrirVendaPedido(const QSqlDatabase& db, const CabecalhoPedido& c, QString* erro = nullptr);
+// The tab's open sale (the company's, the first opened), brought to what the order says, or one
+// opened for it (v->existe false, its base a new sale's). Inside the caller's transaction, under
+// the tab's lock.
+bool vendaDaComandaPedido(const QSqlDatabase& db, const CabecalhoPedido& c, VendaPedido* v, QString* erro = nullptr);
+
+// The complement limits of a product line of an order, as the complement chooser holds them,
+// whether or not complements came (a drink that needs its spirit has one, and only one).
+// escolhidos: the complement prices the order names with the line. lidos: the groups of the
+// prices read so far in this transaction (each price's read once).
+enum class ComplementosPedido { Aceitos, NaoOferecido, ForaDosLimites };
+struct ConferenciaComplementosPedido
+{
+    ComplementosPedido resultado = ComplementosPedido::Aceitos;
+    QList<GrupoComplemento> grupos;
+    EscolhasComplementos escolhas;
+    qsizetype desconhecido = -1; // NaoOferecido: its index in escolhidos
+    QString recusa;              // ForaDosLimites: the chooser's words
+};
+bool conferirComplementosPedido(const QSqlDatabase& db, const QString& precoId, const QStringList& escolhidos,
+                                QHash<QString, QList<GrupoComplemento>>* lidos, ConferenciaComplementosPedido* c,
+                                QString* erro = nullptr);

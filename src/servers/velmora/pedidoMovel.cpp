@@ -167,8 +167,7 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
         if (const LinhaPedido& l = g.linhas[n]; !l.agrupamento.isEmpty() && precos[l.precoId].tipo != kTipoLinhaComplemento
                                                 && !produtoDoGrupo.contains(l.agrupamento))
             produtoDoGrupo.insert(l.agrupamento, ids[n]);
-    // Each product line's complements within its groups' limits, as the complement chooser
-    // holds them (a drink that needs its spirit has one, and only one).
+    // Each product line's complements within its groups' limits.
     for (qsizetype n = 0; n < g.linhas.size(); ++n) {
         const LinhaPedido& l = g.linhas[n];
         if (precos[l.precoId].tipo == kTipoLinhaComplemento) continue;
@@ -177,20 +176,11 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
         for (const LinhaPedido& c : g.linhas)
             if (!l.agrupamento.isEmpty() && c.agrupamento == l.agrupamento && precos[c.precoId].tipo == kTipoLinhaComplemento)
                 escolhidos << c.precoId;
-        auto lido = gruposLidos.find(l.precoId);
-        if (lido == gruposLidos.end()) {
-            QList<GrupoComplemento> novos;
-            if (!carregarGruposComplementos(db, l.precoId, &novos, e)) return false;
-            lido = gruposLidos.insert(l.precoId, novos);
-        }
-        const QList<GrupoComplemento>& grupos = *lido;
-        if (grupos.isEmpty() && escolhidos.isEmpty()) continue;
-        EscolhasComplementos escolhas;
-        QString recusa;
-        if (!contarEscolhasComplementos(grupos, escolhidos, &escolhas))
-            recusa = QStringLiteral("um complemento escolhido não é oferecido com este item.");
-        else if (!recusaEscolhasComplementos(grupos, escolhas, {}).isEmpty())
-            recusa = recusaEscolhasComplementos(grupos, escolhas, categoriaDoPreco(db, l.precoId));
+        ConferenciaComplementosPedido conferencia;
+        if (!conferirComplementosPedido(db, l.precoId, escolhidos, &gruposLidos, &conferencia, e)) return false;
+        const QString recusa = conferencia.resultado == ComplementosPedido::NaoOferecido
+                                   ? QStringLiteral("um complemento escolhido não é oferecido com este item.")
+                                   : conferencia.recusa;
         if (recusa.isEmpty()) continue;
         g.recusaValor = l.descricao + ": " + recusa;
         *e = g.recusaValor;
@@ -325,9 +315,13 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
         if (v.venda.isEmpty()) {
             if (!movelAbrirVendaComanda(db, g.comanda, g.identificacao, g.usuarioId, &v.venda, &v.base, e)) return false;
             comandas << g.comanda;
-        } else if (g.identificacao != v.identificacao
-                   && !atualizarLinha(db, QStringLiteral("comercios"), v.venda, {{"identificacao", g.identificacao}}, e)) {
-            return false;
+        } else {
+            VendaPedido lida;
+            lida.id = v.venda;
+            lida.identificacao = v.identificacao;
+            CabecalhoPedido c;
+            c.identificacao = g.identificacao;
+            if (!ajustarCabecalhoPedido(db, lida, c, e)) return false;
         }
         v.identificacao = g.identificacao;
         g.venda = v.venda;

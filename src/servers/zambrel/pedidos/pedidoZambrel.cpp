@@ -298,6 +298,7 @@ public:
     {
         recusa.reset();
         jaGravado = false;
+        m_grupos.clear(); // run again, the transaction reads them again
         parte = QStringLiteral("os itens");
         if (!separarNovas(db, erro)) return false;
         if (m_novas.isEmpty()) {
@@ -442,17 +443,17 @@ private:
                 vendaId = m_p.id;
             }
         }
+        CabecalhoPedido c;
+        c.comanda = m_p.comanda;
+        c.identificacao = m_p.identificacao;
+        c.pessoaId = m_p.pessoaId;
+        c.entregaTipo = m_p.entregaTipo;
+        c.imovelId = imovelDaEstacao();
+        c.funcionarioId = m_quem.perfil == QLatin1String("funcionario") ? m_quem.pessoa : QString();
         if (!vendaId.isEmpty()) {
             m_base = v.base;
-            m_pessoaVenda = v.pessoaId;
-            QVariantMap mudou;
-            if (m_p.identificacao && *m_p.identificacao != v.identificacao) mudou.insert("identificacao", *m_p.identificacao);
-            if (m_p.pessoaId && *m_p.pessoaId != v.pessoaId) {
-                mudou.insert("pessoaid", *m_p.pessoaId);
-                m_pessoaVenda = *m_p.pessoaId;
-            }
-            if (m_p.entregaTipo) mudou.insert("entregatipo", *m_p.entregaTipo);
-            return mudou.isEmpty() || atualizarLinha(db, "comercios", vendaId, mudou, erro);
+            m_pessoaVenda = m_p.pessoaId.value_or(v.pessoaId);
+            return ajustarCabecalhoPedido(db, v, c, erro);
         }
 
         // A sale of its own: the posted id when it names no row yet, else a new one.
@@ -465,18 +466,8 @@ private:
         if (vendaId.isEmpty()) vendaId = novoId();
         m_base = baseTotaisVendaNova(int(m_p.comanda));
         m_pessoaVenda = m_p.pessoaId.value_or(QString());
-        const QString funcionario = m_quem.perfil == QLatin1String("funcionario") ? m_quem.pessoa : QString();
-        AberturaDocumento a;
-        a.id = vendaId;
-        a.origem = kOrigemDocumentoMovel;
-        a.comanda = int(m_p.comanda);
-        a.identificacao = m_p.identificacao.value_or(QString());
-        a.pessoaId = m_pessoaVenda;
-        a.entregaTipo = int(m_p.entregaTipo.value_or(0));
-        a.empresaId = empresa;
-        a.imovelId = imovelDaEstacao();
-        a.funcionarioId = funcionario;
-        return !abrirDocumento(db, a, erro).isEmpty();
+        c.idNova = vendaId;
+        return !abrirVendaPedido(db, c, erro).isEmpty();
     }
 
     bool montarLinha(QSqlDatabase& db, const LinhaPostada& l, QList<LinhaDocumento>* linhas, QString* erro)
@@ -515,20 +506,18 @@ private:
         // The limits of the price's complement groups hold whether or not complements came: a
         // drink that needs its spirit is refused without one, as the complement chooser does.
         const QList<LinhaPostada> complementos = m_p.complementos.value(l.carrinho);
-        QList<GrupoComplemento> grupos;
-        if (!carregarGruposComplementos(db, l.precoId, &grupos, erro)) return false;
-        if (!grupos.isEmpty() || !complementos.isEmpty()) {
-            QStringList escolhidos;
-            for (const LinhaPostada& c : complementos) escolhidos << c.precoId;
-            EscolhasComplementos escolhas;
-            qsizetype desconhecido = -1;
-            if (!contarEscolhasComplementos(grupos, escolhidos, &escolhas, &desconhecido))
-                return recusar(400, "O complemento da linha " + QString::number(complementos[desconhecido].numero) + " não é oferecido com este item.",
-                               erro);
-            // The product's category titles its own group in the message: read only to say it.
-            if (!recusaEscolhasComplementos(grupos, escolhas, {}).isEmpty())
-                return recusar(400, recusaEscolhasComplementos(grupos, escolhas, categoriaDoPreco(db, l.precoId)) + " (linha " + n + ")", erro);
-            linha.complementos = complementosEscolhidos(grupos, escolhas, l.quantidade);
+        QStringList escolhidos;
+        for (const LinhaPostada& c : complementos) escolhidos << c.precoId;
+        ConferenciaComplementosPedido conferencia;
+        if (!conferirComplementosPedido(db, l.precoId, escolhidos, &m_grupos, &conferencia, erro)) return false;
+        if (conferencia.resultado == ComplementosPedido::NaoOferecido)
+            return recusar(400, "O complemento da linha " + QString::number(complementos[conferencia.desconhecido].numero) +
+                                    " não é oferecido com este item.",
+                           erro);
+        if (conferencia.resultado == ComplementosPedido::ForaDosLimites)
+            return recusar(400, conferencia.recusa + " (linha " + n + ")", erro);
+        if (!conferencia.grupos.isEmpty() || !complementos.isEmpty()) {
+            linha.complementos = complementosEscolhidos(conferencia.grupos, conferencia.escolhas, l.quantidade);
             // As the web app posts them: requested, so that a paid complement reaches the
             // ticket of its own production place.
             linha.complementosSolicitados = true;
@@ -555,6 +544,7 @@ private:
     BaseTotaisComercio m_base;           // the sale's amounts before them
     IngredientesLidos m_ingredientes;    // of the order's prices, read once
     DadosLinhasLidos m_dados;            // the register's data of its lines, read once
+    QHash<QString, QList<GrupoComplemento>> m_grupos; // the complement groups of its prices, read once
 };
 }
 
