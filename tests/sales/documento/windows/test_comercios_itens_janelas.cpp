@@ -155,6 +155,13 @@ TEST_F(ItensJanela, CodigoLidoViraLinha)
     EXPECT_TRUE(janela->edBarras->text().isEmpty());
     EXPECT_EQ(ativas(id, 3), 1);
 
+    // A quantity and nothing scanned finds nothing, not a price stored with an empty barcode.
+    executar("UPDATE \"itensprecos\" SET \"barras\" = '' WHERE \"id\" = 'pfar'");
+    for (const char* vazio : {"3*", "*"}) {
+        ler(vazio);
+        EXPECT_EQ(janela->edBarras->text(), "NÃO LOCALIZADO") << vazio;
+        EXPECT_EQ(janela->GridItens->modelo()->linhas(), 1) << vazio;
+    }
     ler("0000");
     EXPECT_EQ(janela->edBarras->text(), "NÃO LOCALIZADO");
     EXPECT_EQ(janela->edBarras->selectedText(), "NÃO LOCALIZADO");
