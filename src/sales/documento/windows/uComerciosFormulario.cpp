@@ -726,7 +726,8 @@ bool TformComerciosFormulario::totaisDesencontrados()
     e.acrescimo = registro().valor("acrescimo").toDouble();
     e.frete = registro().valor("frete").toDouble();
     e.servico = registro().valor("servico").toDouble();
-    e.taxaAutomatica = edServico->isReadOnly();
+    // The fee by the rule the engine stores it with, so that the two never disagree for good.
+    if (edServico->isReadOnly() && !aplicarTaxaServicoAtual(formBanco().Banco(), &e)) return false;
     itens->buscarTodas();
     for (int i = 0; i < itens->linhas(); ++i)
         e.linhas.append({itens->valor(i, "vendatotal").toDouble(), itens->valor(i, "compratotal").toDouble()});
