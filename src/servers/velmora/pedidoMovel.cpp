@@ -330,8 +330,8 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
         for (qsizetype k = antes; k < v.novas.size(); ++k) v.novas[k].funcionarioInsumos = g.usuarioId;
         // What the tab holds of each cart line now, for the orders after this one.
         for (qsizetype n = 0; n < g.linhas.size(); ++n) {
-            LinhaGravadaPedido& l = gravadas[ids[i][n]];
             if (!destinos[n].escrever) continue;
+            LinhaGravadaPedido& l = gravadas[ids[i][n]];
             const bool acrescimo = destinos[n].id != ids[i][n];
             l = {v.venda, g.comanda, acrescimo ? l.quantidade + destinos[n].quantidade : destinos[n].quantidade,
                  acrescimo ? l.acrescimos + 1 : 0};
