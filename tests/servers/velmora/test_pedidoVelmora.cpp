@@ -754,6 +754,38 @@ TEST_F(PedidoVelmora, TheTicketGoesToItsOwnQueueAndTheAnswerDoesNotWaitForIt)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"impresso\" = 1"), 1);
 }
 
+// The kitchen gets a ticket for the units a cart sent again added, and only for them.
+TEST_F(PedidoVelmora, ACartLineRaisedAndSentAgainPrintsTheUnitsAdded)
+{
+    if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
+    const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA"}, {"entrega", 1}, {"status", 1}});
+    ASSERT_TRUE(gravarImpressoraLocal(local, 7, "termica-bar"));
+    const QString nome = "PASTEL " + novoId().left(8).toUpper();
+    const QString pastel = preco(linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", categoria("PASTEIS")}, {"nome", nome}, {"status", 1},
+                                                 {"controlarentrega", 1}, {"localid", local}}),
+                                 "", 9);
+    std::mutex trava;
+    QStringList paginas;
+    ganchosVendas().imprimirTextoPagina = [&](const QString&, const QString&, const QString& texto, const QString&, QString*) {
+        std::lock_guard l(trava);
+        paginas << texto;
+        return true;
+    };
+    auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1")), carrinho = novoId().toStdString();
+    for (const char* quantidade : {"1", "3"}) {
+        auto r = t->postFormulario("/salvarpedido", pedido(tk, "8", {{pastel.toStdString(), nome.toStdString(), quantidade}}, "MESA", carrinho));
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(filaImpressaoMovel().aguardarVazia(std::chrono::minutes(1)));
+    }
+    ganchosVendas().imprimirTextoPagina = {};
+    std::lock_guard l(trava);
+    ASSERT_EQ(paginas.size(), 2);
+    EXPECT_TRUE(paginas[0].contains("1 " + nome)) << paginas[0].toStdString();
+    EXPECT_TRUE(paginas[1].contains("2 " + nome)) << paginas[1].toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"impresso\" = 1"), 2);
+}
+
 // A ticket that fails (its printer stopped) is said in the answer of the very order, in the words
 // of Zambrel's web app; the order is saved with its line left to print.
 TEST_F(PedidoVelmora, AFailedTicketIsSaidInItsOwnOrdersAnswer)
