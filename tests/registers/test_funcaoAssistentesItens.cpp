@@ -120,6 +120,8 @@ TEST_F(Assistentes, PizzasGeradasPorTamanhoSaborMassaEBorda)
 {
     const ResultadoPizzas r = gerarPizzas(banco(), cardapio());
     ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    // The crusts and edges it makes carry no barcode: NULL, not the empty text a scan could find.
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"barras\" = ''"), QStringList({"0"}));
     EXPECT_EQ(produtosEPrecos(), QStringList({
                                      "PIZZA DE CALABRESA | BROTO | 20 | 21069090 | UND | 1",
                                      "PIZZA DE CALABRESA | GRANDE | 40 | 21069090 | UND | 1",
@@ -312,7 +314,8 @@ TEST_F(Assistentes, ComplementosDeNovoReusamAsLinhas)
 {
     // A product of the category that already has the name keeps its id and its price row.
     executar("INSERT INTO \"itens\" (\"id\", \"tipo\", \"nome\", \"categoriaid\", \"status\") VALUES ('bolo', 0, 'BOLO', 'C1', 1)");
-    executar("INSERT INTO \"itensprecos\" (\"id\", \"itemid\", \"venda\", \"status\") VALUES ('pbolo', 'bolo', 9, 1)");
+    executar("INSERT INTO \"itensprecos\" (\"id\", \"itemid\", \"venda\", \"status\", \"barras\") "
+             "VALUES ('pbolo', 'bolo', 9, 1, '7890001')");
     ASSERT_TRUE(gerarComplementos(banco(), lanches()).ok);
     const QList<int> antes = contagens();
     EXPECT_EQ(linhas("SELECT i.\"id\", p.\"id\", p.\"venda\" FROM \"itens\" i JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" "
@@ -322,6 +325,9 @@ TEST_F(Assistentes, ComplementosDeNovoReusamAsLinhas)
     const ResultadoComplementos r = gerarComplementos(banco(), lanches());
     ASSERT_TRUE(r.ok) << r.erro.toStdString();
     EXPECT_EQ(contagens(), antes);
+    // The shop's barcode stays; what the wizard made has none (NULL, never the empty text).
+    EXPECT_EQ(linhas("SELECT \"barras\" FROM \"itensprecos\" WHERE \"id\" = 'pbolo'"), QStringList({"7890001"}));
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"barras\" = ''"), QStringList({"0"}));
 }
 
 TEST_F(Assistentes, ComplementosRecusadosOuComPrecoInvalido)

@@ -480,6 +480,44 @@ TEST_F(PedidoZambrel, PostedLineIdsNameTheRowsSoAResendWritesNothingTwice)
     EXPECT_EQ(contar(produtos), 4);
 }
 
+// The tab holds what the phone's cart holds: a line sent again with more units writes the units
+// added (with their complements, a line of its own for the kitchen's ticket), as many writes
+// nothing, fewer or another tab is refused with a message and writes nothing.
+TEST_F(PedidoZambrel, ACartLineSentAgainLeavesTheTabWithWhatTheCartHolds)
+{
+    const QString a = novoId(), b = novoId();
+    const struct
+    {
+        int comanda;
+        double quantidade;
+        int status;
+        const char* mensagem;
+        double unidades, total; // of tab 21 afterwards
+    } envios[] = {
+        {21, 1, 200, "sucesso", 1, 42 + 7},
+        {21, 2, 200, "sucesso", 2, 2 * (42 + 7)},
+        {21, 2, 200, "sucesso", 2, 2 * (42 + 7)},
+        {21, 1, 409, "já foram enviadas 2 unidades", 2, 2 * (42 + 7)},
+        {22, 2, 409, "já foi enviado para a comanda 21", 2, 2 * (42 + 7)},
+        {21, 3, 200, "sucesso", 3, 3 * (42 + 7)},
+    };
+    for (const auto& e : envios) {
+        SCOPED_TRACE(e.quantidade);
+        const QJsonObject r =
+            postar("/set_pedido", pedido(e.comanda, {linhaPost(a, calabresa, e.quantidade), linhaPost(b, borda, e.quantidade, a)}),
+                   garcom, e.status);
+        EXPECT_TRUE(r.value("mensagem").toString().contains(QString::fromUtf8(e.mensagem))) << r.value("mensagem").toString().toStdString();
+        EXPECT_DOUBLE_EQ(um("SELECT SUM(l.\"quantidade\") FROM \"comerciositens\" l JOIN \"comercios\" c ON c.\"id\" = l.\"comercioid\" "
+                            "WHERE c.\"comanda\" = 21 AND l.\"tipo\" = 0").first().toDouble(),
+                         e.unidades);
+        EXPECT_DOUBLE_EQ(um("SELECT \"total\" FROM \"comercios\" WHERE \"comanda\" = 21").value("total").toDouble(), e.total);
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 22"), 0);
+    // Each addition is a line of its own, not yet printed: the kitchen's ticket is for it.
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"tipo\" = 0 AND \"quantidade\" = 1 AND \"id\" <> ?", {a}), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"tipo\" = 1"), 3);
+}
+
 // A customer's order, from a table's QR code or a person's login, waits for the counter: nothing
 // of it reaches the tab or a printer until it is accepted. Accepted, a table's order joins the
 // tab's open sale with its total; a delivery order becomes an open sale of its own. Refused, it

@@ -1,5 +1,6 @@
 #include "core/records/registroBuffer.h"
 
+#include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoTamanhoColunas.h"
 
@@ -158,9 +159,35 @@ bool RegistroBuffer::gravar(const QSqlDatabase& db, QString* erro)
         if (inserirLinha(db, m_tabela, campos, erro).isEmpty()) return false;
         break;
     case Estado::Navegando:
-    case Estado::Editando:
-        if (!atualizarLinha(db, m_tabela, m_id, campos, erro)) return false;
+    case Estado::Editando: {
+        // Only over the row as it was read: the stamp in the update's own condition.
+        QVariantMap condicao;
+        if (m_campos.contains(QStringLiteral("dataupdate"))) {
+            const QVariant lido = m_gravados.value(QStringLiteral("dataupdate"));
+            condicao.insert(QStringLiteral("dataupdate"), lido.isValid() ? lido : QVariant(QMetaType(QMetaType::QDateTime)));
+        }
+        const int feitas = atualizarLinhaSe(db, m_tabela, m_id, campos, condicao, erro);
+        if (feitas < 0) return false;
+        if (feitas == 0) {
+            const QString id = m_id;
+            const QStringList colunas = m_campos;
+            QString e;
+            if (carregar(db, id, &e)) {
+                // Nothing of this buffer's was to be posted (a save that only stamps): the newer
+                // row is what it shows now, nothing lost.
+                if (campos.isEmpty()) return true;
+                if (erro) *erro = kMensagemRegistroAlterado;
+                return false;
+            }
+            // Gone, or unreadable: the buffer keeps what it had.
+            m_id = id;
+            m_campos = colunas;
+            m_estado = Estado::Editando;
+            if (erro) *erro = e.isEmpty() ? "Registro não encontrado: " + id : e;
+            return false;
+        }
         break;
+    }
     }
     m_gravados = m_atuais;
     m_estado = Estado::Navegando;
@@ -176,6 +203,37 @@ bool RegistroBuffer::gravar(const QSqlDatabase& db, QString* erro)
         m_atuais = escritos;
         m_estado = Estado::Navegando;
     }
+    return true;
+}
+
+bool RegistroBuffer::acompanhar(const QSqlDatabase& db, QString* erro)
+{
+    if (m_estado != Estado::Navegando && m_estado != Estado::Editando) return true;
+    const QString id = m_id;
+    const Estado estado = m_estado;
+    const QStringList meus = camposAlterados();
+    const QVariantMap lidos = m_gravados, atuais = m_atuais;
+    const QStringList colunas = m_campos;
+    QString e;
+    if (!carregar(db, id, &e)) {
+        m_id = id;
+        m_campos = colunas;
+        m_gravados = lidos;
+        m_atuais = atuais;
+        m_estado = estado;
+        if (erro) *erro = e.isEmpty() ? "Registro não encontrado: " + id : e;
+        return false;
+    }
+    for (const QString& c : meus)
+        if (!iguais(m_gravados.value(c), lidos.value(c)) && !iguais(m_gravados.value(c), atuais.value(c))) {
+            // Another writer changed what was changed here too, to something else: theirs stays.
+            if (estado == Estado::Editando) m_estado = Estado::Editando;
+            if (erro) *erro = kMensagemRegistroAlterado;
+            return false;
+        }
+    // A change the stored row already holds is no longer pending.
+    for (const QString& c : meus) m_atuais.insert(c, atuais.value(c));
+    m_estado = estado;
     return true;
 }
 

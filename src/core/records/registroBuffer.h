@@ -8,6 +8,15 @@
 // One row of a table edited by a record window: loaded by id, changed field by field and
 // posted in one write, stamped (dataupdate, sincronizado) by funcaoCarimbo. Nothing reaches
 // the database before gravar.
+//
+// A row is posted over only as it was read: the update names the stamp the buffer loaded, so a
+// row another station, a phone or a server changed since is left as they wrote it, the buffer
+// reloads it and gravar answers kMensagemRegistroAlterado. The check costs no read of its own.
+
+inline const QString kMensagemRegistroAlterado =
+    QStringLiteral("Este registro foi alterado por outra estação depois que você o abriu: as alterações dela foram mantidas e "
+                   "a janela foi recarregada.");
+
 class RegistroBuffer
 {
 public:
@@ -48,9 +57,20 @@ public:
     QStringList camposAlterados() const;
 
     // Posts: a new row is inserted with every column that has a value, an edited row is
-    // updated in the changed columns; both stamped. Afterwards the buffer is Navegando on the
-    // stored values. False with the reason in erro (the buffer keeps its state and values).
+    // updated in the changed columns, only while it holds the stamp it was read with; both
+    // stamped (a save without changes only stamps; over a row changed since, it is the row as
+    // stored now, nothing lost: true). Afterwards the buffer is Navegando on the stored values. False with the reason in erro: on a row
+    // changed since it was read, kMensagemRegistroAlterado and the buffer holds the row as
+    // stored now (the changes are dropped); otherwise it keeps its state and values.
     bool gravar(const QSqlDatabase& db, QString* erro = nullptr);
+    // The row read again after its owner changed it through another routine (a document's lines
+    // and totals): the columns changed here stay changed, the others take the stored values and
+    // the stamp, so the next gravar posts over what the owner itself wrote. When another writer
+    // changed one of the columns changed here (to another value than the one here), nothing of
+    // theirs is taken over: the row is
+    // loaded as stored, the changes dropped, false with kMensagemRegistroAlterado. False with
+    // another erro on a database error or a row that is gone (the buffer unchanged).
+    bool acompanhar(const QSqlDatabase& db, QString* erro = nullptr);
     // Drops the pending changes: an edited row goes back to its stored values, a new row is
     // forgotten.
     void cancelar();

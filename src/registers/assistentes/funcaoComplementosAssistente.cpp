@@ -124,7 +124,9 @@ private:
             const QString id = p.value(0).toString();
             if (precoId.isEmpty() || id == precoDerivado) precoId = id;
         }
-        QVariantMap cp{{"itemid", item}, {"barras", kVazio}, {"status", 1}};
+        // No barcode is left NULL: an empty one would be what an empty scan finds, and a price
+        // the shop already gave a barcode keeps it.
+        QVariantMap cp{{"itemid", item}, {"status", 1}};
         if (preco && *preco > 0) cp.insert("venda", arredondarDinheiro(*preco));
         if (!gravarAchado(m_db, "itensprecos", precoId, precoDerivado, cp, erro)) return false;
         if (precoId.isEmpty()) precoId = precoDerivado;

@@ -259,7 +259,8 @@ private:
                          {"controlarentrega", m_e.controlarEntrega ? 1 : 0},
                          {"status", 1}};
         if (!m_e.localId.isEmpty()) item.insert("localid", m_e.localId);
-        const QVariantMap precoItem{{"itemid", idItem},   {"barras", kVazio}, {"compra", 0},
+        // The complement has no barcode of its own: NULL, never the empty one an empty scan would find.
+        const QVariantMap precoItem{{"itemid", idItem},   {"compra", 0},
                                     {"venda", arredondarDinheiro(preco)}, {"nome", kVazio},
                                     {"status", 1},        {"cest", kVazio}};
         const QVariantMap membro{{"categoriaid", idGrupo}, {"produtoprecoid", kVazio}, {"precoid", idItem},

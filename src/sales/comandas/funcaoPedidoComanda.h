@@ -1,5 +1,6 @@
 #pragma once
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoComplementosEscolha.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -15,16 +16,43 @@
 // what the order's write (adicionarLinhasDocumento) adds to. The servers keep their parsing,
 // rights and answers; a server's own difference is an option here.
 
-// Where an earlier send wrote a line: its sale and that sale's tab.
+// Where an earlier send wrote a cart line: its sale and that sale's tab, and how much of it the
+// tab holds (the line and the units added to it since, acrescimos of them).
 struct LinhaGravadaPedido
 {
     QString venda;
     int comanda = 0;
+    double quantidade = 0;
+    int acrescimos = 0;
 };
-// The lines of these ids already written, read a few hundred ids at a time; an id not written
-// is not in gravadas. False with erro on a database error.
+// The cart lines of these ids already written, read a few hundred ids at a time, with the units
+// added to each by later sends; an id not written is not in gravadas. False with erro on a
+// database error.
 bool lerLinhasGravadasPedido(const QSqlDatabase& db, const QStringList& ids, QHash<QString, LinhaGravadaPedido>* gravadas,
                              QString* erro = nullptr);
+
+// The cart rule of every order server: the tab holds what the phone's cart holds. A cart line
+// sent again with more units than the tab holds of it writes the units added, as a line of its
+// own (the kitchen's ticket is for them); with as many, nothing; with fewer, or for another tab
+// than the one it went to, it is refused and nothing of the order is written.
+inline constexpr int kAcrescimosPorLinhaPedido = 16;
+// The id of the n-th addition (1, 2, ...) to the cart line with that id.
+QString idAcrescimoPedido(const QString& linhaId, int n);
+struct DestinoLinhaPedido
+{
+    bool escrever = false; // false: the tab holds the line as the cart does
+    QString id;            // the line to write: the cart line itself, or its addition
+    double quantidade = 0;
+};
+enum class CarrinhoPedido { Aceito, OutraComanda, Diminuido, AcrescimosDemais };
+// What the cart line id with quantidade becomes on the order's tab (comanda > 0) or sale
+// (venda, when the order names no tab; empty: whichever). gravada: as lerLinhasGravadasPedido
+// read it, none when never written. umaVez: a line that cannot change once written (a fraction
+// of a divided unit): written again it is as written.
+CarrinhoPedido destinoLinhaPedido(const QString& id, double quantidade, const LinhaGravadaPedido* gravada, qint64 comanda,
+                                  const QString& venda, bool umaVez, DestinoLinhaPedido* destino);
+// The refusal's words for the waiter, nome naming the line; empty for Aceito.
+QString recusaCarrinhoPedido(CarrinhoPedido c, const QString& nome, const LinhaGravadaPedido& gravada, qint64 comanda);
 
 // A sale an order may land in, as the order reads it.
 struct VendaPedido
@@ -56,3 +84,40 @@ struct PrecoPedido
 // not for sale: inactive, of an inactive item or of another company than the selected one).
 bool lerPrecosPedido(const QSqlDatabase& db, const QStringList& ids, bool somenteAVenda, QHash<QString, PrecoPedido>* precos,
                      QString* erro = nullptr);
+
+// What an order says of the sale it lands in, as its server read it.
+struct CabecalhoPedido
+{
+    qint64 comanda = 0;
+    std::optional<int> tipo; // only an open sale of this type takes the order; none: any open document of the tab
+    std::optional<QString> identificacao, pessoaId; // given: the sale takes them
+    std::optional<qint64> entregaTipo;
+    QString idNova; // the id of a sale opened for the order; empty: a new one
+    QString funcionarioId, imovelId;
+};
+// The sale v brought to what the order says of it (identification, customer, delivery), in one
+// write when something differs.
+bool ajustarCabecalhoPedido(const QSqlDatabase& db, const VendaPedido& v, const CabecalhoPedido& c, QString* erro = nullptr);
+// A sale of the order's own, opened (origin: the phones); its id, empty with erro.
+QString abrirVendaPedido(const QSqlDatabase& db, const CabecalhoPedido& c, QString* erro = nullptr);
+// The tab's open sale (the company's, the first opened), brought to what the order says, or one
+// opened for it (v->existe false, its base a new sale's). Inside the caller's transaction, under
+// the tab's lock.
+bool vendaDaComandaPedido(const QSqlDatabase& db, const CabecalhoPedido& c, VendaPedido* v, QString* erro = nullptr);
+
+// The complement limits of a product line of an order, as the complement chooser holds them,
+// whether or not complements came (a drink that needs its spirit has one, and only one).
+// escolhidos: the complement prices the order names with the line. lidos: the groups of the
+// prices read so far in this transaction (each price's read once).
+enum class ComplementosPedido { Aceitos, NaoOferecido, ForaDosLimites };
+struct ConferenciaComplementosPedido
+{
+    ComplementosPedido resultado = ComplementosPedido::Aceitos;
+    QList<GrupoComplemento> grupos;
+    EscolhasComplementos escolhas;
+    qsizetype desconhecido = -1; // NaoOferecido: its index in escolhidos
+    QString recusa;              // ForaDosLimites: the chooser's words
+};
+bool conferirComplementosPedido(const QSqlDatabase& db, const QString& precoId, const QStringList& escolhidos,
+                                QHash<QString, QList<GrupoComplemento>>* lidos, ConferenciaComplementosPedido* c,
+                                QString* erro = nullptr);

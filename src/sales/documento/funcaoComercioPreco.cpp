@@ -212,6 +212,10 @@ ConjuntoLinhas montarConjunto(const QSqlDatabase& db, const LinhaPrecoComercio& 
     const auto momento = [&] { return valorDataHora(db, instante()); };
     ConjuntoLinhas c;
     c.produto = linhaProduto(db, l, d, instante());
+    // A complement goes where its line goes: a product waiting for production takes its paid
+    // extras to the same ticket; one handed over at once hands them over too, unless the
+    // complement's own item waits for production (or the channel asks it to).
+    const bool produtoSolicitado = c.produto.value(QStringLiteral("entrega")).toString() == kEntregaSolicitado;
     for (const ComplementoLinha& k : l.complementos) {
         const double qtd = arredondarQuantidade(k.quantidade);
         c.complementos << linhaFilha(l, momento(),
@@ -224,7 +228,8 @@ ConjuntoLinhas montarConjunto(const QSqlDatabase& db, const LinhaPrecoComercio& 
                                       {"vendaunitario", k.vendaunitario},
                                       {"vendatotal", arredondarDinheiro(qtd * k.vendaunitario)},
                                       {"comissao", 0.0},
-                                      {"entrega", k.controlarEntrega || l.complementosSolicitados ? kEntregaSolicitado : kEntregaEntregue}});
+                                      {"entrega", produtoSolicitado || k.controlarEntrega || l.complementosSolicitados ? kEntregaSolicitado
+                                                                                                     : kEntregaEntregue}});
     }
     QList<FracaoDivisao> fracoes = l.fracoes;
     std::stable_sort(fracoes.begin(), fracoes.end(),

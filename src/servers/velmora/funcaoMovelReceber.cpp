@@ -9,27 +9,17 @@
 bool movelAbrirVendaComanda(QSqlDatabase& db, int comanda, const QString& identificacao, const QString& funcionario,
                             QString* id, BaseTotaisComercio* base, QString* erro)
 {
-    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
     // Any open document of the tab takes the order, whatever its type.
+    CabecalhoPedido c;
+    c.comanda = comanda;
+    c.identificacao = identificacao;
+    c.funcionarioId = funcionario;
+    c.imovelId = imovelDaEstacao();
     VendaPedido v;
-    if (!lerVendaAbertaDaComanda(db, empresa, comanda, std::nullopt, &v, erro)) return false;
-    if (v.existe) {
-        *id = v.id;
-        *base = v.base;
-        if (v.identificacao == identificacao) return true;
-        return atualizarLinha(db, QStringLiteral("comercios"), *id, {{"identificacao", identificacao}}, erro);
-    }
-    AberturaDocumento a;
-    a.origem = kOrigemDocumentoMovel;
-    a.identificacao = identificacao;
-    a.comanda = comanda;
-    a.empresaId = empresa;
-    a.imovelId = imovelDaEstacao();
-    a.funcionarioId = funcionario;
-    *id = abrirDocumento(db, a, erro);
-    if (id->isEmpty()) return false;
-    *base = baseTotaisVendaNova(comanda);
-    registrarLogUsuario("Pedido #" + id->left(5).toUpper() + " criado com sucesso!");
+    if (!vendaDaComandaPedido(db, c, &v, erro)) return false;
+    *id = v.id;
+    *base = v.base;
+    if (!v.existe) registrarLogUsuario("Pedido #" + id->left(5).toUpper() + " criado com sucesso!");
     return true;
 }
 

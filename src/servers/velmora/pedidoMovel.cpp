@@ -48,15 +48,16 @@ struct LinhaPedido
 using Preco = PrecoPedido;
 
 // The id of each line of an order, from the cart's token, the waiter and what the line is (its
-// price, description, quantity and group, and how many equal lines came before it): the same
-// cart sent again finds each of its lines already written, and a line added to it before the
-// waiter sent it again is a line of its own, written then.
+// price, description and group, and how many equal lines came before it), not its quantity:
+// the same cart sent again finds each of its lines already written, a line whose quantity the
+// waiter raised before sending again is the same line (its added units are written, by the
+// cart rule), and a line added to the cart is a line of its own, written then.
 QStringList idsLinhasPedido(const QString& token, const QString& usuario, const QList<LinhaPedido>& linhas)
 {
     QStringList ids;
     QHash<QString, int> iguais;
     for (const LinhaPedido& l : linhas) {
-        const QString linha = l.precoId + u'|' + l.descricao + u'|' + QString::number(l.quantidade, 'f', 3) + u'|' + l.agrupamento;
+        const QString linha = l.precoId + u'|' + l.descricao + u'|' + l.agrupamento;
         const QString chave = token + u'|' + usuario + u'|' + linha + u'|' + QString::number(iguais[linha]++);
         ids << QString::fromLatin1(QCryptographicHash::hash(chave.toUtf8(), QCryptographicHash::Md5).toHex());
     }
@@ -148,6 +149,7 @@ struct GravacaoPedido
     int comanda = 0;
 
     QString venda, erro, recusaValor;
+    QString recusaCarrinho; // the cart rule's refusal (another tab, fewer units than sent)
     int outraComanda = 0; // the tab an earlier send of this cart went to, when another
     bool semPermissao = false, precoDesconhecido = false, jaGravado = false, gravado = false;
 };
@@ -158,10 +160,9 @@ struct GravacaoPedido
 // gruposLidos: the complement groups of the prices read so far in this transaction (each
 // price's read once for all the orders it writes).
 bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, const QHash<QString, Preco>& precos,
-                    const QStringList& ids, const QSet<QString>& jaGravadas, QList<LinhaDocumento>* novas, QString* e,
-                    QHash<QString, QList<GrupoComplemento>>& gruposLidos)
+                    const QStringList& ids, const QList<DestinoLinhaPedido>& destinos, const QHash<qsizetype, ValorFracao>& fracoes,
+                    QList<LinhaDocumento>* novas, QString* e, QHash<QString, QList<GrupoComplemento>>& gruposLidos)
 {
-    const QHash<qsizetype, ValorFracao> fracoes = fracoesDivididas(g.linhas, precos);
     // A complement belongs to the first product line of its group: the tickets print it under
     // that line, at that line's place when it has none of its own.
     QHash<QString, QString> produtoDoGrupo;
@@ -169,8 +170,7 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
         if (const LinhaPedido& l = g.linhas[n]; !l.agrupamento.isEmpty() && precos[l.precoId].tipo != kTipoLinhaComplemento
                                                 && !produtoDoGrupo.contains(l.agrupamento))
             produtoDoGrupo.insert(l.agrupamento, ids[n]);
-    // Each product line's complements within its groups' limits, as the complement chooser
-    // holds them (a drink that needs its spirit has one, and only one).
+    // Each product line's complements within its groups' limits.
     for (qsizetype n = 0; n < g.linhas.size(); ++n) {
         const LinhaPedido& l = g.linhas[n];
         if (precos[l.precoId].tipo == kTipoLinhaComplemento) continue;
@@ -179,36 +179,27 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
         for (const LinhaPedido& c : g.linhas)
             if (!l.agrupamento.isEmpty() && c.agrupamento == l.agrupamento && precos[c.precoId].tipo == kTipoLinhaComplemento)
                 escolhidos << c.precoId;
-        auto lido = gruposLidos.find(l.precoId);
-        if (lido == gruposLidos.end()) {
-            QList<GrupoComplemento> novos;
-            if (!carregarGruposComplementos(db, l.precoId, &novos, e)) return false;
-            lido = gruposLidos.insert(l.precoId, novos);
-        }
-        const QList<GrupoComplemento>& grupos = *lido;
-        if (grupos.isEmpty() && escolhidos.isEmpty()) continue;
-        EscolhasComplementos escolhas;
-        QString recusa;
-        if (!contarEscolhasComplementos(grupos, escolhidos, &escolhas))
-            recusa = QStringLiteral("um complemento escolhido não é oferecido com este item.");
-        else if (!recusaEscolhasComplementos(grupos, escolhas, {}).isEmpty())
-            recusa = recusaEscolhasComplementos(grupos, escolhas, categoriaDoPreco(db, l.precoId));
+        ConferenciaComplementosPedido conferencia;
+        if (!conferirComplementosPedido(db, l.precoId, escolhidos, &gruposLidos, &conferencia, e)) return false;
+        const QString recusa = conferencia.resultado == ComplementosPedido::NaoOferecido
+                                   ? QStringLiteral("um complemento escolhido não é oferecido com este item.")
+                                   : conferencia.recusa;
         if (recusa.isEmpty()) continue;
         g.recusaValor = l.descricao + ": " + recusa;
         *e = g.recusaValor;
         return false;
     }
     for (qsizetype n = 0; n < g.linhas.size(); ++n) {
-        if (jaGravadas.contains(ids[n])) continue;
+        if (!destinos[n].escrever) continue;
         const LinhaPedido& l = g.linhas[n];
         const Preco& p = precos[l.precoId];
         const auto fracao = fracoes.constFind(n);
         ValoresLinhaComercio v;
-        v.id = ids[n];
+        v.id = destinos[n].id;
         v.comercioId = venda;
         v.precoId = l.precoId;
         v.descricao = l.descricao;
-        v.quantidade = l.quantidade;
+        v.quantidade = destinos[n].quantidade;
         v.compraUnitario = p.compra;
         v.vendaUnitario = p.venda;
         v.comissaoPercentual = p.comissao;
@@ -253,6 +244,7 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
         g->precoDesconhecido = g->jaGravado = false;
         g->outraComanda = 0;
         g->recusaValor.clear();
+        g->recusaCarrinho.clear();
         g->venda.clear();
         ids.push_back(idsLinhasPedido(g->tokenPedido, g->usuarioId, g->linhas));
         todas += ids.back();
@@ -265,13 +257,11 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
     for (GravacaoPedido* g : pedidos) g->semPermissao = !podem.contains(g->usuarioId);
     QHash<QString, LinhaGravadaPedido> gravadas;
     if (!lerLinhasGravadasPedido(db, todas, &gravadas, e)) return false;
-    // Every line of a cart with a line still to write is priced: its complements are checked
-    // against the whole cart.
+    // Every line of a cart is priced (one sent again may have units to add): its complements
+    // are checked against the whole cart.
     QList<LinhaPedido> aPrecificar;
     for (size_t i = 0; i < pedidos.size(); ++i)
-        if (!pedidos[i]->semPermissao
-            && std::any_of(ids[i].cbegin(), ids[i].cend(), [&](const QString& id) { return !gravadas.contains(id); }))
-            aPrecificar += pedidos[i]->linhas;
+        if (!pedidos[i]->semPermissao) aPrecificar += pedidos[i]->linhas;
     QHash<QString, Preco> precos;
     IngredientesLidos ingredientes;
     if (!aPrecificar.isEmpty()) {
@@ -290,25 +280,34 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
     for (size_t i = 0; i < pedidos.size(); ++i) {
         GravacaoPedido& g = *pedidos[i];
         if (g.semPermissao) continue;
-        // A cart sent again, before or earlier in this same transaction, writes only the lines
-        // it did not hold then; sent for another tab, it is refused.
-        QSet<QString> jaGravadas;
-        for (const QString& id : ids[i])
-            if (const auto j = gravadas.constFind(id); j != gravadas.cend()) {
-                if (j->comanda != g.comanda) {
-                    g.outraComanda = j->comanda;
-                    *e = "pedido já enviado para a comanda " + QString::number(j->comanda);
-                    return false;
-                }
-                jaGravadas.insert(id);
-                g.venda = j->venda;
+        // A cart sent again, before or earlier in this same transaction, writes what the tab
+        // does not hold of it (the cart rule); sent for another tab, or with fewer units than
+        // the tab holds, it is refused.
+        const QHash<qsizetype, ValorFracao> fracoes = fracoesDivididas(g.linhas, precos);
+        QList<DestinoLinhaPedido> destinos;
+        bool algum = false;
+        for (qsizetype n = 0; n < g.linhas.size(); ++n) {
+            const QString& id = ids[i][n];
+            const auto j = gravadas.constFind(id);
+            const LinhaGravadaPedido* antes = j == gravadas.cend() ? nullptr : &*j;
+            DestinoLinhaPedido d;
+            const CarrinhoPedido c = destinoLinhaPedido(id, g.linhas[n].quantidade, antes, g.comanda, {}, fracoes.contains(n), &d);
+            if (c != CarrinhoPedido::Aceito) {
+                if (c == CarrinhoPedido::OutraComanda) g.outraComanda = antes->comanda;
+                g.recusaCarrinho = recusaCarrinhoPedido(c, g.linhas[n].descricao, *antes, g.comanda);
+                *e = g.recusaCarrinho;
+                return false;
             }
-        if (jaGravadas.size() == ids[i].size()) {
+            if (antes) g.venda = antes->venda;
+            algum = algum || d.escrever;
+            destinos << d;
+        }
+        if (!algum) {
             g.jaGravado = true;
             continue;
         }
         for (qsizetype n = 0; n < g.linhas.size(); ++n)
-            if (!jaGravadas.contains(ids[i][n]) && !precos.contains(g.linhas[n].precoId)) {
+            if (destinos[n].escrever && !precos.contains(g.linhas[n].precoId)) {
                 g.precoDesconhecido = true;
                 *e = "preço desconhecido: " + g.linhas[n].precoId;
                 return false;
@@ -319,16 +318,27 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
         if (v.venda.isEmpty()) {
             if (!movelAbrirVendaComanda(db, g.comanda, g.identificacao, g.usuarioId, &v.venda, &v.base, e)) return false;
             comandas << g.comanda;
-        } else if (g.identificacao != v.identificacao
-                   && !atualizarLinha(db, QStringLiteral("comercios"), v.venda, {{"identificacao", g.identificacao}}, e)) {
-            return false;
+        } else {
+            VendaPedido lida;
+            lida.id = v.venda;
+            lida.identificacao = v.identificacao;
+            CabecalhoPedido c;
+            c.identificacao = g.identificacao;
+            if (!ajustarCabecalhoPedido(db, lida, c, e)) return false;
         }
         v.identificacao = g.identificacao;
         g.venda = v.venda;
         const qsizetype antes = v.novas.size();
-        if (!linhasDoPedido(db, g, v.venda, precos, ids[i], jaGravadas, &v.novas, e, gruposLidos)) return false;
+        if (!linhasDoPedido(db, g, v.venda, precos, ids[i], destinos, fracoes, &v.novas, e, gruposLidos)) return false;
         for (qsizetype k = antes; k < v.novas.size(); ++k) v.novas[k].funcionarioInsumos = g.usuarioId;
-        for (const QString& id : ids[i]) gravadas.insert(id, {v.venda, g.comanda});
+        // What the tab holds of each cart line now, for the orders after this one.
+        for (qsizetype n = 0; n < g.linhas.size(); ++n) {
+            if (!destinos[n].escrever) continue;
+            LinhaGravadaPedido& l = gravadas[ids[i][n]];
+            const bool acrescimo = destinos[n].id != ids[i][n];
+            l = {v.venda, g.comanda, acrescimo ? l.quantidade + destinos[n].quantidade : destinos[n].quantidade,
+                 acrescimo ? l.acrescimos + 1 : 0};
+        }
     }
     for (const int c : comandas) {
         VendaComanda& v = vendas[c];
@@ -551,12 +561,7 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
             return recusa(QStringLiteral("Seu login não permite Enviar Pedidos. Caso precise dessa função, converse com o administrador do sistema!"),
                           usuario, cliente);
         if (!g.recusaValor.isEmpty()) return recusa(QStringLiteral("O pedido não foi gravado. ") + g.recusaValor, usuario, cliente);
-        if (g.outraComanda > 0)
-            return recusa(QStringLiteral("Este pedido já foi enviado para a comanda %1 e não foi gravado na comanda %2. Abra a comanda %2 "
-                                         "e monte um novo pedido.")
-                              .arg(g.outraComanda)
-                              .arg(comanda),
-                          usuario, cliente);
+        if (!g.recusaCarrinho.isEmpty()) return recusa(g.recusaCarrinho, usuario, cliente);
         if (g.precoDesconhecido)
             return recusa(QStringLiteral("O pedido não foi gravado: um dos itens do carrinho não está mais cadastrado. Atualize o catálogo e "
                                          "monte o carrinho de novo."),

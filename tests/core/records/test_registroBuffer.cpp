@@ -1,3 +1,4 @@
+#include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/text/formato/funcaoDatas.h"
 #include "core/records/registroBuffer.h"
@@ -136,4 +137,53 @@ TEST_F(Registro, NumeroForaDaColunaNaoEhGravado)
     QString erro;
     ASSERT_TRUE(r.gravar(banco(), &erro)) << erro.toStdString();
     EXPECT_DOUBLE_EQ(linhaSQL(banco(), "itensprecos", "p1").value("venda").toDouble(), 9999999999999.99);
+}
+
+// A row another station saved since it was read is never posted over: the post is refused
+// with the message and the buffer holds their row; a row nobody touched is posted. Followed
+// after its owner's own write (acompanhar), the row keeps what was changed here unless the
+// other writer changed that very column.
+TEST_F(Registro, SoGravaSobreALinhaComoFoiLida)
+{
+    const struct
+    {
+        const char* caso;
+        const char* outraColuna; // what another station saves meanwhile, stamped; "": nothing
+        bool acompanhar;
+        bool grava;
+        const char* nome;
+        const char* descricao; // stored afterwards
+    } casos[] = {
+        {"ninguém mexeu", "", false, true, "B", "antes"},
+        {"outra estação gravou outra coluna", "descricao", false, false, "A", "outro PC"},
+        {"outra estação gravou a mesma coluna", "nome", false, false, "outro PC", "antes"},
+        {"acompanhada, outra coluna", "descricao", true, true, "B", "outro PC"},
+        {"acompanhada, a mesma coluna", "nome", true, false, "outro PC", "antes"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString id = "c" + QString::number(++n);
+        QSqlQuery q(banco());
+        q.prepare("INSERT INTO \"categorias\" (\"id\", \"nome\", \"descricao\", \"dataupdate\") VALUES (?, 'A', 'antes', ?)");
+        q.addBindValue(id);
+        q.addBindValue(QDateTime(QDate(2020, 1, 1), QTime(12, 0)));
+        ASSERT_TRUE(q.exec());
+        RegistroBuffer r("categorias");
+        ASSERT_TRUE(r.abrirParaEdicao(banco(), id, {}));
+        r.definir("nome", "B");
+        if (*c.outraColuna) ASSERT_TRUE(atualizarLinha(banco(), "categorias", id, {{c.outraColuna, "outro PC"}}));
+        QString erro;
+        bool ok = !c.acompanhar || r.acompanhar(banco(), &erro);
+        if (ok) ok = r.gravar(banco(), &erro);
+        EXPECT_EQ(ok, c.grava);
+        if (!ok) EXPECT_EQ(erro, kMensagemRegistroAlterado);
+        const QVariantMap l = linha(id);
+        EXPECT_EQ(l.value("nome").toString(), c.nome);
+        EXPECT_EQ(l.value("descricao").toString(), c.descricao);
+        // The window shows the row as stored, nothing pending.
+        EXPECT_EQ(r.valor("nome").toString(), c.nome);
+        EXPECT_EQ(r.valor("descricao").toString(), c.descricao);
+        EXPECT_FALSE(r.alterado());
+    }
 }

@@ -198,6 +198,7 @@ TEST_F(Itens, CodigoEncontraItem)
     produto("kg");
     executar("UPDATE \"itens\" SET \"unidade\" = 'KG', \"barras\" = '000123' WHERE \"id\" = 'ikg'");
     executar("UPDATE \"itensprecos\" SET \"venda\" = 20 WHERE \"id\" = 'pkg'");
+    barras("itensprecos", "psal", ""); // as the wizards once wrote "no barcode"
     const struct Caso
     {
         const char* texto;
@@ -221,6 +222,9 @@ TEST_F(Itens, CodigoEncontraItem)
         {"2000123010000", true, "ikg", "pkg", "1", true},  // its label: confirmed by itself
         {"2999999010000", true, "", "", "1", false},       // label of an unknown product
         {"3000123010000", true, "", "", "1", false},       // not a label, no such barcode
+        {"3*", true, "", "", "3", false},                  // a quantity and nothing scanned
+        {"*", true, "", "", "1", false},
+        {" ", true, "", "", "1", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -231,6 +235,8 @@ TEST_F(Itens, CodigoEncontraItem)
         EXPECT_EQ(e.quantidade, c.quantidade);
         EXPECT_EQ(e.confirmarSozinho, c.sozinho);
     }
+    // Nor does the lookup itself take an empty code for the empty barcode.
+    EXPECT_FALSE(itemPorCodigo(QString()).encontrado());
     // The price label of 10.00 on an item sold at 20.00 is half a unit.
     interpretarEntradaCodigo("2000123010000", true);
     EXPECT_DOUBLE_EQ(etiquetaBalanca().etiquetaPreco, 10.0);

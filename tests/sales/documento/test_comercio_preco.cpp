@@ -554,3 +554,36 @@ TEST(ComercioPrecoTextos, ObservacoesEFracoes)
     EXPECT_EQ(descricaoFracao("  PIZZA CALABRESA ", "pizza"), "CALABRESA");
     EXPECT_EQ(descricaoFracao("PIZZA CALABRESA", ""), "PIZZA CALABRESA");
 }
+
+// A paid extra goes where its line goes: a pizza waiting for the kitchen takes its crust to the
+// ticket even when the crust's own item is handed over at once; a line handed over at once
+// hands its extra over too, unless the extra's item waits for production or the channel (an
+// order server) sends its extras requested.
+TEST_F(Pizzaria, ComplementoSegueAProducaoDaLinha)
+{
+    const struct
+    {
+        int produtoControla, bordaControla;
+        bool solicitados;
+        const char* produto;
+        const char* borda;
+    } casos[] = {
+        {1, 0, false, "SOLICITADO", "SOLICITADO"}, {0, 0, false, "ENTREGUE", "ENTREGUE"},
+        {0, 1, false, "ENTREGUE", "SOLICITADO"},   {0, 0, true, "ENTREGUE", "SOLICITADO"},
+        {1, 1, false, "SOLICITADO", "SOLICITADO"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(n);
+        executar("UPDATE \"itens\" SET \"controlarentrega\" = ? WHERE \"id\" = 'ical'", {c.produtoControla});
+        executar("UPDATE \"itens\" SET \"controlarentrega\" = ? WHERE \"id\" = 'icat'", {c.bordaControla});
+        const QString id = "e" + QString::number(++n);
+        LinhaPrecoComercio l = linha(id, "cal");
+        l.complementos = borda(1);
+        l.complementosSolicitados = c.solicitados;
+        ASSERT_EQ(gravar(l), ResultadoLinha::Gravada);
+        EXPECT_EQ(valor("SELECT \"entrega\" FROM \"comerciositens\" WHERE \"id\" = ?", {id}).toString(), c.produto);
+        EXPECT_EQ(valor("SELECT \"entrega\" FROM \"comerciositens\" WHERE \"linhaorigemid\" = ? AND \"tipo\" = 1", {id}).toString(),
+                  c.borda);
+    }
+}

@@ -619,6 +619,40 @@ TEST_F(PedidoVelmora, ACartSentAgainWritesOnlyItsNewLinesAndNeverGoesToAnotherTa
     EXPECT_EQ(contar("SELECT CAST(\"subtotal\" * 10 AS INTEGER) FROM \"comercios\" WHERE \"comanda\" = 6"), (2 * 20 + 7.5) * 10);
 }
 
+// The tab holds what the phone's cart holds: the waiter raised a line before sending the cart
+// again and only the units added are written, a line of their own for the kitchen's ticket; as
+// many writes nothing, fewer or another tab is refused with a message and writes nothing.
+TEST_F(PedidoVelmora, ACartLineSentAgainLeavesTheTabWithWhatTheCartHolds)
+{
+    auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
+    const std::string x = xsalada.toStdString(), carrinho = novoId().toStdString();
+    const struct
+    {
+        std::string comanda, quantidade;
+        const char* resposta;
+        int unidades, linhas;
+    } envios[] = {
+        {"6", "1", "Pedido Recebido com Sucesso!", 1, 1},
+        {"6", "2", "Pedido Recebido com Sucesso!", 2, 2},
+        {"6", "2", "Pedido Recebido com Sucesso!", 2, 2},
+        {"6", "1", "já foram enviadas 2 unidades", 2, 2},
+        {"7", "2", "já foi enviado para a comanda 6", 2, 2},
+    };
+    for (const auto& e : envios) {
+        SCOPED_TRACE(e.quantidade);
+        auto r = t->postFormulario("/salvarpedido", pedido(tk, e.comanda, {{x, "X", e.quantidade}}, "MESA", carrinho));
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(contem(r->body, e.resposta)) << r->body;
+        EXPECT_EQ(contar("SELECT CAST(SUM(l.\"quantidade\") AS INTEGER) FROM \"comerciositens\" l JOIN \"comercios\" c "
+                         "ON c.\"id\" = l.\"comercioid\" WHERE c.\"comanda\" = 6"),
+                  e.unidades);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), e.linhas);
+        EXPECT_EQ(contar("SELECT CAST(\"total\" AS INTEGER) FROM \"comercios\" WHERE \"comanda\" = 6"), 20 * e.unidades);
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 7"), 0);
+}
+
 // A tab's stored total is the sum of its lines whichever channel wrote them: the self-service
 // station's cart meets another station's update held on the tab's row, is told so in a few
 // seconds with nothing written, and goes in whole once it is let go; a waiter's order then adds
@@ -718,6 +752,38 @@ TEST_F(PedidoVelmora, TheTicketGoesToItsOwnQueueAndTheAnswerDoesNotWaitForIt)
     ASSERT_EQ(paginas.size(), 1);
     EXPECT_TRUE(paginas[0].contains("2 " + nome)) << paginas[0].toStdString();
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"impresso\" = 1"), 1);
+}
+
+// The kitchen gets a ticket for the units a cart sent again added, and only for them.
+TEST_F(PedidoVelmora, ACartLineRaisedAndSentAgainPrintsTheUnitsAdded)
+{
+    if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
+    const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA"}, {"entrega", 1}, {"status", 1}});
+    ASSERT_TRUE(gravarImpressoraLocal(local, 7, "termica-bar"));
+    const QString nome = "PASTEL " + novoId().left(8).toUpper();
+    const QString pastel = preco(linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", categoria("PASTEIS")}, {"nome", nome}, {"status", 1},
+                                                 {"controlarentrega", 1}, {"localid", local}}),
+                                 "", 9);
+    std::mutex trava;
+    QStringList paginas;
+    ganchosVendas().imprimirTextoPagina = [&](const QString&, const QString&, const QString& texto, const QString&, QString*) {
+        std::lock_guard l(trava);
+        paginas << texto;
+        return true;
+    };
+    auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1")), carrinho = novoId().toStdString();
+    for (const char* quantidade : {"1", "3"}) {
+        auto r = t->postFormulario("/salvarpedido", pedido(tk, "8", {{pastel.toStdString(), nome.toStdString(), quantidade}}, "MESA", carrinho));
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(filaImpressaoMovel().aguardarVazia(std::chrono::minutes(1)));
+    }
+    ganchosVendas().imprimirTextoPagina = {};
+    std::lock_guard l(trava);
+    ASSERT_EQ(paginas.size(), 2);
+    EXPECT_TRUE(paginas[0].contains("1 " + nome)) << paginas[0].toStdString();
+    EXPECT_TRUE(paginas[1].contains("2 " + nome)) << paginas[1].toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"impresso\" = 1"), 2);
 }
 
 // A ticket that fails (its printer stopped) is said in the answer of the very order, in the words

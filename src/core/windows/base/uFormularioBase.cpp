@@ -179,6 +179,12 @@ bool TformFormularioBase::gravar()
     if (!m_campos->validar() || !validar()) return false;
     QString erro;
     if (!gravarRegistro(&erro)) {
+        if (erro == kMensagemRegistroAlterado) {
+            // Another station's save stays: the window shows the row as it is now.
+            mensagens().avisar(erro);
+            carregarRegistro();
+            return false;
+        }
         mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao salvar o registro."), erro));
         return false;
     }

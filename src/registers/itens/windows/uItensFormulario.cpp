@@ -1227,6 +1227,9 @@ bool TformItensFormulario::gravarRegistro(QString* erro)
         mensagens().erro("Houve um erro ao atualizar saldo em estoque\r\r" + r.erroEstoque +
                          "\r\rVerifique se sua versão está atualizada. Caso o problema continue, entre em contato com o suporte!");
     if (primeira) btnSalvar->setText(QStringLiteral("Salvo [F4]"));
+    // The variant shown was handed over before the save and is stored now: its copy, read
+    // before, is dropped instead of going back over the row as stored.
+    m_precoAtual.registro() = RegistroBuffer(QStringLiteral("itensprecos"));
     exibirRegistro();
     carregarPrecos();
     aplicarAbas();

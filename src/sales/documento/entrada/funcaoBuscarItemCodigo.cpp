@@ -38,7 +38,10 @@ QString sqlItemPorCodigo(bool porPreco)
 QVariantList valoresItemPorCodigo(const QString& codigo, const QString& precoId)
 {
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
-    QVariantList v{codigo, empresa, codigo, empresa};
+    // No code is no barcode: NULL equals nothing, so a price stored with an empty barcode is
+    // never what an empty scan finds.
+    const QVariant lido = codigo.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(codigo);
+    QVariantList v{lido, empresa, lido, empresa};
     if (!precoId.isEmpty()) v << precoId << empresa;
     return v;
 }
@@ -102,6 +105,8 @@ EntradaCodigo interpretarEntradaCodigo(const QString& texto, bool incluirAutomat
         e.erro = x.mensagem();
         return e;
     }
+    // "3*" or a lone "*": a quantity and nothing scanned, which finds nothing.
+    if (e.codigo.trimmed().isEmpty()) return e;
     const EtiquetaBalanca& etiqueta = etiquetaBalanca();
     e.etiqueta = etiqueta.etiquetaLida;
     if (e.etiqueta) precoEtiqueta = balancaEtiquetaBuscarPreco(etiqueta.etiquetaCodigo);

@@ -21,6 +21,7 @@
 #include "registers/imoveis/windows/uImoveisPesquisa.h"
 #include "registers/pessoas/windows/uPessoasPesquisa.h"
 #include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
+#include "sales/documento/funcaoComercioAjustes.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
 #include "sales/documento/pagamento/funcaoDebitoPessoa.h"
@@ -693,41 +694,85 @@ void TformComerciosFormulario::calcularTotais(bool recarregarLinhas)
                             m->valor(i, "quitacaoid").toString(), m->valor(i, "valor").toDouble()});
     totallancado = comercioTotalLancado(tipoGravado, lancamentos);
     edTotalFinanceiro->setText(moedaParaExibir(totallancado));
-    if (documentoAberto()) {
-        // The lines as stored now: another workstation or the order-tab server may have added some.
-        if (recarregarLinhas) btnCarregarItensClick();
-        EntradaTotaisComercio e;
-        e.tipo = tipoGravado;
-        e.comanda = registro().valor("comanda").toInt();
-        e.desconto = registro().valor("desconto").toDouble();
-        e.acrescimo = registro().valor("acrescimo").toDouble();
-        e.frete = registro().valor("frete").toDouble();
-        e.servico = registro().valor("servico").toDouble();
-        e.taxaAutomatica = edServico->isReadOnly();
-        const bool ok = GridItens->modelo()->aberto();
-        ModeloConsulta* itens = GridItens->modelo();
-        itens->buscarTodas();
-        for (int i = 0; i < itens->linhas(); ++i)
-            e.linhas.append({itens->valor(i, "vendatotal").toDouble(), itens->valor(i, "compratotal").toDouble()});
-        if (ok) {
-            const TotaisComercio t = calcularTotaisComercio(e);
-            subtotal = t.subtotal;
-            total = t.total;
-            // Only real changes touch the pending row, so opening a document changes nothing.
-            const auto definirSeMudou = [this](const char* coluna, double v) {
-                if (!dinheiroIgual(registro().valor(coluna).toDouble(), v) || registro().valor(coluna).isNull())
-                    registro().definir(coluna, v);
-            };
-            definirSeMudou("subtotal", arredondarDinheiro(t.subtotal));
-            definirSeMudou("servico", t.servico);
-            definirSeMudou("total", arredondarDinheiro(t.total));
+    if (documentoAberto() && registro().estado() != RegistroBuffer::Estado::Inserindo) {
+        if (recarregarLinhas) {
+            // The lines and the amounts as stored now: another workstation or the order-tab
+            // server may have added lines, and the engine stored their totals.
+            btnCarregarItensClick();
+            if (!acompanharDocumento()) return;
         }
-    } else {
-        subtotal = registro().valor("subtotal").toDouble();
-        total = registro().valor("total").toDouble();
+        // Amounts that do not add up to the lines shown (an automatic fee the line writer left
+        // as it was, lines some older program wrote alone) are the engine's to store again,
+        // from the stored lines, never from here.
+        if (totaisDesencontrados()) {
+            QString erro;
+            AjustesComercio a;
+            a.taxaAutomatica = edServico->isReadOnly();
+            if (!gravarAjustesComercio(id, a, &erro))
+                mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível atualizar os totais da negociação."), erro));
+            if (!acompanharDocumento()) return;
+        }
     }
+    subtotal = registro().valor("subtotal").toDouble();
+    total = registro().valor("total").toDouble();
     exibirValores();
     edTotalRestante->setText(moedaParaExibir(totalAReceber() - totallancado));
+}
+
+bool TformComerciosFormulario::totaisDesencontrados()
+{
+    ModeloConsulta* itens = GridItens->modelo();
+    if (!itens->aberto()) return false;
+    EntradaTotaisComercio e;
+    e.tipo = registro().valor("tipo").toInt();
+    e.comanda = registro().valor("comanda").toInt();
+    e.desconto = registro().valor("desconto").toDouble();
+    e.acrescimo = registro().valor("acrescimo").toDouble();
+    e.frete = registro().valor("frete").toDouble();
+    e.servico = registro().valor("servico").toDouble();
+    // The fee by the rule the engine stores it with, so that the two never disagree for good.
+    if (edServico->isReadOnly() && !aplicarTaxaServicoAtual(formBanco().Banco(), &e)) return false;
+    itens->buscarTodas();
+    for (int i = 0; i < itens->linhas(); ++i)
+        e.linhas.append({itens->valor(i, "vendatotal").toDouble(), itens->valor(i, "compratotal").toDouble()});
+    const TotaisComercio t = calcularTotaisComercio(e);
+    const auto difere = [this](const char* coluna, double v) {
+        return registro().valor(coluna).isNull() || !dinheiroIgual(registro().valor(coluna).toDouble(), v);
+    };
+    return difere("subtotal", arredondarDinheiro(t.subtotal)) || difere("servico", t.servico) ||
+           difere("total", arredondarDinheiro(t.total));
+}
+
+bool TformComerciosFormulario::acompanharDocumento()
+{
+    QString erro;
+    if (registro().acompanhar(formBanco().Banco(), &erro)) return true;
+    if (erro == kMensagemRegistroAlterado) {
+        mensagens().avisar(erro);
+        carregarRegistro();
+    } else {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível ler a negociação."), erro));
+    }
+    return false;
+}
+
+bool TformComerciosFormulario::guardarAjuste(const QString& coluna, double valor)
+{
+    if (!documentoAberto()) return false;
+    // The amounts refer to the stored document: a new one is stored first.
+    if (registro().estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return false;
+    AjustesComercio a;
+    a.taxaAutomatica = edServico->isReadOnly();
+    if (coluna == QLatin1String("desconto")) a.desconto = valor;
+    else if (coluna == QLatin1String("acrescimo")) a.acrescimo = valor;
+    else if (coluna == QLatin1String("frete")) a.frete = valor;
+    else if (coluna == QLatin1String("servico")) a.servico = valor;
+    QString erro;
+    if (!gravarAjustesComercio(id, a, &erro)) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar os valores da negociação."), erro));
+        return false;
+    }
+    return true;
 }
 
 void TformComerciosFormulario::exibirValores()
@@ -749,7 +794,7 @@ void TformComerciosFormulario::lerValorDigitado(CampoMoeda* caixa, const QString
         if (!texto.trimmed().isEmpty()) aplicarPorcentagem(caixa, coluna, texto);
         return;
     }
-    if (const std::optional<double> v = caixa->valor()) registro().definir(coluna, *v);
+    if (const std::optional<double> v = caixa->valor()) guardarAjuste(coluna, *v);
     else mensagens().avisar(QStringLiteral("Valor inválido: ") + caixa->text());
 }
 
@@ -761,8 +806,8 @@ void TformComerciosFormulario::aplicarPorcentagem(CampoMoeda* caixa, const QStri
         return;
     }
     const double v = arredondarDinheiro(registro().valor("subtotal").toDouble() / 100 * *percentual);
-    registro().definir(coluna, v);
-    caixa->definirValor(v);
+    guardarAjuste(coluna, v);
+    btnCalcularTotaisClick();
     caixa->selectAll();
 }
 
@@ -865,6 +910,11 @@ bool TformComerciosFormulario::tocarDocumento()
     if (registro().estado() == RegistroBuffer::Estado::Navegando) registro().editar();
     QString erro;
     if (!registro().gravar(formBanco().Banco(), &erro)) {
+        if (erro == kMensagemRegistroAlterado) {
+            mensagens().avisar(erro);
+            carregarRegistro();
+            return false;
+        }
         mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar a negociação."), erro));
         return false;
     }
@@ -982,7 +1032,10 @@ void TformComerciosFormulario::done(int resultado)
             registro().cancelar(); // a new, empty document is never stored
         } else if (registro().alterado() || registro().estado() == RegistroBuffer::Estado::Inserindo) {
             QString erro;
-            if (!registro().gravar(formBanco().Banco(), &erro))
+            const bool gravou = registro().gravar(formBanco().Banco(), &erro);
+            if (!gravou && erro == kMensagemRegistroAlterado)
+                mensagens().avisar(erro); // the other station's row stays as it wrote it
+            else if (!gravou)
                 mensagens().erro(QStringLiteral("Ocorreu o seguinte erro ao fechar negociação: #1100 \r") + erro +
                                  QStringLiteral("\r\rCaso continue apresentando esta mensagem, entre em contato com o "
                                                 "suporte!"));

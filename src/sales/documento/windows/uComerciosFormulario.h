@@ -311,6 +311,13 @@ private:
     void btnCarregarFinanceiroClick();
     void aplicarTipoEStatus();
     void calcularTotais(bool recarregarLinhas);
+    // Whether the stored amounts differ from what the engine makes of the lines shown.
+    bool totaisDesencontrados();
+    // The row as stored now, this window's unposted changes kept (RegistroBuffer::acompanhar);
+    // changed by another station in what was changed here: the window reloaded, false.
+    bool acompanharDocumento();
+    // Stores a typed discount, addition, freight or fee with the totals, through the engine.
+    bool guardarAjuste(const QString& coluna, double valor);
     void exibirValores();
     void aplicarAvisoCredito();
     void lerValorDigitado(CampoMoeda* caixa, const QString& coluna);

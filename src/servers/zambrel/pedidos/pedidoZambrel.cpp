@@ -116,6 +116,9 @@ struct LinhaPostada
     QString agrupamento;
     QStringList sabores;
     QString funcionarioId;
+    // The cart line whose complements this line takes: its own ref, or the line's whose added
+    // units it writes.
+    QString carrinho;
 };
 
 struct Pedido
@@ -223,6 +226,7 @@ std::optional<Recusa> lerPedido(const QJsonObject& corpo, const DadosToken& quem
             if (!posto.isEmpty() && idValido(posto) && posto.size() <= kTamanhoId) l.funcionarioId = posto;
         }
         if (!l.ref.isEmpty()) refs.insert(l.ref);
+        l.carrinho = l.ref;
         todas << l;
     }
     // A complement names its product's line (agrupamento); the product names itself or nothing.
@@ -307,6 +311,7 @@ public:
     {
         recusa.reset();
         jaGravado = false;
+        m_grupos.clear(); // run again, the transaction reads them again
         parte = QStringLiteral("os itens");
         if (!separarNovas(db, erro)) return false;
         if (m_novas.isEmpty()) {
@@ -329,7 +334,7 @@ public:
         QStringList comIngredientes;
         for (const LinhaPostada& l : m_novas) {
             if (!comIngredientes.contains(l.precoId)) comIngredientes << l.precoId;
-            for (const LinhaPostada& c : m_p.complementos.value(l.ref))
+            for (const LinhaPostada& c : m_p.complementos.value(l.carrinho))
                 if (!comIngredientes.contains(c.precoId)) comIngredientes << c.precoId;
         }
         m_ingredientes.precos.clear();
@@ -372,8 +377,10 @@ public:
 private:
     // The web app names each line with an id of its own and keeps it when it sends the cart
     // again after a lost answer: a product line whose id already names a row was written by
-    // that earlier post, and neither it nor its complements and ingredients are written again.
-    // When none is left, the answer names the sale the earlier post wrote into.
+    // that earlier post, and by the cart rule only the units the waiter added to it since are
+    // written again (with their complements, for the kitchen's ticket); a line sent for another
+    // tab, or with fewer units than sent, refuses the order. When nothing is left, the answer
+    // names the sale the earlier post wrote into.
     bool separarNovas(QSqlDatabase& db, QString* erro)
     {
         m_novas.clear();
@@ -382,8 +389,24 @@ private:
             if (formaDeId(l.ref)) ids << l.ref;
         QHash<QString, LinhaGravadaPedido> gravadas;
         if (!lerLinhasGravadasPedido(db, ids, &gravadas, erro)) return false;
-        for (const LinhaPostada& l : m_p.principais)
-            if (!gravadas.contains(l.ref)) m_novas << l;
+        // A customer's order is a sale of its own: its lines are checked against no tab.
+        const QString venda = aguardaBalcao() ? QString() : m_p.id;
+        for (const LinhaPostada& l : m_p.principais) {
+            const auto g = gravadas.constFind(l.ref);
+            const LinhaGravadaPedido* antes = g == gravadas.cend() ? nullptr : &*g;
+            DestinoLinhaPedido d;
+            const CarrinhoPedido c =
+                destinoLinhaPedido(l.ref, l.quantidade, antes, aguardaBalcao() ? 0 : m_p.comanda, venda, false, &d);
+            if (c != CarrinhoPedido::Aceito)
+                return recusar(409, recusaCarrinhoPedido(c, "O item da linha " + QString::number(l.numero), *antes, m_p.comanda),
+                               erro);
+            if (antes) vendaId = antes->venda;
+            if (!d.escrever) continue;
+            LinhaPostada nova = l;
+            nova.ref = d.id;
+            nova.quantidade = d.quantidade;
+            m_novas << nova;
+        }
         if (m_novas.isEmpty()) vendaId = gravadas.value(m_p.principais.first().ref).venda;
         return true;
     }
@@ -432,17 +455,17 @@ private:
                 vendaId = m_p.id;
             }
         }
+        CabecalhoPedido c;
+        c.comanda = m_p.comanda;
+        c.identificacao = m_p.identificacao;
+        c.pessoaId = m_p.pessoaId;
+        c.entregaTipo = m_p.entregaTipo;
+        c.imovelId = imovelDaEstacao();
+        c.funcionarioId = m_quem.perfil == QLatin1String("funcionario") ? m_quem.pessoa : QString();
         if (!vendaId.isEmpty()) {
             m_base = v.base;
-            m_pessoaVenda = v.pessoaId;
-            QVariantMap mudou;
-            if (m_p.identificacao && *m_p.identificacao != v.identificacao) mudou.insert("identificacao", *m_p.identificacao);
-            if (m_p.pessoaId && *m_p.pessoaId != v.pessoaId) {
-                mudou.insert("pessoaid", *m_p.pessoaId);
-                m_pessoaVenda = *m_p.pessoaId;
-            }
-            if (m_p.entregaTipo) mudou.insert("entregatipo", *m_p.entregaTipo);
-            return mudou.isEmpty() || atualizarLinha(db, "comercios", vendaId, mudou, erro);
+            m_pessoaVenda = m_p.pessoaId.value_or(v.pessoaId);
+            return ajustarCabecalhoPedido(db, v, c, erro);
         }
 
         // A sale of its own: the posted id when it names no row yet, else a new one.
@@ -455,18 +478,8 @@ private:
         if (vendaId.isEmpty()) vendaId = novoId();
         m_base = baseTotaisVendaNova(int(m_p.comanda));
         m_pessoaVenda = m_p.pessoaId.value_or(QString());
-        const QString funcionario = m_quem.perfil == QLatin1String("funcionario") ? m_quem.pessoa : QString();
-        AberturaDocumento a;
-        a.id = vendaId;
-        a.origem = kOrigemDocumentoMovel;
-        a.comanda = int(m_p.comanda);
-        a.identificacao = m_p.identificacao.value_or(QString());
-        a.pessoaId = m_pessoaVenda;
-        a.entregaTipo = int(m_p.entregaTipo.value_or(0));
-        a.empresaId = empresa;
-        a.imovelId = imovelDaEstacao();
-        a.funcionarioId = funcionario;
-        return !abrirDocumento(db, a, erro).isEmpty();
+        c.idNova = vendaId;
+        return !abrirVendaPedido(db, c, erro).isEmpty();
     }
 
     bool montarLinha(QSqlDatabase& db, const LinhaPostada& l, QList<LinhaDocumento>* linhas, QString* erro)
@@ -504,21 +517,19 @@ private:
 
         // The limits of the price's complement groups hold whether or not complements came: a
         // drink that needs its spirit is refused without one, as the complement chooser does.
-        const QList<LinhaPostada> complementos = m_p.complementos.value(l.ref);
-        QList<GrupoComplemento> grupos;
-        if (!carregarGruposComplementos(db, l.precoId, &grupos, erro)) return false;
-        if (!grupos.isEmpty() || !complementos.isEmpty()) {
-            QStringList escolhidos;
-            for (const LinhaPostada& c : complementos) escolhidos << c.precoId;
-            EscolhasComplementos escolhas;
-            qsizetype desconhecido = -1;
-            if (!contarEscolhasComplementos(grupos, escolhidos, &escolhas, &desconhecido))
-                return recusar(400, "O complemento da linha " + QString::number(complementos[desconhecido].numero) + " não é oferecido com este item.",
-                               erro);
-            // The product's category titles its own group in the message: read only to say it.
-            if (!recusaEscolhasComplementos(grupos, escolhas, {}).isEmpty())
-                return recusar(400, recusaEscolhasComplementos(grupos, escolhas, categoriaDoPreco(db, l.precoId)) + " (linha " + n + ")", erro);
-            linha.complementos = complementosEscolhidos(grupos, escolhas, l.quantidade);
+        const QList<LinhaPostada> complementos = m_p.complementos.value(l.carrinho);
+        QStringList escolhidos;
+        for (const LinhaPostada& c : complementos) escolhidos << c.precoId;
+        ConferenciaComplementosPedido conferencia;
+        if (!conferirComplementosPedido(db, l.precoId, escolhidos, &m_grupos, &conferencia, erro)) return false;
+        if (conferencia.resultado == ComplementosPedido::NaoOferecido)
+            return recusar(400, "O complemento da linha " + QString::number(complementos[conferencia.desconhecido].numero) +
+                                    " não é oferecido com este item.",
+                           erro);
+        if (conferencia.resultado == ComplementosPedido::ForaDosLimites)
+            return recusar(400, conferencia.recusa + " (linha " + n + ")", erro);
+        if (!conferencia.grupos.isEmpty() || !complementos.isEmpty()) {
+            linha.complementos = complementosEscolhidos(conferencia.grupos, conferencia.escolhas, l.quantidade);
             // As the web app posts them: requested, so that a paid complement reaches the
             // ticket of its own production place.
             linha.complementosSolicitados = true;
@@ -545,6 +556,7 @@ private:
     BaseTotaisComercio m_base;           // the sale's amounts before them
     IngredientesLidos m_ingredientes;    // of the order's prices, read once
     DadosLinhasLidos m_dados;            // the register's data of its lines, read once
+    QHash<QString, QList<GrupoComplemento>> m_grupos; // the complement groups of its prices, read once
 };
 }
 

@@ -760,3 +760,19 @@ TEST_F(PDVJanela, ImovelDaEstacaoSemPerguntarNoFinal)
     EXPECT_EQ(doc(venda)["imovelid"].toString(), "M1");
     ganchosVendas().emitirNotaFiscal.limpar();
 }
+
+// "3*" or a lone "*" at the counter is a quantity with nothing scanned: no line, even with a
+// price stored with an empty barcode and the automatic inclusion on.
+TEST_F(PDVJanela, QuantidadeSemCodigoNaoVendeNada)
+{
+    executar("UPDATE \"itensprecos\" SET \"barras\" = '' WHERE \"id\" = 'p2'");
+    tela->CheckformComerciosFormularioAutoClose->setChecked(true);
+    for (const char* vazio : {"3*", "*"}) {
+        SCOPED_TRACE(vazio);
+        ler(vazio);
+        EXPECT_EQ(tela->GridItens->modelo()->linhas(), 0);
+        EXPECT_EQ(contar("comerciositens"), 0);
+    }
+    ler("7891");
+    EXPECT_EQ(tela->GridItens->modelo()->linhas(), 1);
+}

@@ -1,3 +1,4 @@
+#include "core/data/conexao/transacaoBanco.h"
 #include "core/ganchos.h"
 #include "sales/ganchosVendas.h"
 #include "core/records/modeloConsulta.h"
@@ -7,6 +8,7 @@
 #include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioItens.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 #include "sales/windows/abridoresVendas.h"
 #include "sales/balcao/windows/uComercioSemCadastro.h"
 #include "sales/documento/windows/uComerciosDivisao.h"
@@ -64,8 +66,79 @@ protected:
                      {doc, tipo})
             .toInt();
     }
+    // A phone's order on the sale, written by the engine in its own transaction as the order
+    // servers write one: the line and the sale's totals.
+    void pedidoDoCelular(const QString& venda, double valor)
+    {
+        ValoresLinhaComercio v;
+        v.comercioId = venda;
+        v.precoId = "pfar";
+        v.descricao = "PEDIDO DO CELULAR";
+        v.vendaUnitario = valor;
+        v.entrega = kEntregaSolicitado;
+        QString erro;
+        ASSERT_TRUE(Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* e) {
+            return adicionarLinhasDocumento(t, venda, {LinhaDocumento{montarLinhaComercio(t, v)}}, {}, e);
+        }, &erro)) << erro.toStdString();
+    }
+    double somaLinhas(const QString& venda)
+    {
+        return valor("SELECT SUM(\"vendatotal\") FROM \"comerciositens\" WHERE \"comercioid\" = ? AND \"status\" = 1 "
+                     "AND \"tipo\" <> 3",
+                     {venda})
+            .toDouble();
+    }
     TformComerciosFormulario* janela = nullptr;
 };
+}
+
+// The window stores no amount it added up itself: a phone's order that lands while the window
+// is open stays in the stored totals when it closes, a typed discount is stored by the engine
+// over every stored line, and a change of the window over a row the phone changed since it
+// was read is refused with the message, the phone's row kept.
+TEST_F(ItensJanela, TotaisSaoOsDoMotorEOutraEstacaoNaoEhSobrescrita)
+{
+    const struct
+    {
+        const char* caso;
+        const char* comandaDigitada; // typed in the window, not stored yet; empty: nothing
+        const char* desconto;        // typed after the phone's order; empty: nothing
+        double total;
+        int comanda; // stored afterwards
+    } casos[] = {
+        {"comanda do celular, Esc", "", "", 35, 7},
+        {"desconto digitado depois", "", "2", 33, 7},
+        {"alteração pendente sobre a linha mudada", "9", "", 35, 0},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString id = "v" + QString::number(++n);
+        documento(id, kTipoComercioVenda);
+        if (!*c.comandaDigitada) executar("UPDATE \"comercios\" SET \"comanda\" = 7 WHERE \"id\" = ?", {id});
+        abrir(id);
+        if (*c.comandaDigitada) {
+            janela->edComanda->setText(c.comandaDigitada);
+            emit janela->edComanda->editingFinished();
+        }
+        ler("7891000");
+        ASSERT_EQ(janela->GridItens->modelo()->linhas(), 1);
+        pedidoDoCelular(id, 30);
+        EXPECT_DOUBLE_EQ(doc(id)["subtotal"].toDouble(), 35);
+        if (*c.desconto) {
+            janela->edDesconto->setText(c.desconto);
+            emit janela->edDesconto->editingFinished();
+            EXPECT_EQ(janela->edTotal->text(), "R$ 33,00");
+        }
+        if (*c.comandaDigitada) msgs->esperar(Tipo::Avisar, kMensagemRegistroAlterado);
+        janela->reject();
+        msgs->verificarConsumidas();
+        const QVariantMap d = doc(id);
+        EXPECT_DOUBLE_EQ(d["subtotal"].toDouble(), 35);
+        EXPECT_DOUBLE_EQ(d["total"].toDouble(), c.total);
+        EXPECT_DOUBLE_EQ(somaLinhas(id), 35);
+        EXPECT_EQ(d["comanda"].toInt(), c.comanda);
+    }
 }
 
 // A code read into the box becomes a line at once (no line dialog in this installation), with
@@ -82,6 +155,13 @@ TEST_F(ItensJanela, CodigoLidoViraLinha)
     EXPECT_TRUE(janela->edBarras->text().isEmpty());
     EXPECT_EQ(ativas(id, 3), 1);
 
+    // A quantity and nothing scanned finds nothing, not a price stored with an empty barcode.
+    executar("UPDATE \"itensprecos\" SET \"barras\" = '' WHERE \"id\" = 'pfar'");
+    for (const char* vazio : {"3*", "*"}) {
+        ler(vazio);
+        EXPECT_EQ(janela->edBarras->text(), "NÃO LOCALIZADO") << vazio;
+        EXPECT_EQ(janela->GridItens->modelo()->linhas(), 1) << vazio;
+    }
     ler("0000");
     EXPECT_EQ(janela->edBarras->text(), "NÃO LOCALIZADO");
     EXPECT_EQ(janela->edBarras->selectedText(), "NÃO LOCALIZADO");

@@ -350,8 +350,14 @@ void TformOsFormulario::escolherCliente()
                        escolhido.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(escolhido));
     // The pick is stored at once (a new order comes into being here), without the save's checks.
     QString erro;
-    if (!registro().gravar(formBanco().Banco(), &erro))
+    if (!registro().gravar(formBanco().Banco(), &erro)) {
+        if (erro == kMensagemRegistroAlterado) {
+            mensagens().avisar(erro);
+            carregarRegistro();
+            return;
+        }
         mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao salvar o registro."), erro));
+    }
     mostrarCliente();
 }
 
