@@ -460,6 +460,9 @@ private:
     void abrirEspaco();
 
     asio::io_context m_io{1};
+    // The loop runs until the stop, also while no connection has anything under way (a worker
+    // answering one posts its answer later).
+    asio::executor_work_guard<asio::io_context::executor_type> m_guarda{m_io.get_executor()};
     tcp::acceptor m_aceitador{m_io};
     asio::steady_timer m_novaTentativa{m_io};
     asio::steady_timer m_fimParada{m_io};
@@ -716,6 +719,11 @@ private:
         req->remote_port = m_portaCliente;
         req->local_addr = m_local;
         req->local_port = m_portaLocal;
+        // A form's fields are parameters as the query's are (a form body is small: a larger one is refused).
+        if (req->get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+            if (req->body.size() > CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH) return recusar(413);
+            httplib::detail::parse_query_text(req->body, req->params);
+        }
         if (req->has_header("Range") && !httplib::detail::parse_range_header(req->get_header_value("Range"), req->ranges)) {
             return recusar(416);
         }
