@@ -11,15 +11,11 @@
 // and passante_falhas (the bystander's slowest answer and its reads without a 200 within 5 s),
 // rss_max_mb (the benchmark process's resident memory at its highest during the run: the
 // server, the phones and the crowd's own sockets).
+#include "servers/clienteDeEndereco.h"
 #include "telefones.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -89,23 +85,6 @@ private:
         return kb;
     }
 
-    int conectar(const std::string& origem) const
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (fd < 0) return -1;
-        sockaddr_in de{};
-        de.sin_family = AF_INET;
-        ::inet_pton(AF_INET, origem.c_str(), &de.sin_addr);
-        sockaddr_in para{};
-        para.sin_family = AF_INET;
-        para.sin_port = htons(uint16_t(m_porta));
-        ::inet_pton(AF_INET, "127.0.0.1", &para.sin_addr);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
     static bool enviar(int fd, const std::string& t) { return ::send(fd, t.data(), t.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(t.size()); }
 
     void atacar()
@@ -124,7 +103,7 @@ private:
                     l.fd = -1;
                 }
                 if (l.fd < 0) {
-                    l.fd = conectar(l.origem);
+                    l.fd = conectarDe(l.origem.c_str(), m_porta);
                     if (l.fd < 0) continue;
                     ++m_abertas;
                     const bool ok = l.corpo ? enviar(l.fd, "POST " + m_pagina + " HTTP/1.1\r\nHost: loja\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\nx")

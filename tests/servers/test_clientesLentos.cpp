@@ -368,6 +368,8 @@ TEST(ClientesLentosPool, PhonesKeepingTheirConnectionsAliveAreAnsweredNotClosed)
     std::chrono::steady_clock::time_point ultima;
     for (int rodada = 0; rodada < 3; ++rodada) {
         SCOPED_TRACE(rodada);
+        // The keep-alive wait of each begins once its answer is out, after this.
+        ultima = std::chrono::steady_clock::now();
         for (int fd : fds) ASSERT_TRUE(enviar(fd, "GET /eco HTTP/1.1\r\nHost: loja\r\n\r\n"));
         for (size_t i = 0; i < fds.size(); ++i) {
             std::string resposta;
@@ -380,7 +382,6 @@ TEST(ClientesLentosPool, PhonesKeepingTheirConnectionsAliveAreAnsweredNotClosed)
             EXPECT_EQ(resposta.rfind("HTTP/1.1 200", 0), 0u) << i;
             EXPECT_NE(resposta.find("Keep-Alive: timeout=3"), std::string::npos) << i;
         }
-        ultima = std::chrono::steady_clock::now();
         httplib::Client novo("127.0.0.1", servidor.porta());
         const auto r = novo.Get("/eco");
         ASSERT_TRUE(r);
