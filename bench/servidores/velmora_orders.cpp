@@ -11,7 +11,9 @@
 // database did for each order: transacoes_por_pedido, paginas_gravadas_por_pedido.
 // QV_BENCH_SEGUNDOS and QV_BENCH_GARCONS change the run (60 s, 50 waiters by default).
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+// QV_BENCH_LENTOS runs a crowd of slow clients beside the run (multidaoLenta.h has its counters).
 #include "platform/inicioProcesso.h"
+#include "multidaoLenta.h"
 #include "servidorBench.h"
 #include "telefones.h"
 
@@ -105,6 +107,7 @@ void BM_VelmoraPedidos(benchmark::State& estado)
         if (i != std::string::npos) token = p->body.substr(i + marca.size(), p->body.find('"', i + marca.size()) - i - marca.size());
     }
 
+    auto multidao = MultidaoLenta::doAmbiente(velmora.porta(), "/");
     for (auto _ : estado) {
         const Servidor::Contagem antes = s.contagem();
         std::vector<std::vector<double>> tempos(kTelefones);
@@ -165,6 +168,8 @@ void BM_VelmoraPedidos(benchmark::State& estado)
         estado.counters["sem_resposta"] = recusados.load();
         depois.contarPorPedido(estado, antes, todos.size());
     }
+    if (multidao) multidao->contar(estado);
+    multidao.reset();
     velmora.parar();
     usarCustoMinimoSenhaEmTestes(false);
     s.encerrar();

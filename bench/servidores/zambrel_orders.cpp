@@ -12,7 +12,9 @@
 // 0), and tabs whose stored total differs from their lines; and what the database did for each
 // order: transacoes_por_pedido, paginas_gravadas_por_pedido.
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+// QV_BENCH_LENTOS runs a crowd of slow clients beside the run (multidaoLenta.h has its counters).
 #include "platform/inicioProcesso.h"
+#include "multidaoLenta.h"
 #include "servidorBench.h"
 #include "cardapioZambrel.h"
 #include "telefones.h"
@@ -73,6 +75,7 @@ void BM_ZambrelPedidos(benchmark::State& estado)
         s.encerrar();
         return;
     }
+    auto multidao = MultidaoLenta::doAmbiente(zambrel.porta(), "/utils_servidor.js");
     for (auto _ : estado) {
         const Servidor::Contagem antes = s.contagem();
         std::vector<double> tempos;
@@ -131,6 +134,8 @@ void BM_ZambrelPedidos(benchmark::State& estado)
         estado.counters["vendas_abertas"] = vendasAbertas; // one per tab
         depois.contarPorPedido(estado, antes, tempos.size());
     }
+    if (multidao) multidao->contar(estado);
+    multidao.reset();
     zambrel.parar();
     s.encerrar();
 }

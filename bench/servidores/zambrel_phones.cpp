@@ -35,8 +35,10 @@
 // QV_BENCH_SEGUNDOS, QV_BENCH_FONES, QV_BENCH_COMANDAS and QV_BENCH_PEDIDOS_POR_COMANDA change
 // the run (60, 50, 12, 10).
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+// QV_BENCH_LENTOS runs a crowd of slow clients beside the run (multidaoLenta.h has its counters).
 #include "platform/inicioProcesso.h"
 #include "cardapioZambrel.h"
+#include "multidaoLenta.h"
 #include "servidorBench.h"
 #include "telefones.h"
 
@@ -375,6 +377,7 @@ void BM_ZambrelTelefones(benchmark::State& estado)
         return;
     }
 
+    auto multidao = MultidaoLenta::doAmbiente(zambrel.porta(), "/utils_servidor.js");
     for (auto _ : estado) {
         const Servidor::Contagem antes = s.contagem();
         std::atomic<int> pedidos{0};
@@ -504,6 +507,8 @@ void BM_ZambrelTelefones(benchmark::State& estado)
         estado.counters["comandas_abertas_com_venda"] = contas.comandasAbertas.load();
         depois.contarPorPedido(estado, antes, contas.pedidos.size());
     }
+    if (multidao) multidao->contar(estado);
+    multidao.reset();
     zambrel.parar();
     usarCustoMinimoSenhaEmTestes(false);
     s.encerrar();

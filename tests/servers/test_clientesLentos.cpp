@@ -1,11 +1,13 @@
-// Slow clients cannot take the order-tab server off the air: 100 connections from one address
-// that send a header line every second and never end their headers, while a phone posts an order.
+// Slow clients cannot take the servers off the air: slow and idle connections cost the server's
+// event loop some memory, never one of the workers that answer.
 #include "pedidoFixture.h"
 #include "support/esperarAte.h"
 
 #include "clienteDeEndereco.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -39,27 +41,22 @@ TEST_F(ClientesLentos, AHundredSlowHeadersLeaveAPhonesOrderAnswered)
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200) << r->body;
-    // Before any header deadline (5 s): the address's connections beyond its share were closed
-    // about a second after they began to wait, and the phone's order went through.
+    // Before any header deadline (5 s): the slow ones hold no worker.
     EXPECT_LT(ms, 4000);
 
-    // Every slow connection is closed in the end: the ones beyond the share at once, the
-    // others at the deadline of their header.
+    // Every slow connection is closed at the deadline of its header, told why (408).
     EXPECT_TRUE(esperarAte([&] { return servidor->conexoesEncerradas() >= kLentas; })) << servidor->conexoesEncerradas();
     parar = true;
     gotejar.join();
-    // Each was told why before it was closed: too slow (408) or too many of its address (429).
-    int lentasDemais = 0, excedentes = 0;
+    int lentasDemais = 0;
     for (int fd : lentas) {
         char resposta[64] = {};
         const ssize_t n = ::recv(fd, resposta, sizeof resposta - 1, MSG_DONTWAIT);
         const std::string inicio(resposta, size_t(std::max<ssize_t>(0, n)));
         if (inicio.rfind("HTTP/1.1 408", 0) == 0) ++lentasDemais;
-        if (inicio.rfind("HTTP/1.1 429", 0) == 0) ++excedentes;
         ::close(fd);
     }
-    EXPECT_EQ(lentasDemais + excedentes, kLentas);
-    EXPECT_GT(excedentes, 0);
+    EXPECT_EQ(lentasDemais, kLentas);
     // And the server goes on answering.
     auto depois = get("/tbl_itens", garcom);
     ASSERT_TRUE(depois);
@@ -95,10 +92,9 @@ TEST_F(ClientesLentos, ThousandsOfHeadersAndPathTraversalAreRefused)
 namespace {
 // Many slow clients at once, each of its connections reconnecting as soon as the server closes
 // it: either a header line every second that never ends the header, or a whole header of a
-// large body whose bytes come one a second.
+// body of 100,000 bytes whose bytes come one every two seconds.
 struct AtaqueLento
 {
-    const char* nome;
     int enderecos;
     int conexoes;
     bool corpo;
@@ -138,11 +134,12 @@ private:
     }
     void rodar()
     {
-        auto gota = std::chrono::steady_clock::now();
+        const auto intervalo = std::chrono::seconds(m_ataque.corpo ? 2 : 1);
+        auto gota = std::chrono::steady_clock::now() + intervalo;
         while (!m_parar) {
             const bool pingar = std::chrono::steady_clock::now() >= gota;
-            if (pingar) gota += std::chrono::seconds(1);
-            for (size_t i = 0; i < m_fds.size(); ++i) {
+            if (pingar) gota += intervalo;
+            for (size_t i = 0; i < m_fds.size() && !m_parar; ++i) {
                 char lixo[256];
                 // Closed by the server (its short answer, or the end): again at once.
                 if (m_fds[i] >= 0 && ::recv(m_fds[i], lixo, sizeof lixo, MSG_DONTWAIT) >= 0) {
@@ -167,96 +164,136 @@ private:
     std::atomic<int> m_feitas{0};
     std::thread m_thread;
 };
+
+// A bystander from 127.0.0.1 all along: a read and an order (a short POST) on connections of
+// their own, each given 3 s. The slowest answer and the misses.
+class Passante
+{
+public:
+    explicit Passante(int porta) : m_porta(porta)
+    {
+        m_thread = std::thread([this] {
+            while (!m_parar) {
+                for (const bool post : {false, true}) {
+                    httplib::Client c("127.0.0.1", m_porta);
+                    c.set_connection_timeout(3, 0);
+                    c.set_read_timeout(3, 0);
+                    const auto inicio = std::chrono::steady_clock::now();
+                    const auto r = post ? c.Post("/eco", "pedido", "text/plain") : c.Get("/eco");
+                    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+                    if (!r || r->status != 200 || r->body != (post ? "6" : "0")) ++m_falhas;
+                    m_maisLento = std::max<long long>(m_maisLento, ms);
+                    ++m_pedidos;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+        });
+    }
+    ~Passante() { terminar(); }
+    void terminar()
+    {
+        m_parar = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    int pedidos() const { return m_pedidos; }
+    int falhas() const { return m_falhas; }
+    long long maisLento() const { return m_maisLento; }
+
+private:
+    const int m_porta;
+    std::atomic<bool> m_parar{false};
+    std::atomic<int> m_pedidos{0}, m_falhas{0};
+    std::atomic<long long> m_maisLento{0};
+    std::thread m_thread;
+};
+
+std::shared_ptr<RoteadorHttp> roteadorEco()
+{
+    auto r = std::make_shared<RoteadorHttp>();
+    r->adicionar("/eco", [](const httplib::Request& req, httplib::Response& res) { res.body = std::to_string(req.body.size()); });
+    return r;
+}
 }
 
-// Slow clients, one address with many slow bodies or many addresses with slow headers, hold
-// no more than their share of the pool: a bystander's request is answered within 3 s all
-// along, past the header deadline and the reconnections after it.
-TEST(ClientesLentosPool, SlowBodiesAndSlowHeadersFromManyAddressesLeaveBystandersAnswered)
+// A crowd of slow clients from many addresses, more connections than the workers many times
+// over, holds no worker: a bystander's read and order are answered all along, past the
+// deadlines of the slow ones and the reconnections after them. With a limit of connections
+// below the crowd, the ones waiting longest make room and the bystander is still answered.
+TEST(ClientesLentosPool, ACrowdOfSlowClientsFromManyAddressesLeavesBystandersAnswered)
 {
-    const AtaqueLento ataques[] = {
-        {"corpos lentos de um endereço", 1, 70, true},
-        {"cabeçalhos lentos de 13 endereços", 13, 200, false},
-        {"corpos lentos de 13 endereços", 13, 200, true},
+    struct Caso
+    {
+        const char* nome;
+        int maximoConexoes;
+        std::vector<AtaqueLento> ataques;
     };
-    for (const AtaqueLento& ataque : ataques) {
-        SCOPED_TRACE(ataque.nome);
-        auto r = std::make_shared<RoteadorHttp>();
-        r->adicionar("/eco", [](const httplib::Request& req, httplib::Response& res) { res.body = std::to_string(req.body.size()); });
-        ServidorHttp servidor(r);
-        QString erro;
-        ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0, &erro)) << erro.toStdString();
-        Atacante atacante(ataque, servidor.porta());
-        ASSERT_TRUE(esperarAte([&] { return atacante.conexoesFeitas() >= ataque.conexoes; }));
-        // Past the header deadline (5 s) and into the reconnections it causes.
-        int falhas = 0;
-        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-        int pedidos = 0;
-        while (std::chrono::steady_clock::now() < fim) {
-            httplib::Client c("127.0.0.1", servidor.porta());
-            c.set_connection_timeout(3, 0);
-            c.set_read_timeout(3, 0);
-            const auto resposta = c.Post("/eco", "pedido", "text/plain");
-            if (!resposta || resposta->status != 200 || resposta->body != "6") ++falhas;
-            ++pedidos;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const Caso casos[] = {
+        {"240 endereços x 2 corpos lentos e 100 x 2 cabeçalhos lentos", 4096, {{240, 480, true}, {100, 200, false}}},
+        {"mais conexões lentas que o limite", 64, {{100, 200, false}}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        OpcoesServidorHttp opcoes;
+        opcoes.threads = 8;
+        opcoes.maximoConexoes = caso.maximoConexoes;
+        ServidorHttp servidor(roteadorEco(), opcoes);
+        ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0));
+        int total = 0;
+        std::vector<std::unique_ptr<Atacante>> atacantes;
+        for (const AtaqueLento& a : caso.ataques) {
+            atacantes.push_back(std::make_unique<Atacante>(a, servidor.porta()));
+            total += a.conexoes;
         }
-        EXPECT_EQ(falhas, 0) << "de " << pedidos;
-        EXPECT_GT(servidor.conexoesEncerradas(), 0);
+        const auto feitas = [&] {
+            int n = 0;
+            for (const auto& a : atacantes) n += a->conexoesFeitas();
+            return n;
+        };
+        ASSERT_TRUE(esperarAte([&] { return feitas() >= total; }));
+        Passante passante(servidor.porta());
+        // Every slow connection closed by the server once and opened again, and the bystander
+        // answered a few times since.
+        ASSERT_TRUE(esperarAte([&] { return servidor.conexoesEncerradas() >= total && feitas() >= 2 * total; }, 60000))
+            << servidor.conexoesEncerradas() << " de " << total;
+        const int antes = passante.pedidos();
+        ASSERT_TRUE(esperarAte([&] { return passante.pedidos() >= antes + 8; }));
+        passante.terminar();
+        EXPECT_EQ(passante.falhas(), 0) << "de " << passante.pedidos() << "; a mais lenta " << passante.maisLento() << " ms";
+        // The waiting side stays within its bound.
+        EXPECT_LE(servidor.conexoesAbertas(), std::min(caso.maximoConexoes, total + 4));
     }
 }
 
-// Kept-alive connections between two requests, more of one address than its share of a pressed
-// pool: the ones beyond it are closed without an answer, so that a request leaving on one just
-// then meets a closed connection (which a browser sends again), never a 429 taken for its answer.
-TEST(ClientesLentosPool, IdleKeptAliveConnectionsBeyondTheShareCloseWithoutAnAnswer)
+// The bodies not yet whole, all connections together, are held to a bound: the one whose bytes
+// would pass it is answered 503 and closed; a short body that fits is still read and answered.
+TEST(ClientesLentosPool, BodiesPendingBeyondTheirBoundAreRefused)
 {
     OpcoesServidorHttp opcoes;
-    opcoes.threads = 8;
-    auto r = std::make_shared<RoteadorHttp>();
-    r->adicionar("/eco", [](const httplib::Request&, httplib::Response& res) { res.body = "ok"; });
-    ServidorHttp servidor(r, opcoes);
+    opcoes.threads = 2;
+    opcoes.maximoCorposPendentes = 5000;
+    ServidorHttp servidor(roteadorEco(), opcoes);
     ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0));
+    const std::string parte(2000, 'x');
     std::vector<int> fds;
-    for (int i = 0; i < opcoes.threads; ++i) {
-        const int fd = conectarDe("127.0.0.3", servidor.porta());
+    for (int i = 0; i < 3; ++i) {
+        const int fd = conectarDe("127.0.0.5", servidor.porta());
         ASSERT_GE(fd, 0);
-        ASSERT_TRUE(enviar(fd, "GET /eco HTTP/1.1\r\nHost: loja\r\n\r\n"));
-        timeval prazo{30, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &prazo, sizeof prazo);
-        std::string resposta;
-        char bloco[512];
-        while (resposta.find("\r\n\r\nok") == std::string::npos) {
-            const ssize_t n = ::recv(fd, bloco, sizeof bloco, 0);
-            ASSERT_GT(n, 0);
-            resposta.append(bloco, size_t(n));
-        }
+        ASSERT_TRUE(enviar(fd, "POST /eco HTTP/1.1\r\nHost: loja\r\nContent-Length: 100000\r\n\r\n" + parte));
         fds.push_back(fd);
+        // The server has read that part before the next is sent (its loop reads in order).
+        httplib::Client c("127.0.0.1", servidor.porta());
+        ASSERT_TRUE(c.Post("/eco", "pedido", "text/plain"));
     }
-    const auto fechadasPeloServidor = [&] {
-        int n = 0;
-        for (int fd : fds) {
-            char c;
-            if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0) ++n;
-        }
-        return n;
-    };
-    // The vigil closes the address's newest idle connections while they hold three quarters of
-    // the pool or more, and stops once they no longer do (on a loaded machine the requests leave
-    // apart, so it may close fewer than half). The pool's own keep-alive wait closes the rest a
-    // few seconds later: the wait ends then too, so that a miss fails instead of hanging.
-    const auto aliviado = [&](int fechadas) { return (opcoes.threads - fechadas) * 4 < opcoes.threads * 3; };
-    ASSERT_TRUE(esperarAte([&] {
-        const int fechadas = fechadasPeloServidor();
-        return fechadas == opcoes.threads || (aliviado(servidor.conexoesEncerradas()) && fechadas >= servidor.conexoesEncerradas());
-    }));
-    EXPECT_TRUE(aliviado(servidor.conexoesEncerradas())) << servidor.conexoesEncerradas();
-    for (int fd : fds) {
-        char bloco[64];
-        const ssize_t n = ::recv(fd, bloco, sizeof bloco, MSG_DONTWAIT);
-        EXPECT_LE(n, 0) << std::string(bloco, size_t(std::max<ssize_t>(0, n)));
-        ::close(fd);
-    }
+    timeval prazo{30, 0};
+    ::setsockopt(fds[2], SOL_SOCKET, SO_RCVTIMEO, &prazo, sizeof prazo);
+    char resposta[64] = {};
+    ASSERT_GT(::recv(fds[2], resposta, sizeof resposta - 1, 0), 0);
+    EXPECT_EQ(std::string(resposta).rfind("HTTP/1.1 503", 0), 0u) << resposta;
+    httplib::Client c("127.0.0.1", servidor.porta());
+    const auto r = c.Post("/eco", "pedido", "text/plain");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, "6");
+    for (int fd : fds) ::close(fd);
 }
 
 namespace {
@@ -291,12 +328,6 @@ struct PedidoCru
         }
         return resposta.rfind("HTTP/1.1 ", 0) == 0 && resposta.size() >= 12 ? std::stoi(resposta.substr(9, 3)) : 0;
     }
-    // Closed by the server with nothing sent.
-    bool fechadoSemResposta() const
-    {
-        char c;
-        return ::recv(fd, &c, 1, MSG_PEEK) == 0;
-    }
 };
 
 std::unique_ptr<ServidorHttp> servidorEco(int threads)
@@ -311,32 +342,62 @@ std::unique_ptr<ServidorHttp> servidorEco(int threads)
 }
 }
 
-// Phones that keep two connections alive each, within their share, hold the whole pool between
-// their requests: the next phone's request is not left waiting for their keep-alive to end, the
-// idle ones are closed without an answer (a browser sends again on a new one).
-TEST(ClientesLentosPool, PhonesKeepingConnectionsAliveLeaveTheNextPhoneAnswered)
+// Sixty phones keeping one connection alive each, many more than the workers: each is answered
+// on its own connection round after round, none is closed while idle within the keep-alive
+// time, a new phone is answered beside them, and they are closed only once that time is over.
+TEST(ClientesLentosPool, PhonesKeepingTheirConnectionsAliveAreAnsweredNotClosed)
 {
-    constexpr int kThreads = 8;
-    auto servidor = servidorEco(kThreads);
-    ASSERT_TRUE(servidor);
-    std::vector<std::unique_ptr<PedidoCru>> vivas;
-    for (int i = 0; i < kThreads; ++i) {
-        const std::string origem = "127.0.0." + std::to_string(20 + i / 2);
-        vivas.push_back(std::make_unique<PedidoCru>(origem.c_str(), servidor->porta(), false));
-        ASSERT_EQ(vivas.back()->status(), 200) << i;
+    constexpr int kTelefones = 60;
+    OpcoesServidorHttp opcoes;
+    opcoes.threads = 8;
+    opcoes.esperaKeepAliveSegundos = 3;
+    ServidorHttp servidor(roteadorEco(), opcoes);
+    ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0));
+    std::vector<int> fds;
+    for (int i = 0; i < kTelefones; ++i) {
+        const std::string origem = "127.0.0." + std::to_string(20 + i);
+        fds.push_back(conectarDe(origem.c_str(), servidor.porta()));
+        ASSERT_GE(fds.back(), 0) << i;
+        timeval prazo{30, 0};
+        ::setsockopt(fds.back(), SOL_SOCKET, SO_RCVTIMEO, &prazo, sizeof prazo);
     }
-    PedidoCru outro("127.0.0.30", servidor->porta(), true);
-    EXPECT_EQ(outro.status(), 200);
-    // Answered because the vigil freed threads, not because a keep-alive wait ran out.
-    EXPECT_GT(servidor->conexoesEncerradas(), 0);
-    EXPECT_TRUE(esperarAte([&] {
-        return std::all_of(vivas.begin(), vivas.end(), [](const auto& v) { return v->fechadoSemResposta(); });
-    }));
+    const auto aberta = [](int fd) {
+        char c;
+        return ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+    };
+    std::chrono::steady_clock::time_point ultima;
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        SCOPED_TRACE(rodada);
+        // The keep-alive wait of each begins once its answer is out, after this.
+        ultima = std::chrono::steady_clock::now();
+        for (int fd : fds) ASSERT_TRUE(enviar(fd, "GET /eco HTTP/1.1\r\nHost: loja\r\n\r\n"));
+        for (size_t i = 0; i < fds.size(); ++i) {
+            std::string resposta;
+            char bloco[512];
+            while (resposta.find("\r\n\r\n0") == std::string::npos) {
+                const ssize_t n = ::recv(fds[i], bloco, sizeof bloco, 0);
+                ASSERT_GT(n, 0) << "telefone " << i << " sem resposta: " << resposta;
+                resposta.append(bloco, size_t(n));
+            }
+            EXPECT_EQ(resposta.rfind("HTTP/1.1 200", 0), 0u) << i;
+            EXPECT_NE(resposta.find("Keep-Alive: timeout=3"), std::string::npos) << i;
+        }
+        httplib::Client novo("127.0.0.1", servidor.porta());
+        const auto r = novo.Get("/eco");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        // A while idle, within the keep-alive time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (size_t i = 0; i < fds.size(); ++i) EXPECT_TRUE(aberta(fds[i])) << "telefone " << i;
+    }
+    EXPECT_EQ(servidor.conexoesEncerradas(), 0);
+    ASSERT_TRUE(esperarAte([&] { return std::none_of(fds.begin(), fds.end(), aberta); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - ultima, std::chrono::seconds(opcoes.esperaKeepAliveSegundos));
+    for (int fd : fds) ::close(fd);
 }
 
-// A phone's four reads sent whole at once, queued behind a pool held by slow headers from other
-// addresses: they wait for a thread, not for their client, so none is refused as one of too many
-// of its address; each is answered once the slow ones reach their deadline.
+// A phone's four reads sent whole at once beside slow headers from other addresses, as many as
+// the workers: the slow ones hold none of them, and no read is refused as one of too many.
 TEST(ClientesLentosPool, WholeRequestsQueuedBehindABusyPoolAreNotRefused)
 {
     constexpr int kThreads = 8;

@@ -20,6 +20,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <csignal>
 #include <mutex>
 #include <thread>
 
@@ -53,6 +54,7 @@ protected:
         ASSERT_TRUE(gravarINIValores("Nuvem", {{"UrlComandas", "http://127.0.0.1:9/"}, {"UrlDocumentos", "http://127.0.0.1:9/"},
                                                {"UrlConsulta", "http://127.0.0.1:9/"}}, kArquivoConfigLocal));
         ASSERT_TRUE(gravarINIValores("formZambrel", {{"portaservidor", QString::number(porta)}}, kArquivoConfigLocal));
+        ASSERT_TRUE(gravarINIValores("formStatusServidor", {{"portaservidor", QString::number(porta)}}, kArquivoConfigLocal));
         SessaoGlobal.empresaId = kEmpresa;
         SessaoGlobal.firebaseLocalId = kConta;
         const QString cat = inserirLinha(banco(), "categorias", {{"empresaid", kEmpresa}, {"nome", "PRATOS"}, {"status", 1}});
@@ -73,22 +75,23 @@ protected:
     }
     QSqlDatabase banco() { return formBanco().Banco(); }
 
-    // Starts the program in this folder and waits for its "Zambrel: <address>" line.
-    void iniciar()
+    // Starts the program in this folder and waits for its "Zambrel: <address>" line (or the
+    // other server's).
+    void iniciar(const QString& programa = QStringLiteral("zambrel"), const QByteArray& linha = "Zambrel: ")
     {
         zambrel = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QUORVEL_PASTA", pasta());
         zambrel->setProcessEnvironment(env);
         zambrel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        zambrel->start(caminhoBinario("zambrel"), {});
+        zambrel->start(caminhoBinario(programa), {});
         ASSERT_TRUE(zambrel->waitForStarted(30000));
         QByteArray saida;
-        while (!saida.contains("Zambrel: ") && zambrel->state() == QProcess::Running) {
+        while (!saida.contains(linha) && zambrel->state() == QProcess::Running) {
             zambrel->waitForReadyRead(1000);
             saida += zambrel->readAllStandardOutput();
         }
-        ASSERT_TRUE(saida.contains("Zambrel: ")) << saida.toStdString();
+        ASSERT_TRUE(saida.contains(linha)) << saida.toStdString();
     }
 
     std::string pedido(int comanda) const
@@ -170,4 +173,37 @@ TEST_F(QuedaZambrel, OrdersAnsweredBeforeAKillAreCompleteAfterTheRestart)
         EXPECT_NEAR(q.value(2).toDouble(), q.value(4).toDouble(), 0.001) << id.toStdString();
     }
     for (const QString& id : confirmados) EXPECT_TRUE(guardadas.contains(id)) << id.toStdString();
+}
+
+// The waiters' pages server ended by SIGTERM again and again while phones send requests
+// (pages, style sheets, logins that fail): each stop ends the program normally, never by a crash.
+TEST_F(QuedaZambrel, TheWaitersServerStoppedWhileRequestsArriveEndsCleanlyEveryTime)
+{
+    for (int vez = 0; vez < 14; ++vez) {
+        SCOPED_TRACE(vez);
+        iniciar(QStringLiteral("velmora"), "Velmora: ");
+        if (HasFatalFailure()) return;
+        std::atomic<int> respondidos{0};
+        std::atomic<bool> parar{false};
+        std::vector<std::thread> fones;
+        for (int f = 0; f < 4; ++f)
+            fones.emplace_back([&, f] {
+                httplib::Client c("127.0.0.1", porta);
+                c.set_read_timeout(5, 0);
+                while (!parar) {
+                    const auto r = f == 3 ? c.Post("/efetuarlogin", httplib::Params{{"login", "ninguem@loja.com"}, {"senha", "errada"}})
+                                          : c.Get(f == 2 ? "/bootstrap.min.css" : "/");
+                    if (r) ++respondidos;
+                }
+            });
+        while (respondidos < 20 && zambrel->state() == QProcess::Running) zambrel->waitForFinished(20);
+        ::kill(pid_t(zambrel->processId()), SIGTERM);
+        const bool terminou = zambrel->waitForFinished(30000);
+        parar = true;
+        for (std::thread& t : fones) t.join();
+        ASSERT_TRUE(terminou);
+        EXPECT_EQ(zambrel->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(zambrel->exitCode(), 0);
+        if (HasFailure()) return;
+    }
 }

@@ -1,7 +1,9 @@
 // The HTTP frame both servers share: answers sent as shared pieces, answers that are already
 // compressed, the hook that runs after the write routes and the pool's preparation.
+#include "clienteDeEndereco.h"
 #include "servers/comum/gzipHttp.h"
 #include "servers/comum/servidorHttp.h"
+#include "support/esperarAte.h"
 #include "support/fixtures.h"
 
 #include <httplib.h>
@@ -202,4 +204,55 @@ TEST(ServidorHttpPool, ARequestGoesToTheThreadIdleMostRecently)
     EXPECT_TRUE(c.Get("/juntas"));
     outra.join();
     EXPECT_TRUE(juntas);
+}
+
+// Stopped again and again while requests arrive (whole ones, kept-alive ones, half-sent ones
+// and ones a worker is still answering): each stop ends, nothing runs after it, and the port
+// opens again at once.
+TEST(ServidorHttpParada, StoppingWhileRequestsArriveIsClean)
+{
+    std::atomic<int> atendidas{0};
+    auto r = std::make_shared<RoteadorHttp>();
+    r->adicionar("/eco", [&](const httplib::Request& req, httplib::Response& res) {
+        if (req.has_param("lenta")) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        responderPedacos(res, {QByteArray(20000, 'a'), QByteArray::fromStdString(req.body)}, "text/plain");
+        ++atendidas;
+    });
+    OpcoesServidorHttp opcoes;
+    opcoes.threads = 4;
+    int porta = 0;
+    for (int vez = 0; vez < 15; ++vez) {
+        SCOPED_TRACE(vez);
+        auto servidor = std::make_unique<ServidorHttp>(r, opcoes);
+        QString erro;
+        ASSERT_TRUE(servidor->iniciar("127.0.0.1", porta, &erro)) << erro.toStdString();
+        porta = servidor->porta();
+        std::atomic<bool> parar{false};
+        std::vector<std::thread> clientes;
+        for (int i = 0; i < 4; ++i)
+            clientes.emplace_back([&, i] {
+                httplib::Client vivo("127.0.0.1", porta);
+                vivo.set_keep_alive(true);
+                vivo.set_read_timeout(5, 0);
+                while (!parar) {
+                    if (i == 3) {
+                        // Half a request, left as it is for a moment.
+                        const int fd = conectarDe("127.0.0.2", porta);
+                        if (fd >= 0) enviar(fd, "POST /eco HTTP/1.1\r\nHost: loja\r\nContent-Length: 50\r\n\r\nabc");
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        if (fd >= 0) ::close(fd);
+                        continue;
+                    }
+                    (void)vivo.Post(i == 0 ? "/eco?lenta=1" : "/eco", "corpo", "text/plain");
+                }
+            });
+        const int antes = atendidas;
+        ASSERT_TRUE(esperarAte([&] { return atendidas >= antes + 10; }));
+        servidor->parar();
+        EXPECT_FALSE(servidor->ativo());
+        const int depois = atendidas;
+        parar = true;
+        for (std::thread& t : clientes) t.join();
+        EXPECT_EQ(atendidas, depois) << "a route ran after the stop";
+    }
 }

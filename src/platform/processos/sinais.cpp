@@ -2,6 +2,8 @@
 
 #include <QSocketNotifier>
 
+#include <ibase.h>
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -10,6 +12,13 @@
 namespace {
 int g_pipe[2] = {-1, -1};
 struct sigaction g_anteriorTerm, g_anteriorInt;
+
+// The database client library answers SIGTERM and SIGINT as well: in a thread of its own it
+// ends every connection of the process at once, while the close path asked for here is still
+// using them (a server's worker answering a phone, a window saving), and the program crashed
+// in its stop. A program that takes the signals itself refuses that shutdown (any answer but
+// 0 to the confirmation refuses it); its connections close as its own close path ends them.
+int recusarEncerramentoDoBancoPorSinal(const int motivo, const int, void*) { return motivo == fb_shutrsn_signal ? 1 : 0; }
 
 void aoSinal(int sinal)
 {
@@ -29,6 +38,11 @@ PedidoEncerramento::PedidoEncerramento(std::function<void(int)> aoPedir) : m_aoP
         while (::read(g_pipe[0], &b, 1) == 1)
             if (m_aoPedir) m_aoPedir(b);
     });
+    static const bool recusado = [] {
+        ISC_STATUS_ARRAY st{};
+        return fb_shutdown_callback(st, recusarEncerramentoDoBancoPorSinal, fb_shut_confirmation, nullptr) == 0;
+    }();
+    (void)recusado;
     struct sigaction sa = {};
     sa.sa_handler = aoSinal;
     sigemptyset(&sa.sa_mask);

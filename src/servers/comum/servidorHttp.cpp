@@ -1,46 +1,52 @@
 #include "servers/comum/servidorHttp.h"
 
+#include "servers/comum/gzipHttp.h"
 #include "servers/comum/logServidor.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <arpa/inet.h>
-#include <linux/sockios.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 
-#include <cerrno>
-#include <cstring>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <filesystem>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <string_view>
+#include <optional>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
 namespace {
+using Relogio = std::chrono::steady_clock;
 constexpr int kEsperaPreparoMs = 5000;
-// An idle kept-alive connection is closed by the library after this (its default, said here
-// because the vigil's deadline after an answer counts on it).
-constexpr int kEsperaKeepAliveSegundos = 5;
+// A browser sends a few dozen headers; thousands only cost the server memory and time.
 constexpr size_t kMaximoCabecalhos = 100;
+// An answer leaves in parts of this size, each a step of progress for its deadline.
+constexpr size_t kPedacoEscrita = 64 * 1024;
+// What a client still sends after a refusal is read and dropped up to this, then the connection closes.
+constexpr size_t kMaximoDescarte = 16 * 1024 * 1024;
 
 // The server's threads. A request goes to the thread that finished its last one most recently,
 // not to the one idle the longest: a few phones keep a few threads busy, whose database
 // connections hold the statements they keep prepared, instead of every thread of the pool
 // taking its turn and compiling them all on its own connection.
-class PoolRecentes final : public httplib::TaskQueue
+class PoolRecentes final
 {
 public:
     PoolRecentes(size_t n, std::shared_ptr<std::atomic<int>> ociosas) : m_ociosas(std::move(ociosas))
@@ -51,7 +57,7 @@ public:
     PoolRecentes(const PoolRecentes&) = delete;
     PoolRecentes& operator=(const PoolRecentes&) = delete;
 
-    void enqueue(std::function<void()> tarefa) override
+    void enqueue(std::function<void()> tarefa)
     {
         std::unique_lock l(m_trava);
         if (m_ociosos.empty()) {
@@ -67,7 +73,7 @@ public:
     }
 
     // What is queued still runs; then every thread ends.
-    void shutdown() override
+    void shutdown()
     {
         {
             std::lock_guard l(m_trava);
@@ -157,91 +163,7 @@ void responderErroInterno(httplib::Response& res, const QString& detalhe)
     res.body = QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
 }
 
-// A body that carries its own Content-Encoding is already compressed: sent through a content
-// provider, which the library does not compress again (it would, and say gzip twice).
-void protegerCodificado(httplib::Response& res)
-{
-    if (res.body.empty() || !res.has_header("Content-Encoding")) return;
-    auto corpo = std::make_shared<const std::string>(std::move(res.body));
-    res.body.clear();
-    const std::string tipo = res.get_header_value("Content-Type");
-    res.headers.erase("Content-Type");
-    res.set_content_provider(corpo->size(), tipo, [corpo](size_t inicio, size_t tamanho, httplib::DataSink& saida) {
-        return saida.write(corpo->data() + inicio, tamanho);
-    });
-}
-
-// Whether every range asked for starts inside an answer of tamanho bytes ((-1, n): the last n).
-bool faixasCabem(const httplib::Ranges& faixas, size_t tamanho)
-{
-    for (const auto& [inicio, fim] : faixas) {
-        const bool cabe = inicio < 0 ? fim > 0 : (size_t(inicio) < tamanho && (fim < 0 || fim >= inicio));
-        if (!cabe) return false;
-    }
-    return true;
-}
-
-// The frame's 200 is set before the library looks at a Range: it then sends only the part
-// asked for, which must say so (206), or the client takes the part for the whole. A range
-// outside the answer is refused (416), as the library does for a plain body; for an answer
-// sent through a content provider it would otherwise wait for bytes that never come.
-void ajustarFaixas(const httplib::Request& req, httplib::Response& res)
-{
-    if (req.ranges.empty() || res.status != 200) return;
-    const size_t tamanho = res.content_provider_ ? res.content_length_ : res.body.size();
-    if (!res.content_provider_ || faixasCabem(req.ranges, tamanho)) {
-        res.status = 206;
-        return;
-    }
-    res.content_provider_ = nullptr;
-    res.content_provider_resource_releaser_ = nullptr;
-    res.content_length_ = 0;
-    res.headers.erase("Content-Encoding");
-    res.status = 416;
-    res.set_header("Content-Range", "bytes */" + std::to_string(tamanho));
-}
-
-int portaDe(const sockaddr_storage& a)
-{
-    if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(&a)->sin_port);
-    if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(&a)->sin6_port);
-    return -1;
-}
-
-// The process's sockets on a local port, the listening one (ouvindo) or its connections. The
-// library hands out neither, so they are found among the process's descriptors.
-template <typename F>
-void paraCadaSoqueteDaPorta(int porta, bool ouvindo, F&& f)
-{
-    std::error_code erro;
-    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", erro)) {
-        int fd = -1;
-        try {
-            fd = std::stoi(e.path().filename().string());
-        } catch (...) {
-            continue;
-        }
-        int escuta = 0;
-        socklen_t n = sizeof escuta;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &escuta, &n) != 0 || (escuta != 0) != ouvindo) continue;
-        sockaddr_storage local{};
-        socklen_t t = sizeof local;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &t) != 0 || portaDe(local) != porta) continue;
-        f(fd);
-    }
-}
-
-// The library listens with a queue of five connections waiting to be accepted. A phone's
-// browser opens six at once for one page, and a connection beyond the queue is dropped by the
-// system until the client sends again (one to three seconds later). Linux takes a second
-// listen() on a listening socket as a new length of its queue.
-void ampliarFilaDeEspera(int porta)
-{
-    constexpr int kFila = 256;
-    paraCadaSoqueteDaPorta(porta, true, [](int fd) { ::listen(fd, kFila); });
-}
-
-// Short Portuguese texts for the answers the library itself gives.
+// Short Portuguese texts for the answers the server itself gives.
 QString mensagemStatus(int status)
 {
     switch (status) {
@@ -251,281 +173,731 @@ QString mensagemStatus(int status)
     case 413: return QStringLiteral("O conteúdo enviado é grande demais.");
     case 414: return QStringLiteral("O endereço pedido é longo demais.");
     case 416: return QStringLiteral("Intervalo pedido inválido.");
+    case 431: return QStringLiteral("Cabeçalhos demais na requisição.");
+    case 503: return QStringLiteral("O servidor está ocupado; tente de novo em instantes.");
     default: return status >= 500 ? QStringLiteral("Ocorreu um erro no servidor.") : QStringLiteral("Requisição recusada.");
     }
 }
+
+const char* fraseStatus(int status)
+{
+    switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
+    case 422: return "Unprocessable Entity";
+    case 423: return "Locked";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return status < 400 ? "OK" : status < 500 ? "Bad Request" : "Internal Server Error";
+    }
 }
 
-// Watches the server's connections and closes those that hold a thread without a request
-// (OpcoesServidorHttp: slow headers, slow bodies, too many waiting of one address). The HTTP
-// library reads a header line by line, each read with its own timeout, and hands out neither
-// its connections nor a deadline for the whole header: the vigil finds the connections among
-// the process's sockets by the server's port, and learns from the routing which of them are
-// inside a request. shutdown() wakes the thread that reads the connection, which then closes it.
-class ServidorHttp::VigiaConexoes
+// The types the server compresses for a client that accepts gzip.
+bool comprimivel(const std::string& tipo)
+{
+    const std::string t = tipo.substr(0, tipo.find(';'));
+    return (t.rfind("text/", 0) == 0 && t != "text/event-stream") || t == "image/svg+xml" || t == "application/javascript"
+           || t == "application/json" || t == "application/xml" || t == "application/xhtml+xml";
+}
+
+// The one range asked for inside an answer of total bytes ((-1, n): the last n); false when it
+// starts outside it.
+bool faixaDentro(const std::pair<ssize_t, ssize_t>& f, size_t total, size_t& inicio, size_t& tamanho)
+{
+    const auto [de, ate] = f;
+    if (de < 0) {
+        if (ate <= 0 || total == 0) return false;
+        tamanho = std::min(size_t(ate), total);
+        inicio = total - tamanho;
+        return true;
+    }
+    if (size_t(de) >= total || (ate >= 0 && ate < de)) return false;
+    inicio = size_t(de);
+    tamanho = (ate < 0 ? total - 1 : std::min(size_t(ate), total - 1)) - inicio + 1;
+    return true;
+}
+
+// An answer as the loop sends it: its header, then either its body or a part of what its
+// content provider gives (kept alive with the answer).
+struct Saida
+{
+    std::string cabecalho;
+    std::string corpo;
+    std::shared_ptr<httplib::Response> resposta;
+    size_t inicio = 0;
+    size_t tamanho = 0;
+    bool fechar = false;
+};
+
+// The bytes of an answer. The frame's 200 with one Range asked for sends only the part asked
+// for (206), or 416 when it starts outside the answer; an answer of 4xx/5xx without a body gets
+// the short JSON one and closes its connection (what was refused may leave unread bytes there).
+// A body that is not already compressed nor sent as pieces is gzip-compressed for a client that
+// accepts it.
+std::shared_ptr<Saida> montarSaida(const httplib::Request& req, std::shared_ptr<httplib::Response> r, bool manterViva, int esperaKeepAlive)
+{
+    httplib::Response& res = *r;
+    if (res.status <= 0) res.status = 200;
+    bool provedor = static_cast<bool>(res.content_provider_);
+    const size_t total = provedor ? res.content_length_ : res.body.size();
+    size_t inicio = 0, tamanho = total;
+    if (req.ranges.size() == 1 && res.status == 200) {
+        if (faixaDentro(req.ranges.front(), total, inicio, tamanho)) {
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(inicio) + "-" + std::to_string(inicio + tamanho - 1) + "/" + std::to_string(total));
+        } else {
+            res.content_provider_ = nullptr;
+            res.content_provider_resource_releaser_ = nullptr;
+            res.content_length_ = 0;
+            provedor = false;
+            res.body.clear();
+            res.headers.erase("Content-Encoding");
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(total));
+        }
+    }
+    if (res.status >= 400 && !provedor && res.body.empty()) {
+        res.set_header("Connection", "close");
+        responderErro(res, res.status, res.status >= 500 ? QStringLiteral("erro_interno") : QStringLiteral("requisicao_invalida"),
+                      mensagemStatus(res.status));
+    }
+    if (!provedor) {
+        if (res.status == 206) res.body = res.body.substr(inicio, tamanho);
+        else if (!res.body.empty() && !res.has_header("Content-Encoding") && comprimivel(res.get_header_value("Content-Type"))
+                 && aceitaGzip(req.get_header_value("Accept-Encoding"))) {
+            const QByteArray z = comprimirGzip(QByteArray::fromRawData(res.body.data(), qsizetype(res.body.size())));
+            res.body.assign(z.constData(), size_t(z.size()));
+            res.set_header("Content-Encoding", "gzip");
+        }
+        tamanho = res.body.size();
+    }
+    const bool fechar = !manterViva || res.get_header_value("Connection") == "close";
+    res.headers.erase("Connection");
+    res.headers.erase("Keep-Alive");
+    res.headers.erase("Content-Length");
+    res.headers.erase("Transfer-Encoding");
+    if (tamanho > 0 && !res.has_header("Content-Type")) res.set_header("Content-Type", "text/plain");
+    auto s = std::make_shared<Saida>();
+    std::string& h = s->cabecalho;
+    h.reserve(512);
+    h += "HTTP/1.1 " + std::to_string(res.status) + " " + fraseStatus(res.status) + "\r\n";
+    for (const auto& [nome, valor] : res.headers) h += nome + ": " + valor + "\r\n";
+    h += fechar ? "Connection: close\r\n" : "Connection: Keep-Alive\r\nKeep-Alive: timeout=" + std::to_string(esperaKeepAlive) + "\r\n";
+    h += "Content-Length: " + std::to_string(tamanho) + "\r\n\r\n";
+    s->fechar = fechar;
+    if (req.method != "HEAD") {
+        if (provedor) {
+            s->resposta = std::move(r);
+            s->inicio = inicio;
+            s->tamanho = tamanho;
+        } else {
+            s->corpo = std::move(res.body);
+        }
+    }
+    return s;
+}
+
+// The server's own refusal of what it read (408, 413, 431, 400, 503): the short JSON answer,
+// and the connection closed after it.
+std::shared_ptr<Saida> saidaRecusa(int status)
+{
+    auto res = std::make_shared<httplib::Response>();
+    res->status = status;
+    httplib::Request req;
+    return montarSaida(req, std::move(res), false, 0);
+}
+
+bool metodoAceito(const std::string& m)
+{
+    return m == "GET" || m == "POST" || m == "PUT" || m == "DELETE" || m == "PATCH" || m == "OPTIONS" || m == "HEAD";
+}
+
+// A server holds a file descriptor for each connection: the system's default soft limit (1,024)
+// would refuse a crowd of waiting connections long before their memory counts.
+void ampliarLimiteArquivos(int conexoes)
+{
+    rlimit l{};
+    if (::getrlimit(RLIMIT_NOFILE, &l) != 0) return;
+    const rlim_t desejado = std::min<rlim_t>(l.rlim_max, rlim_t(conexoes) * 2 + 1024);
+    if (l.rlim_cur >= desejado) return;
+    l.rlim_cur = desejado;
+    ::setrlimit(RLIMIT_NOFILE, &l);
+}
+} // namespace
+
+// The event loop (one thread) owns every connection and reads and writes them; the pool runs
+// the routes on whole requests only. A connection waiting for its client costs its buffers
+// (a header of limiteCabecalhoBytes at most, the part of a body that has arrived), a socket and
+// a timer: a few kilobytes, never a worker.
+class ServidorHttp::Nucleo : public std::enable_shared_from_this<Nucleo>
 {
 public:
-    explicit VigiaConexoes(const OpcoesServidorHttp& o) : m_opcoes(o) {}
-
-    // The request's header has arrived; its body follows.
-    void cabecalhoRecebido(const httplib::Request& req) { marcar(req, Estado::Corpo); }
-    void atendendo(const httplib::Request& req) { marcar(req, Estado::Atendendo); }
-    void respondida(const httplib::Request& req) { marcar(req, Estado::Respondida); }
-
-    void iniciar(int porta)
+    Nucleo(RotaHttp atender, const OpcoesServidorHttp& o, std::shared_ptr<std::atomic<int>> ociosas)
+        : m_atender(std::move(atender)), m_opcoes(o), m_ociosas(std::move(ociosas))
     {
-        m_porta = porta;
-        m_thread = std::thread([this] {
-            std::unique_lock l(m_travaParada);
-            while (!m_parar) {
-                l.unlock();
-                varrer();
-                l.lock();
-                m_avisoParada.wait_for(l, std::chrono::milliseconds(kIntervaloMs), [&] { return m_parar; });
+    }
+    ~Nucleo() { parar(); }
+
+    bool abrir(const QString& host, int porta, QString* erro)
+    {
+        beast::error_code ec;
+        tcp::resolver resolvedor(m_io);
+        const auto enderecos = resolvedor.resolve(host.toStdString(), std::to_string(porta), tcp::resolver::passive, ec);
+        if (!ec && enderecos.empty()) ec = asio::error::host_not_found;
+        if (!ec) {
+            const tcp::endpoint ponto = *enderecos.begin();
+            m_aceitador.open(ponto.protocol(), ec);
+            // Only SO_REUSEADDR (a quick restart): with SO_REUSEPORT a second program could bind the
+            // same port and silently take part of the phones' requests.
+            if (!ec) m_aceitador.set_option(asio::socket_base::reuse_address(true), ec);
+            if (!ec) m_aceitador.bind(ponto, ec);
+            // A phone's browser opens six connections at once for one page: a long queue of
+            // connections waiting to be accepted, so none waits for the client's retry.
+            if (!ec) m_aceitador.listen(1024, ec);
+        }
+        if (ec) {
+            if (erro) *erro = QStringLiteral("Não foi possível abrir a porta %1: %2").arg(porta).arg(QString::fromLocal8Bit(ec.message().c_str()));
+            beast::error_code ignorado;
+            m_aceitador.close(ignorado);
+            return false;
+        }
+        m_porta = m_aceitador.local_endpoint().port();
+        return true;
+    }
+
+    // Starts the workers (each prepared once, waiting until all have taken theirs so that none
+    // takes two) and the loop; returns once the preparation is done (kEsperaPreparoMs at most).
+    void comecar()
+    {
+        ampliarLimiteArquivos(m_opcoes.maximoConexoes);
+        const int threads = std::max(1, m_opcoes.threads);
+        m_pool = std::make_unique<PoolRecentes>(size_t(threads), m_ociosas);
+        struct Preparo
+        {
+            std::mutex m;
+            std::condition_variable cv;
+            int faltam = 0;
+        };
+        auto preparo = std::make_shared<Preparo>();
+        if (m_opcoes.prepararThread) {
+            preparo->faltam = threads;
+            for (int i = 0; i < threads; ++i)
+                m_pool->enqueue([preparar = m_opcoes.prepararThread, preparo] {
+                    try {
+                        preparar();
+                    } catch (...) {
+                        // What failed here is done again by the first request that needs it.
+                    }
+                    std::unique_lock l(preparo->m);
+                    if (--preparo->faltam == 0) preparo->cv.notify_all();
+                    preparo->cv.wait(l, [&] { return preparo->faltam == 0; });
+                });
+        }
+        aceitar();
+        m_rodando = true;
+        m_laco = std::thread([this] {
+            for (;;) {
+                try {
+                    m_io.run();
+                    return;
+                } catch (const std::exception& e) {
+                    registrarErroServidor(QStringLiteral("servidor HTTP: ") + QString::fromUtf8(e.what()));
+                }
             }
         });
+        std::unique_lock l(preparo->m);
+        preparo->cv.wait_for(l, std::chrono::milliseconds(kEsperaPreparoMs), [&] { return preparo->faltam == 0; });
     }
-    void parar()
-    {
-        {
-            std::lock_guard l(m_travaParada);
-            m_parar = true;
-        }
-        m_avisoParada.notify_all();
-        if (m_thread.joinable()) m_thread.join();
-    }
+
+    // No new connection; the requests being answered are answered, then every connection closes.
+    void parar();
+
+    int porta() const { return m_porta; }
+    bool rodando() const { return m_rodando; }
     int encerradas() const { return m_encerradas; }
+    int abertas() const { return m_abertas; }
 
 private:
-    static constexpr int kIntervaloMs = 100;
-    static constexpr int kToleranciaEsperaMs = 1000; // a waiting connection counts for its address after this
-    static constexpr int kToleranciaApertoMs = 300;  // the same while the pool is pressed
-    static constexpr size_t kMinimoPorEndereco = 2;  // a phone's page opens a few at once
-    using Relogio = std::chrono::steady_clock;
+    class Conexao;
+    friend class Conexao;
 
-    enum class Estado { Corpo, Atendendo, Respondida };
-    struct Marca
+    std::vector<std::shared_ptr<Conexao>> copiaConexoes() const
     {
-        Estado estado;
-        Relogio::time_point desde;
-    };
-    struct Conexao
-    {
-        std::string par; // "address:port" of the client
-        std::string endereco;
-        Relogio::time_point vista; // first seen by the vigil
-        bool respondida = false;   // has had a request answered: its next header follows a keep-alive wait
-    };
-
-    static std::string parDe(const std::string& endereco, int porta) { return endereco + ":" + std::to_string(porta); }
-
-    void marcar(const httplib::Request& req, Estado e)
-    {
-        std::lock_guard l(m_trava);
-        m_marcas[parDe(req.remote_addr, req.remote_port)] = {e, Relogio::now()};
+        std::vector<std::shared_ptr<Conexao>> v;
+        v.reserve(m_conexoes.size());
+        for (const auto& [_, c] : m_conexoes) v.push_back(c);
+        return v;
     }
 
-    // The connections of the server now: socket inode → fd, client address and port.
-    struct Soquete
+    void aceitar();
+
+    // At the limit of connections, the one that has waited longest for its client goes.
+    void abrirEspaco();
+
+    asio::io_context m_io{1};
+    // The loop runs until the stop, also while no connection has anything under way (a worker
+    // answering one posts its answer later).
+    asio::executor_work_guard<asio::io_context::executor_type> m_guarda{m_io.get_executor()};
+    tcp::acceptor m_aceitador{m_io};
+    asio::steady_timer m_novaTentativa{m_io};
+    asio::steady_timer m_fimParada{m_io};
+    std::unordered_map<Conexao*, std::shared_ptr<Conexao>> m_conexoes; // the loop's only
+    size_t m_corposPendentes = 0;                                      // the loop's only
+    bool m_parando = false;                                            // the loop's only
+    RotaHttp m_atender;
+    const OpcoesServidorHttp m_opcoes;
+    const std::shared_ptr<std::atomic<int>> m_ociosas;
+    std::unique_ptr<PoolRecentes> m_pool;
+    std::thread m_laco;
+    int m_porta = 0;
+    std::atomic<bool> m_rodando{false};
+    std::atomic<int> m_encerradas{0};
+    std::atomic<int> m_abertas{0};
+};
+
+// One connection, from its accept to its close, always on the loop's thread (a worker only
+// posts its answer back). Its states: waiting for a request (new, or kept alive after an
+// answer), reading a header, reading a body, being answered by a worker, writing the answer,
+// and discarding what the client still sends after a refusal, so that the refusal is read
+// before the close.
+class ServidorHttp::Nucleo::Conexao : public std::enable_shared_from_this<Conexao>
+{
+public:
+    enum class Estado { Nova, Ociosa, Cabecalho, Corpo, Atendendo, Escrevendo, Descartando, Fechada };
+
+    Conexao(Nucleo& n, tcp::socket s) : m_n(n), m_soquete(std::move(s)), m_relogio(n.m_io) {}
+
+    void comecar()
     {
-        int fd;
-        ino_t inode;
-        std::string endereco;
-        int portaCliente;
-    };
-    std::vector<Soquete> soquetes() const
-    {
-        std::vector<Soquete> lista;
-        paraCadaSoqueteDaPorta(m_porta, false, [&lista](int fd) {
-            sockaddr_storage par{};
-            socklen_t tp = sizeof par;
-            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&par), &tp) != 0) return;
-            struct stat st{};
-            if (::fstat(fd, &st) != 0) return;
-            lista.push_back({fd, st.st_ino, enderecoDe(par), portaDe(par)});
-        });
-        return lista;
-    }
-    // As the library gives it in remote_addr.
-    static std::string enderecoDe(const sockaddr_storage& a)
-    {
-        char texto[INET6_ADDRSTRLEN] = {};
-        if (a.ss_family == AF_INET) ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a)->sin_addr, texto, sizeof texto);
-        else if (a.ss_family == AF_INET6) ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr, texto, sizeof texto);
-        return texto;
-    }
-    // What a waiting connection holds in its socket, not yet read by a thread.
-    enum class Entrada { Nada, Parte, Cabecalho };
-    static Entrada entrada(int fd)
-    {
-        char bloco[4096];
-        const ssize_t n = ::recv(fd, bloco, sizeof bloco, MSG_PEEK | MSG_DONTWAIT);
-        if (n <= 0) return Entrada::Nada;
-        return std::string_view(bloco, size_t(n)).find("\r\n\r\n") != std::string_view::npos ? Entrada::Cabecalho : Entrada::Parte;
-    }
-    // Bytes of an answer still to leave: its writing is under way.
-    static bool escrevendo(int fd)
-    {
-        int n = 0;
-        return ::ioctl(fd, SIOCOUTQ, &n) == 0 && n > 0;
+        beast::error_code ec;
+        // Headers and body go out in one write or in several: without this each answer could
+        // wait for the client's delayed acknowledgement (tens of milliseconds).
+        m_soquete.set_option(tcp::no_delay(true), ec);
+        const tcp::endpoint remoto = m_soquete.remote_endpoint(ec);
+        if (!ec) {
+            m_endereco = remoto.address().to_string();
+            m_portaCliente = remoto.port();
+        }
+        const tcp::endpoint local = m_soquete.local_endpoint(ec);
+        if (!ec) {
+            m_local = local.address().to_string();
+            m_portaLocal = local.port();
+        }
+        esperarRequisicao();
     }
 
-    // Closes the connection after a short answer that says why (408: too slow, 429: too many
-    // of one address). The thread reading it is inside a read, not a write, so the answer
-    // cannot mix with one of its own. A connection kept alive between two requests goes without
-    // an answer: a browser sends again a request that met a closed kept-alive connection, where
-    // it would take the 429 for the answer of a request that was just leaving.
-    void encerrar(const Soquete& s, int status, bool semResposta = false)
+    bool ocupada() const { return m_estado == Estado::Atendendo || m_estado == Estado::Escrevendo; }
+    Estado estado() const { return m_estado; }
+    Relogio::time_point desde() const { return m_desde; }
+
+    void fechar()
     {
-        struct stat st{};
-        // The fd may have been closed and reused since the listing: only the same socket goes.
-        if (::fstat(s.fd, &st) != 0 || st.st_ino != s.inode) return;
-        // Counted before the shutdown frees the thread: whoever that thread answers next sees it.
-        ++m_encerradas;
-        if (semResposta) {
-            ::shutdown(s.fd, SHUT_RDWR);
+        if (m_estado == Estado::Fechada) return;
+        auto eu = shared_from_this();
+        m_estado = Estado::Fechada;
+        soltarCorpo();
+        beast::error_code ec;
+        m_relogio.cancel();
+        m_soquete.shutdown(tcp::socket::shutdown_both, ec);
+        m_soquete.close(ec);
+        if (m_saida && m_saida->resposta && m_saida->resposta->content_provider_resource_releaser_)
+            m_saida->resposta->content_provider_resource_releaser_(false);
+        m_saida.reset();
+        m_n.m_conexoes.erase(this);
+        m_n.m_abertas = int(m_n.m_conexoes.size());
+        if (m_n.m_parando && m_n.m_conexoes.empty()) m_n.m_io.stop();
+    }
+
+    // Closed by the server for being slow or to make room.
+    void encerrar(int status)
+    {
+        ++m_n.m_encerradas;
+        if (status == 0 || m_estado == Estado::Escrevendo || m_estado == Estado::Atendendo) return fechar();
+        recusar(status);
+    }
+
+private:
+    using Leitor = http::request_parser<http::string_body>;
+
+    void mudar(Estado e)
+    {
+        m_estado = e;
+        m_desde = Relogio::now();
+        armar();
+    }
+
+    // The moment the connection's present state runs out (none while a worker answers it).
+    Relogio::time_point prazo() const
+    {
+        const OpcoesServidorHttp& o = m_n.m_opcoes;
+        const auto s = [](int n) { return std::chrono::seconds(std::max(1, n)); };
+        switch (m_estado) {
+        case Estado::Nova:
+        case Estado::Cabecalho: return m_desde + s(o.prazoCabecalhoSegundos);
+        case Estado::Ociosa: return m_desde + s(o.esperaKeepAliveSegundos);
+        case Estado::Corpo: {
+            // Whole within prazoCorpoSegundos, and never behind the minimum rate after a first
+            // prazoCabecalhoSegundos.
+            const auto taxa = std::max(1, o.taxaMinimaCorpo);
+            const auto peloRitmo = m_desde + s(o.prazoCabecalhoSegundos) + std::chrono::milliseconds(m_retidos * 1000 / size_t(taxa));
+            return std::min(m_desde + s(o.prazoCorpoSegundos), peloRitmo);
+        }
+        case Estado::Escrevendo: return m_progresso + s(o.limiteLeituraSegundos);
+        case Estado::Descartando: return m_desde + s(o.prazoCabecalhoSegundos);
+        case Estado::Atendendo:
+        case Estado::Fechada: break;
+        }
+        return Relogio::time_point::max();
+    }
+
+    void armar()
+    {
+        const Relogio::time_point quando = prazo();
+        if (quando == Relogio::time_point::max()) {
+            m_relogio.cancel();
             return;
         }
-        const std::string corpo = status == 429 ? R"({"codigo":"requisicao_invalida","mensagem":"Conexões demais deste endereço."})"
-                                                : R"({"codigo":"requisicao_invalida","mensagem":"Tempo esgotado ao receber a requisição."})";
-        const std::string resposta = "HTTP/1.1 " + std::string(status == 429 ? "429 Too Many Requests" : "408 Request Timeout")
-                                     + "\r\nContent-Type: application/json; charset=UTF-8\r\nContent-Length: " + std::to_string(corpo.size())
-                                     + "\r\nConnection: close\r\n\r\n" + corpo;
-        (void)!::send(s.fd, resposta.data(), resposta.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        ::shutdown(s.fd, SHUT_RDWR);
+        m_relogio.expires_at(quando);
+        m_relogio.async_wait([eu = shared_from_this()](beast::error_code ec) {
+            if (!ec) eu->vencer();
+        });
     }
 
-    void varrer()
+    void vencer()
     {
-        const Relogio::time_point inicio = Relogio::now();
-        const std::vector<Soquete> atuais = soquetes();
-        const auto segundos = [](int s) { return std::chrono::seconds(std::max(1, s)); };
-        // The connections waiting for their client (a header or a body), since when.
-        struct Espera
-        {
-            std::string endereco;
-            Relogio::time_point desde;
-            const Soquete* soquete;
-            bool entreRequisicoes; // kept alive after an answer, no new request begun
-        };
-        std::vector<Espera> esperando;
-        int naFila = 0;
-        std::unordered_map<ino_t, Conexao> vistas;
-        {
-            std::lock_guard l(m_trava);
-            for (const Soquete& s : atuais) {
-                const std::string par = parDe(s.endereco, s.portaCliente);
-                const auto m = m_marcas.find(par);
-                auto it = m_conexoes.find(s.inode);
-                Conexao c;
-                if (it != m_conexoes.end() && it->second.par == par) {
-                    c = it->second;
-                } else {
-                    // New to the vigil; a request it already began counts from then.
-                    c = Conexao{par, s.endereco, inicio};
-                    if (m != m_marcas.end()) c.vista = std::min(c.vista, m->second.desde);
-                }
-                // Waiting for a request since: the connection's start, or its last answer.
-                Relogio::time_point esperaDesde = c.vista;
-                bool encerra = false;
-                bool saindo = false; // its last answer still leaving
-                if (m != m_marcas.end() && m->second.desde >= c.vista) {
-                    const Marca& marca = m->second;
-                    if (marca.estado == Estado::Atendendo) {
-                        vistas.emplace(s.inode, c);
-                        continue;
-                    }
-                    if (marca.estado == Estado::Corpo) {
-                        encerra = inicio - marca.desde > segundos(m_opcoes.prazoCorpoSegundos);
-                        if (!encerra) {
-                            // A body that trickles in holds its thread as a slow header does.
-                            vistas.emplace(s.inode, c);
-                            esperando.push_back({s.endereco, marca.desde, &s, false});
-                            continue;
-                        }
-                    } else {
-                        c.respondida = true;
-                        saindo = escrevendo(s.fd);
-                        if (saindo) m->second.desde = inicio;
-                        esperaDesde = m->second.desde;
-                    }
-                }
-                // A whole header no thread has read yet waits for a thread, not for its client
-                // (a phone's reads queued behind a busy pool): neither late nor its address's. Its
-                // wait counts from the last look that found it so: a thread that has just read it
-                // has not yet told the routing.
-                const Entrada e = entrada(s.fd);
-                if (!encerra && e == Entrada::Cabecalho) {
-                    if (m != m_marcas.end() && m->second.desde >= c.vista) m->second.desde = inicio;
-                    c.vista = inicio;
-                    vistas.emplace(s.inode, c);
-                    ++naFila;
-                    continue;
-                }
-                const auto prazo = segundos(m_opcoes.prazoCabecalhoSegundos) * (c.respondida ? 2 : 1);
-                if (encerra || inicio - esperaDesde > prazo) {
-                    encerrar(s, 408);
-                    continue;
-                }
-                vistas.emplace(s.inode, c);
-                esperando.push_back({s.endereco, esperaDesde, &s, c.respondida && !saindo && e == Entrada::Nada});
-            }
-            m_conexoes = std::move(vistas);
-            // Marks of connections that are gone; one made since the listing stays for the next look.
-            for (auto it = m_marcas.begin(); it != m_marcas.end();) {
-                bool viva = it->second.desde >= inicio;
-                for (const auto& [_, c] : m_conexoes) viva = viva || c.par == it->first;
-                it = viva ? std::next(it) : m_marcas.erase(it);
-            }
-        }
-        // The pool is pressed when the connections not being answered could take most of its
-        // threads (a connection waiting in the pool's queue holds no thread yet, but will). Then
-        // every address gets an equal share of half the pool, and a connection counts for its
-        // address sooner: many addresses at once cannot fill the pool either, and the other
-        // half stays for the phones' requests. A kept-alive connection with no new request
-        // holds a thread for nothing while others wait for one: pressed, each goes (without an
-        // answer, which a browser meets as a closed connection and sends again), whatever its
-        // address's share; phones that keep a few connections each would otherwise hold the
-        // pool until their keep-alive waits end. While whole requests wait for a thread, as many
-        // of those go at once, the longest idle first, so a request waits for no tolerance.
-        const int threads = std::max(1, m_opcoes.threads);
-        const bool apertado = (int(esperando.size()) + naFila) * 4 >= threads * 3;
-        std::unordered_map<std::string, std::vector<const Espera*>> porEndereco;
-        std::vector<const Espera*> ociosas;
-        const auto tolerancia = std::chrono::milliseconds(apertado ? kToleranciaApertoMs : kToleranciaEsperaMs);
-        for (const Espera& e : esperando) {
-            if (apertado && e.entreRequisicoes) ociosas.push_back(&e);
-            else if (inicio - e.desde > tolerancia) porEndereco[e.endereco].push_back(&e);
-        }
-        std::sort(ociosas.begin(), ociosas.end(), [](const Espera* a, const Espera* b) { return a->desde < b->desde; });
-        int semThread = naFila;
-        for (const Espera* e : ociosas) {
-            if (inicio - e->desde <= tolerancia && semThread <= 0) break;
-            encerrar(*e->soquete, 429, true);
-            --semThread;
-        }
-        size_t limite = size_t(std::max(1, m_opcoes.conexoesPorEndereco));
-        if (apertado && !porEndereco.empty())
-            limite = std::min(limite, std::max<size_t>(kMinimoPorEndereco, size_t(threads / 2) / porEndereco.size()));
-        for (auto& [_, lista] : porEndereco) {
-            if (lista.size() <= limite) continue;
-            // The address keeps the ones waiting longest: they reach their deadline first.
-            std::sort(lista.begin(), lista.end(), [](const Espera* a, const Espera* b) { return a->desde < b->desde; });
-            for (size_t i = limite; i < lista.size(); ++i) encerrar(*lista[i]->soquete, 429, lista[i]->entreRequisicoes);
+        if (m_estado == Estado::Fechada) return;
+        // Progress since the timer was set moves the deadline on.
+        if (Relogio::now() < prazo()) return armar();
+        switch (m_estado) {
+        case Estado::Ociosa: return fechar(); // the keep-alive wait is over: nothing to answer
+        case Estado::Descartando: return fechar();
+        case Estado::Nova:
+        case Estado::Cabecalho:
+        case Estado::Corpo: return encerrar(408);
+        default: return encerrar(0);
         }
     }
 
-    int m_porta = -1;
-    const OpcoesServidorHttp m_opcoes;
-    std::mutex m_trava;
-    std::unordered_map<std::string, Marca> m_marcas;
-    std::unordered_map<ino_t, Conexao> m_conexoes;
-    std::atomic<int> m_encerradas{0};
-    std::mutex m_travaParada;
-    std::condition_variable m_avisoParada;
-    bool m_parar = false;
-    std::thread m_thread;
+    void esperarRequisicao()
+    {
+        m_leitor.emplace();
+        m_leitor->eager(true);
+        m_leitor->header_limit(std::uint32_t(std::min<size_t>(m_n.m_opcoes.limiteCabecalhoBytes, UINT32_MAX)));
+        m_leitor->body_limit(std::uint64_t(m_n.m_opcoes.maximoCorpo));
+        m_continuar = false;
+        mudar(m_atendidas == 0 ? Estado::Nova : Estado::Ociosa);
+        // A request sent right behind the last one is already in the buffer.
+        if (m_buffer.size() > 0) {
+            mudar(Estado::Cabecalho);
+            return processar();
+        }
+        ler();
+    }
+
+    void ler()
+    {
+        if (m_lendo) return;
+        m_lendo = true;
+        m_soquete.async_read_some(m_buffer.prepare(16 * 1024), [eu = shared_from_this()](beast::error_code ec, size_t n) { eu->lido(ec, n); });
+    }
+
+    void lido(beast::error_code ec, size_t n)
+    {
+        m_lendo = false;
+        if (m_estado == Estado::Fechada) return;
+        if (ec) return fechar(); // the client closed, or the connection broke: nobody to answer
+        if (m_estado == Estado::Descartando) {
+            m_descartados += n;
+            if (m_descartados > kMaximoDescarte) return fechar();
+            return ler();
+        }
+        m_buffer.commit(n);
+        if (m_estado == Estado::Nova || m_estado == Estado::Ociosa) mudar(Estado::Cabecalho);
+        processar();
+    }
+
+    void processar()
+    {
+        while (m_buffer.size() > 0 && !m_leitor->is_done()) {
+            beast::error_code ec;
+            const size_t usados = m_leitor->put(m_buffer.data(), ec);
+            m_buffer.consume(usados);
+            if (ec == http::error::need_more) break;
+            if (ec == http::error::header_limit) return recusar(431);
+            if (ec == http::error::body_limit) return recusar(413);
+            if (ec) return recusar(400);
+            if (usados == 0) break;
+        }
+        if (m_estado == Estado::Cabecalho && m_buffer.size() > m_n.m_opcoes.limiteCabecalhoBytes) return recusar(431);
+        if (m_leitor->is_header_done() && m_estado == Estado::Cabecalho) {
+            const auto& cabecalho = m_leitor->get();
+            if (size_t(std::distance(cabecalho.begin(), cabecalho.end())) > kMaximoCabecalhos) return recusar(431);
+            const auto metodo = cabecalho.method_string();
+            if (!metodoAceito(std::string(metodo.data(), metodo.size()))) return recusar(400);
+            mudar(Estado::Corpo);
+            const auto espera = cabecalho[http::field::expect];
+            m_continuar = !m_leitor->is_done() && beast::iequals(espera, "100-continue");
+        }
+        if (m_estado == Estado::Corpo) {
+            const size_t retidos = m_leitor->get().body().size();
+            m_n.m_corposPendentes += retidos - m_retidos;
+            m_retidos = retidos;
+            if (m_n.m_corposPendentes > m_n.m_opcoes.maximoCorposPendentes) return recusar(503);
+            if (m_leitor->is_done()) return despachar();
+            if (m_continuar) {
+                m_continuar = false;
+                static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+                beast::error_code e;
+                asio::write(m_soquete, asio::buffer(kContinue), e);
+            }
+        }
+        ler();
+    }
+
+    void soltarCorpo()
+    {
+        m_n.m_corposPendentes -= std::min(m_n.m_corposPendentes, m_retidos);
+        m_retidos = 0;
+    }
+
+    // The server's refusal, then what the client still sends is read and dropped for a while, so
+    // that the client reads the answer instead of a reset connection.
+    void recusar(int status)
+    {
+        soltarCorpo();
+        m_leitor.reset();
+        m_buffer.consume(m_buffer.size());
+        mudar(Estado::Descartando);
+        m_recusada = saidaRecusa(status);
+        m_saida = m_recusada;
+        escreverMais();
+        ler();
+    }
+
+    void despachar()
+    {
+        soltarCorpo();
+        auto mensagem = m_leitor->release();
+        m_leitor.reset();
+        auto req = std::make_shared<httplib::Request>();
+        req->method.assign(mensagem.method_string().data(), mensagem.method_string().size());
+        req->target.assign(mensagem.target().data(), mensagem.target().size());
+        req->version = mensagem.version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
+        const size_t q = req->target.find('?');
+        req->path = httplib::detail::decode_url(req->target.substr(0, q), false);
+        if (q != std::string::npos) httplib::detail::parse_query_text(req->target.substr(q + 1), req->params);
+        for (const auto& campo : mensagem)
+            req->headers.emplace(std::string(campo.name_string().data(), campo.name_string().size()),
+                                 std::string(campo.value().data(), campo.value().size()));
+        req->body = std::move(mensagem.body());
+        req->remote_addr = m_endereco;
+        req->remote_port = m_portaCliente;
+        req->local_addr = m_local;
+        req->local_port = m_portaLocal;
+        // A form's fields are parameters as the query's are (a form body is small: a larger one is refused).
+        if (req->get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+            if (req->body.size() > CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH) return recusar(413);
+            httplib::detail::parse_query_text(req->body, req->params);
+        }
+        if (req->has_header("Range") && !httplib::detail::parse_range_header(req->get_header_value("Range"), req->ranges)) {
+            return recusar(416);
+        }
+        const bool manterViva = mensagem.keep_alive() && ++m_atendidas < std::max(1, m_n.m_opcoes.requisicoesPorConexao) && !m_n.m_parando;
+        mudar(Estado::Atendendo);
+        const int esperaKeepAlive = std::max(1, m_n.m_opcoes.esperaKeepAliveSegundos);
+        Nucleo* n = &m_n;
+        m_n.m_pool->enqueue([eu = shared_from_this(), n, req, manterViva, esperaKeepAlive] {
+            auto res = std::make_shared<httplib::Response>();
+            try {
+                n->m_atender(*req, *res);
+            } catch (const std::exception& e) {
+                *res = httplib::Response();
+                responderErroInterno(*res, QString::fromStdString(req->path) + ": " + QString::fromUtf8(e.what()));
+            } catch (...) {
+                *res = httplib::Response();
+                responderErroInterno(*res, QString::fromStdString(req->path) + ": erro desconhecido");
+            }
+            std::shared_ptr<Saida> saida = montarSaida(*req, std::move(res), manterViva, esperaKeepAlive);
+            asio::post(n->m_io, [eu, saida = std::move(saida)]() mutable { eu->responder(std::move(saida)); });
+        });
+    }
+
+    void responder(std::shared_ptr<Saida> saida)
+    {
+        if (m_estado != Estado::Atendendo) return;
+        m_saida = std::move(saida);
+        m_progresso = Relogio::now();
+        mudar(Estado::Escrevendo);
+        escreverMais();
+    }
+
+    // The next part of the answer, 64 KB at most (with the header before the first): what a
+    // content provider gives is asked for part by part, so that an answer made of pieces kept in
+    // memory is not copied whole for each slow client.
+    void escreverMais()
+    {
+        Saida& s = *m_saida;
+        m_pedaco.clear();
+        if (!s.cabecalho.empty()) m_pedaco.swap(s.cabecalho);
+        const size_t cabe = kPedacoEscrita > m_pedaco.size() ? kPedacoEscrita - m_pedaco.size() : 0;
+        if (!s.corpo.empty() && m_enviados < s.corpo.size()) {
+            const size_t n = std::min(cabe, s.corpo.size() - m_enviados);
+            m_pedaco.append(s.corpo, m_enviados, n);
+            m_enviados += n;
+        } else if (s.resposta && m_enviados < s.tamanho) {
+            const size_t n = std::min(cabe, s.tamanho - m_enviados);
+            httplib::DataSink saida;
+            saida.write = [this](const char* d, size_t k) {
+                m_pedaco.append(d, k);
+                return true;
+            };
+            saida.is_writable = [] { return true; };
+            saida.done = [] {};
+            const size_t antes = m_pedaco.size();
+            if (!s.resposta->content_provider_(s.inicio + m_enviados, n, saida) || m_pedaco.size() == antes) return fechar();
+            m_enviados += m_pedaco.size() - antes;
+        }
+        if (m_pedaco.empty()) return escrito();
+        asio::async_write(m_soquete, asio::buffer(m_pedaco), [eu = shared_from_this()](beast::error_code ec, size_t) {
+            if (eu->m_estado == Estado::Fechada) return;
+            if (ec) return eu->fechar();
+            eu->m_progresso = Relogio::now();
+            eu->escreverMais();
+        });
+    }
+
+    void escrito()
+    {
+        const std::shared_ptr<Saida> s = std::move(m_saida);
+        m_enviados = 0;
+        m_pedaco.clear();
+        m_pedaco.shrink_to_fit();
+        if (s->resposta && s->resposta->content_provider_resource_releaser_) s->resposta->content_provider_resource_releaser_(true);
+        beast::error_code ec;
+        if (m_estado == Estado::Descartando) {
+            m_soquete.shutdown(tcp::socket::shutdown_send, ec);
+            return ler();
+        }
+        if (m_n.m_parando) return fechar();
+        if (s->fechar) {
+            // The client closes once it has read the answer; what it may still send is dropped.
+            m_soquete.shutdown(tcp::socket::shutdown_send, ec);
+            mudar(Estado::Descartando);
+            return ler();
+        }
+        if (m_buffer.capacity() > 64 * 1024 && m_buffer.size() == 0) m_buffer.shrink_to_fit();
+        esperarRequisicao();
+    }
+
+    Nucleo& m_n;
+    tcp::socket m_soquete;
+    asio::steady_timer m_relogio;
+    beast::flat_buffer m_buffer;
+    std::optional<Leitor> m_leitor;
+    Estado m_estado = Estado::Nova;
+    Relogio::time_point m_desde;
+    Relogio::time_point m_progresso;
+    size_t m_retidos = 0; // body bytes counted in the loop's pending bodies
+    size_t m_descartados = 0;
+    int m_atendidas = 0;
+    bool m_lendo = false;
+    bool m_continuar = false;
+    std::shared_ptr<Saida> m_saida;
+    std::shared_ptr<Saida> m_recusada;
+    std::string m_pedaco;
+    size_t m_enviados = 0;
+    std::string m_endereco;
+    std::string m_local;
+    unsigned short m_portaCliente = 0;
+    unsigned short m_portaLocal = 0;
 };
+
+void ServidorHttp::Nucleo::parar()
+{
+    if (!m_rodando.exchange(false)) return;
+    asio::post(m_io, [this] {
+        m_parando = true;
+        beast::error_code ec;
+        m_aceitador.close(ec);
+        m_novaTentativa.cancel();
+        for (const auto& c : copiaConexoes())
+            if (!c->ocupada()) c->fechar();
+    });
+    m_pool->shutdown();
+    // The answers the workers gave go out (a second at most), then the loop ends.
+    asio::post(m_io, [this] {
+        for (const auto& c : copiaConexoes())
+            if (!c->ocupada()) c->fechar();
+        if (m_conexoes.empty()) return m_io.stop();
+        m_fimParada.expires_after(std::chrono::seconds(1));
+        m_fimParada.async_wait([this](beast::error_code) {
+            for (const auto& c : copiaConexoes()) c->fechar();
+            m_io.stop();
+        });
+    });
+    if (m_laco.joinable()) m_laco.join();
+    m_conexoes.clear();
+    m_abertas = 0;
+}
+
+
+void ServidorHttp::Nucleo::aceitar()
+{
+    m_aceitador.async_accept([this](beast::error_code ec, tcp::socket s) {
+        if (m_parando || !m_aceitador.is_open()) return;
+        if (ec) {
+            // Out of descriptors (or a connection reset before its accept): room is made, and
+            // the accept tried again a moment later instead of at once, over and over.
+            if (ec == asio::error::no_descriptors) abrirEspaco();
+            m_novaTentativa.expires_after(std::chrono::milliseconds(50));
+            m_novaTentativa.async_wait([this](beast::error_code e) {
+                if (!e && !m_parando) aceitar();
+            });
+            return;
+        }
+        if (int(m_conexoes.size()) >= std::max(1, m_opcoes.maximoConexoes)) abrirEspaco();
+        auto c = std::make_shared<Conexao>(*this, std::move(s));
+        m_conexoes.emplace(c.get(), c);
+        m_abertas = int(m_conexoes.size());
+        c->comecar();
+        aceitar();
+    });
+}
+
+void ServidorHttp::Nucleo::abrirEspaco()
+{
+    std::shared_ptr<Conexao> escolhida;
+    for (const auto& [_, c] : m_conexoes) {
+        if (c->ocupada() || c->estado() == Conexao::Estado::Fechada) continue;
+        if (!escolhida || c->desde() < escolhida->desde()) escolhida = c;
+    }
+    if (escolhida) escolhida->encerrar(0);
+}
 
 void RoteadorHttp::adicionar(const std::string& caminho, RotaHttp rota) { m_rotas[caminho] = std::move(rota); }
 
@@ -598,6 +970,7 @@ void responderPedacos(httplib::Response& res, QList<QByteArray> pedacos, const c
                              });
 }
 
+
 ServidorHttp::ServidorHttp(std::shared_ptr<RoteadorHttp> roteador, OpcoesServidorHttp opcoes)
     : m_atender([roteador = std::move(roteador)](const httplib::Request& req, httplib::Response& res) { roteador->atender(req, res); }),
       m_opcoes(opcoes)
@@ -611,132 +984,23 @@ ServidorHttp::~ServidorHttp() { parar(); }
 bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
 {
     parar();
-    auto s = std::make_unique<httplib::Server>();
-    const int threads = std::max(1, m_opcoes.threads);
-    // Every thread of the pool runs the preparation once, each waiting until all have taken
-    // theirs, so that no thread takes two and none is left out.
-    struct Preparo
-    {
-        std::mutex m;
-        std::condition_variable cv;
-        int faltam = 0;
-    };
-    auto preparo = std::make_shared<Preparo>();
-    preparo->faltam = m_opcoes.prepararThread ? threads : 0;
-    s->new_task_queue = [threads, preparo, preparar = m_opcoes.prepararThread, ociosas = m_ociosas] {
-        auto* pool = new PoolRecentes(size_t(threads), ociosas);
-        if (preparar)
-            for (int i = 0; i < threads; ++i)
-                pool->enqueue([preparar, preparo] {
-                    try {
-                        preparar();
-                    } catch (...) {
-                        // What failed here is done again by the first request that needs it.
-                    }
-                    std::unique_lock l(preparo->m);
-                    if (--preparo->faltam == 0) preparo->cv.notify_all();
-                    preparo->cv.wait(l, [&] { return preparo->faltam == 0; });
-                });
-        return pool;
-    };
-    // The library's default also sets SO_REUSEPORT, with which a second program binds the same
-    // port and silently takes part of the phones' requests: only a quick restart is allowed.
-    s->set_socket_options([](socket_t sock) {
-        int sim = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
-    });
-    s->set_payload_max_length(m_opcoes.maximoCorpo);
-    // Headers and body go out in separate writes: without this each answer waits for the
-    // client's delayed acknowledgement (tens of milliseconds).
-    s->set_tcp_nodelay(true);
-    s->set_read_timeout(m_opcoes.limiteLeituraSegundos, 0);
-    s->set_write_timeout(m_opcoes.limiteLeituraSegundos, 0);
-    s->set_keep_alive_max_count(size_t(std::max(1, m_opcoes.requisicoesPorConexao)));
-    s->set_keep_alive_timeout(kEsperaKeepAliveSegundos);
-    auto vigia = std::make_shared<VigiaConexoes>(m_opcoes);
-    s->set_pre_routing_handler([vigia](const httplib::Request& req, httplib::Response& res) {
-        vigia->cabecalhoRecebido(req);
-        // A browser sends a few dozen headers; thousands only cost the server memory and time.
-        if (req.headers.size() > kMaximoCabecalhos) {
-            res.set_header("Connection", "close");
-            responderErro(res, 431, QStringLiteral("requisicao_invalida"), QStringLiteral("Cabeçalhos demais na requisição."));
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    const RotaHttp atender = [rota = m_atender, vigia](const httplib::Request& req, httplib::Response& res) {
-        vigia->atendendo(req);
-        rota(req, res);
-        protegerCodificado(res);
-        ajustarFaixas(req, res);
-        vigia->respondida(req);
-    };
-    s->Get(".*", atender);
-    s->Post(".*", atender);
-    s->Put(".*", atender);
-    s->Delete(".*", atender);
-    s->Patch(".*", atender);
-    s->Options(".*", atender);
-    s->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-        QString texto = QStringLiteral("erro desconhecido");
-        try {
-            if (ep) std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            texto = QString::fromUtf8(e.what());
-        } catch (...) {
-        }
-        responderErroInterno(res, QString::fromStdString(req.path) + ": " + texto);
-    });
-    s->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        // What the library refused (a body too large, a broken request) may leave unread bytes
-        // on the connection: it is closed after the answer.
-        res.set_header("Connection", "close");
-        responderErro(res, res.status, res.status >= 500 ? QStringLiteral("erro_interno") : QStringLiteral("requisicao_invalida"),
-                      mensagemStatus(res.status));
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-
-    const std::string h = host.toStdString();
-    int aberta = -1;
-    if (porta == 0) aberta = s->bind_to_any_port(h);
-    else if (s->bind_to_port(h, porta)) aberta = porta;
-    if (aberta <= 0) {
-        if (erro) *erro = QStringLiteral("Não foi possível abrir a porta %1: %2").arg(porta).arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    ampliarFilaDeEspera(aberta);
-    m_porta = aberta;
-    vigia->iniciar(aberta);
-    m_vigia = vigia;
-    m_servidor = std::move(s);
-    httplib::Server* servidor = m_servidor.get();
-    auto terminou = std::make_shared<std::atomic<bool>>(false);
-    m_escuta = std::thread([servidor, terminou] {
-        servidor->listen_after_bind();
-        *terminou = true;
-    });
-    // A stop that comes before the accept loop runs would be lost (the loop would then wait
-    // forever): the start returns only once the loop is running.
-    while (!servidor->is_running() && !*terminou) std::this_thread::yield();
-    // The first requests would otherwise wait for the pool's preparation; a database server
-    // that does not answer only delays the start by this much.
-    if (servidor->is_running()) {
-        std::unique_lock l(preparo->m);
-        preparo->cv.wait_for(l, std::chrono::milliseconds(kEsperaPreparoMs), [&] { return preparo->faltam == 0; });
-    }
+    auto nucleo = std::make_shared<Nucleo>(m_atender, m_opcoes, m_ociosas);
+    if (!nucleo->abrir(host, porta, erro)) return false;
+    nucleo->comecar();
+    m_porta = nucleo->porta();
+    m_nucleo = std::move(nucleo);
     return true;
 }
 
 void ServidorHttp::parar()
 {
-    if (m_servidor) m_servidor->stop();
-    if (m_escuta.joinable()) m_escuta.join();
-    if (m_vigia) m_vigia->parar();
-    m_servidor.reset();
+    if (m_nucleo) m_nucleo->parar();
+    m_nucleo.reset();
     m_porta = 0;
 }
 
-int ServidorHttp::conexoesEncerradas() const { return m_vigia ? m_vigia->encerradas() : 0; }
+int ServidorHttp::conexoesEncerradas() const { return m_nucleo ? m_nucleo->encerradas() : 0; }
 
-bool ServidorHttp::ativo() const { return m_servidor && m_servidor->is_running(); }
+int ServidorHttp::conexoesAbertas() const { return m_nucleo ? m_nucleo->abertas() : 0; }
+
+bool ServidorHttp::ativo() const { return m_nucleo && m_nucleo->rodando(); }

@@ -10,11 +10,12 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-// The HTTP side of a server: one listening socket over cpp-httplib's thread pool and one
-// catch-all handler that frames every answer and routes it by path.
+// The HTTP side of a server: an event loop in a thread of its own reads each request whole
+// (header and body, with deadlines and a minimum rate), and only whole requests go to a pool of
+// workers, which run one catch-all handler that frames every answer and routes it by path. The
+// loop writes the answers back. Requests and answers are cpp-httplib's types.
 //
 // The frame, set before any route runs: status 200, "application/json; charset=UTF-8", an
 // empty body and the cross-origin headers. Cross-origin reads are allowed only to the
@@ -27,13 +28,13 @@
 // without a route keeps the frame: 200 with an empty body.
 //
 // A route that throws answers 500 with a short JSON text and a log id; the error's own text
-// (an exception, SQL) goes only to the server log. Bodies over the size limit are refused by
-// the library with 413 before any route runs; every 4xx/5xx answer without a body of its own
+// (an exception, SQL) goes only to the server log. Bodies over the size limit are refused with
+// 413 before any route runs; every 4xx/5xx answer without a body of its own
 // gets a short JSON one, so the web app always reads an object.
 //
-// The HTTP library compresses by itself every body of a "text/..." type (and a few others)
-// for a client that accepts it. An answer that is already compressed (it carries its own
-// Content-Encoding) goes out as it is: the frame sends it past the library's compression.
+// The server compresses by itself every body of a "text/..." type (and JSON, JavaScript, SVG,
+// XML) for a client that accepts gzip. An answer that is already compressed (it carries its own
+// Content-Encoding) or sent as pieces goes out as it is.
 
 using RotaHttp = std::function<void(const httplib::Request&, httplib::Response&)>;
 
@@ -75,33 +76,39 @@ void responderPedacos(httplib::Response& res, QList<QByteArray> pedacos, const c
 struct OpcoesServidorHttp
 {
     size_t maximoCorpo = 1024 * 1024; // bytes of a request body
-    // The pool: a kept-alive connection holds its thread, so the pool is larger than the
-    // phones and tablets of a shop.
+    // The workers that run the routes. Only whole requests reach them: a connection that is
+    // slow, idle between two requests or still sending costs the event loop some memory, never
+    // a worker. Routes wait on the database and on the print queue, so there are more workers
+    // than cores.
     int threads = 64;
-    // Runs once in every thread of the pool when the server starts, before the thread serves
-    // anything: the servers open the thread's own database connection there, so that no
-    // phone's request waits for a connection to open (a login to the database server costs
-    // tens of milliseconds). The start waits for it (five seconds at most); requests that
-    // arrive before the pool is ready wait for it.
+    // Runs once in every worker when the server starts, before it serves anything: the servers
+    // open the thread's own database connection there, so that no phone's request waits for a
+    // connection to open (a login to the database server costs tens of milliseconds). The start
+    // waits for it (five seconds at most); requests that arrive before then wait for it.
     std::function<void()> prepararThread;
-    int limiteLeituraSegundos = 5;    // a client that stops sending is dropped after this
-    // Requests one connection may carry before the server closes it. The library's default, 5,
-    // makes every busy client reconnect all the time, and its listening queue holds only five
-    // connections waiting to be accepted: a new connection beyond them waits for the client's
-    // retry (one to three seconds). So a connection is closed when idle, almost never for its count.
+    // An answer that makes no progress towards its client for this long is given up.
+    int limiteLeituraSegundos = 5;
+    // Requests one connection may carry before the server closes it (almost never: a busy
+    // phone would otherwise reconnect all the time).
     int requisicoesPorConexao = 100000;
-    // Slow clients. A connection gets prazoCabecalhoSegundos for the whole header of its first
-    // request, and as long again after an idle keep-alive wait for the next one; a body that
-    // has not arrived prazoCorpoSegundos after its header is given up. Either way the
-    // connection is closed, so a client that sends a header line every few seconds cannot
-    // hold a thread of the pool. One client address may keep at most conexoesPorEndereco
-    // connections waiting longer than a second for its client (a header or the rest of a
-    // body); the ones beyond are closed, so one client cannot fill the pool while the phones
-    // wait. While the waiting connections could take most of the pool, each address gets an
-    // equal share of half of it (two at least), so that many addresses together cannot either.
+    // Slow clients. The whole header of a request must arrive within prazoCabecalhoSegundos of
+    // its first byte (of the connection, for the first request). A body must keep up a minimum
+    // rate (taxaMinimaCorpo bytes a second after a first prazoCabecalhoSegundos) and end within
+    // prazoCorpoSegundos of its header. A connection that misses either is answered 408 and
+    // closed.
     int prazoCabecalhoSegundos = 5;
     int prazoCorpoSegundos = 30;
-    int conexoesPorEndereco = 16;
+    int taxaMinimaCorpo = 1024;
+    // An idle kept-alive connection is kept this long for its next request (the time the answers
+    // announce in Keep-Alive), whatever the number of others.
+    int esperaKeepAliveSegundos = 30;
+    // The memory bound of the waiting side: open connections at most (at the limit, a new one
+    // takes the place of the one that has waited longest for its client), and the bytes of the
+    // bodies not yet whole, all connections together (the one whose body would pass it is
+    // answered 503). A waiting connection holds at most limiteCabecalhoBytes of its header.
+    int maximoConexoes = 4096;
+    size_t maximoCorposPendentes = 64 * 1024 * 1024;
+    size_t limiteCabecalhoBytes = 16 * 1024;
 };
 
 class ServidorHttp
@@ -109,31 +116,32 @@ class ServidorHttp
 public:
     explicit ServidorHttp(std::shared_ptr<RoteadorHttp> roteador, OpcoesServidorHttp opcoes = {});
     // A server whose one handler frames and routes every request itself (pages that are not
-    // JSON). Errors the library itself answers (a body too large, a broken request) keep the
+    // JSON). Errors the server itself answers (a body too large, a broken request) keep the
     // short JSON answer.
     explicit ServidorHttp(RotaHttp atender, OpcoesServidorHttp opcoes = {});
     ~ServidorHttp();
     ServidorHttp(const ServidorHttp&) = delete;
     ServidorHttp& operator=(const ServidorHttp&) = delete;
 
-    // Listens on host:porta (porta 0: any free port) in a thread of its own. False with the
-    // reason in erro when the port cannot be opened.
+    // Listens on host:porta (porta 0: any free port). False with the reason in erro when the
+    // port cannot be opened.
     bool iniciar(const QString& host, int porta, QString* erro = nullptr);
+    // Stops listening, closes every connection and waits for the requests being answered.
     void parar();
     bool ativo() const;
     int porta() const { return m_porta; }
-    // The threads waiting for a request now (none answering, or keeping a connection open).
+    // The workers waiting for a request now.
     int threadsOciosas() const { return *m_ociosas; }
-    // Connections the server closed for being slow or too many of one address, since the start.
+    // Connections the server closed for being slow, or to make room, since the start.
     int conexoesEncerradas() const;
+    // Connections open now (waiting for their client, being answered or kept alive).
+    int conexoesAbertas() const;
 
 private:
     RotaHttp m_atender;
     OpcoesServidorHttp m_opcoes;
-    std::unique_ptr<httplib::Server> m_servidor;
-    std::thread m_escuta;
     int m_porta = 0;
     std::shared_ptr<std::atomic<int>> m_ociosas = std::make_shared<std::atomic<int>>(0);
-    class VigiaConexoes;
-    std::shared_ptr<VigiaConexoes> m_vigia;
+    class Nucleo;
+    std::shared_ptr<Nucleo> m_nucleo;
 };

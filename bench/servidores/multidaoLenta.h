@@ -1,0 +1,149 @@
+#pragma once
+// A crowd of slow clients beside an order benchmark, as a laptop on the shop's Wi-Fi with
+// hundreds of addresses would be: QV_BENCH_LENTOS="corpos[,cabecalhos]" opens 2 connections
+// from each of that many loopback addresses (127.0.0.10 …) that send the header of a body of
+// 100,000 bytes and then one byte every 2 s, and 2 from each of the second number of addresses
+// that send a header line every second and never end it; each is opened again as soon as the
+// server closes it. Beside them a bystander reads a page once a second on a connection of its
+// own. The crowd's thread runs off the shop PC's cores, as the phones do.
+//
+// Counters: lentos_conexoes (slow connections opened, reopenings included), passante_pior_ms
+// and passante_falhas (the bystander's slowest answer and its reads without a 200 within 5 s),
+// rss_max_mb (the benchmark process's resident memory at its highest during the run: the
+// server, the phones and the crowd's own sockets).
+#include "servers/clienteDeEndereco.h"
+#include "telefones.h"
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class MultidaoLenta
+{
+public:
+    // The crowd QV_BENCH_LENTOS asks for against 127.0.0.1:porta, or none.
+    static std::unique_ptr<MultidaoLenta> doAmbiente(int porta, const std::string& pagina)
+    {
+        const char* texto = std::getenv("QV_BENCH_LENTOS");
+        if (!texto || !*texto) return nullptr;
+        int corpos = 0, cabecalhos = 0;
+        std::sscanf(texto, "%d,%d", &corpos, &cabecalhos);
+        std::fprintf(stderr, "multidão lenta: %d endereços x 2 corpos lentos, %d x 2 cabeçalhos lentos\n", corpos, cabecalhos);
+        return std::make_unique<MultidaoLenta>(porta, pagina, corpos, cabecalhos);
+    }
+
+    MultidaoLenta(int porta, std::string pagina, int corpos, int cabecalhos) : m_porta(porta), m_pagina(std::move(pagina))
+    {
+        for (int i = 0; i < 2 * corpos; ++i) m_lentas.push_back({"127.0.0." + std::to_string(10 + (i / 2) % 240), true, -1});
+        for (int i = 0; i < 2 * cabecalhos; ++i) m_lentas.push_back({"127.0.0." + std::to_string(10 + (i / 2) % 240), false, -1});
+        m_atacante = std::thread([this] { atacar(); });
+        m_passante = std::thread([this] { passar(); });
+    }
+    ~MultidaoLenta()
+    {
+        m_parar = true;
+        m_atacante.join();
+        m_passante.join();
+        for (const Lenta& l : m_lentas)
+            if (l.fd >= 0) ::close(l.fd);
+    }
+
+    void contar(benchmark::State& estado) const
+    {
+        estado.counters["lentos_conexoes"] = m_abertas.load();
+        estado.counters["passante_pior_ms"] = double(m_piorMs.load());
+        estado.counters["passante_falhas"] = m_falhas.load();
+        estado.counters["rss_max_mb"] = double(m_rssMaxKb.load()) / 1024;
+    }
+
+private:
+    struct Lenta
+    {
+        std::string origem;
+        bool corpo;
+        int fd;
+    };
+
+    static long rssKb()
+    {
+        FILE* f = std::fopen("/proc/self/status", "r");
+        if (!f) return 0;
+        char linha[256];
+        long kb = 0;
+        while (std::fgets(linha, sizeof linha, f))
+            if (std::sscanf(linha, "VmRSS: %ld kB", &kb) == 1) break;
+        std::fclose(f);
+        return kb;
+    }
+
+    static bool enviar(int fd, const std::string& t) { return ::send(fd, t.data(), t.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(t.size()); }
+
+    void atacar()
+    {
+        telefoneForaDoComputadorDaLoja();
+        auto corpo = std::chrono::steady_clock::now(), cabecalho = corpo;
+        while (!m_parar) {
+            const auto agora = std::chrono::steady_clock::now();
+            const bool pingaCorpo = agora >= corpo, pingaCabecalho = agora >= cabecalho;
+            if (pingaCorpo) corpo += std::chrono::seconds(2);
+            if (pingaCabecalho) cabecalho += std::chrono::seconds(1);
+            for (Lenta& l : m_lentas) {
+                char lixo[512];
+                if (l.fd >= 0 && ::recv(l.fd, lixo, sizeof lixo, MSG_DONTWAIT) >= 0) {
+                    ::close(l.fd);
+                    l.fd = -1;
+                }
+                if (l.fd < 0) {
+                    l.fd = conectarDe(l.origem.c_str(), m_porta);
+                    if (l.fd < 0) continue;
+                    ++m_abertas;
+                    const bool ok = l.corpo ? enviar(l.fd, "POST " + m_pagina + " HTTP/1.1\r\nHost: loja\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\nx")
+                                            : enviar(l.fd, "GET " + m_pagina + " HTTP/1.1\r\nHost: loja\r\n");
+                    if (!ok) {
+                        ::close(l.fd);
+                        l.fd = -1;
+                    }
+                } else if ((l.corpo ? pingaCorpo : pingaCabecalho) && !enviar(l.fd, l.corpo ? "x" : "X-Devagar: sim\r\n")) {
+                    ::close(l.fd);
+                    l.fd = -1;
+                }
+            }
+            m_rssMaxKb = std::max(m_rssMaxKb.load(), rssKb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    void passar()
+    {
+        telefoneForaDoComputadorDaLoja();
+        while (!m_parar) {
+            httplib::Client c("127.0.0.1", m_porta);
+            c.set_connection_timeout(5, 0);
+            c.set_read_timeout(5, 0);
+            const auto inicio = std::chrono::steady_clock::now();
+            const auto r = c.Get(m_pagina.c_str());
+            const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+            if (!r || r->status != 200) ++m_falhas;
+            m_piorMs = std::max(m_piorMs.load(), ms);
+            for (int i = 0; i < 10 && !m_parar; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    const int m_porta;
+    const std::string m_pagina;
+    std::vector<Lenta> m_lentas;
+    std::atomic<bool> m_parar{false};
+    std::atomic<int> m_abertas{0}, m_falhas{0};
+    std::atomic<long long> m_piorMs{0};
+    std::atomic<long> m_rssMaxKb{0};
+    std::thread m_atacante, m_passante;
+};
