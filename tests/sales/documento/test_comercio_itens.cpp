@@ -678,7 +678,7 @@ TEST_F(Itens, NFeComSTPagaPeloTotalDaNota)
         };
         documento(c.id, kTipoComercioVenda);
         linhaDoc(QString(c.id) + "l", c.id, "ppz", 1, 10);
-        comercioCalcularTotais(c.id);
+        ASSERT_TRUE(gravarTotaisComercio(banco(), c.id));
         lancamento(QString(c.id) + "p", c.id, kOperacaoCredito, c.pago);
         RecusaNotaFiscal recusada = RecusaNotaFiscal::Nenhuma;
         FinalizacaoComNota f;
@@ -697,7 +697,7 @@ TEST_F(Itens, NFeComSTPagaPeloTotalDaNota)
     };
     documento("n5", kTipoComercioVenda);
     linhaDoc("n5l", "n5", "ppz", 1, 10);
-    comercioCalcularTotais("n5");
+    ASSERT_TRUE(gravarTotaisComercio(banco(), "n5"));
     lancamento("n5p", "n5", kOperacaoCredito, 10);
     EXPECT_EQ(finalizarComNotaFiscal(nullptr, "n5", {}), ResultadoNotaFiscal::Emitida);
 }
