@@ -152,6 +152,7 @@ TEST_F(Pagamentos, DinheiroComTroco)
 // The payment is checked against the sale as its own transaction reads it: offered for the
 // R$ 80,00 left, it is refused when another station took a line of R$ 30,00 off meanwhile and
 // the amount is above what is owed now; a smaller amount, or a total that did not change, goes in.
+// What an NF-e charges on top of the sale (its ST) counts as it was offered.
 TEST_F(Pagamentos, PagamentoConfereOTotalNaSuaTransacao)
 {
     linhaDoc("l2", "v1", "p1", 1, 30);
@@ -161,10 +162,14 @@ TEST_F(Pagamentos, PagamentoConfereOTotalNaSuaTransacao)
         const char* nome;
         double visto, valor;
         bool removida, gravado;
+        double acrescimo = 0; // an NF-e's ST offered on top of the sale's total
+        const char* falta = "agora falta R$ 80,00";
     } casos[] = {
         {"o total mudou e o valor passa do que falta", 110, 110, true, false},
         {"o total mudou e o valor cabe no que falta", 110, 80, true, true},
         {"o total não mudou", 110, 110, false, true},
+        {"o total da nota, com o ST, não mudou", 115.6, 115.6, false, true, 5.6},
+        {"o total da nota mudou com a linha", 115.6, 115.6, true, false, 5.6, "agora falta R$ 85,60"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -172,10 +177,11 @@ TEST_F(Pagamentos, PagamentoConfereOTotalNaSuaTransacao)
         executar("UPDATE \"comerciositens\" SET \"status\" = ? WHERE \"id\" = 'l2'", {c.removida ? -1 : 1});
         PagamentoComercio p = pagamento("PIX", c.valor);
         p.restanteVisto = c.visto;
+        p.acrescimoNota = c.acrescimo;
         QString erro;
         EXPECT_EQ(gravarPagamento(p, &erro), c.gravado) << erro.toStdString();
         EXPECT_EQ(entradas().size(), c.gravado ? 1 : 0);
-        if (!c.gravado) EXPECT_TRUE(erro.contains("agora falta R$ 80,00")) << erro.toStdString();
+        if (!c.gravado) EXPECT_TRUE(erro.contains(c.falta)) << erro.toStdString();
         // Refused, nothing is written; paid, its totals are those the check read.
         if (c.gravado) EXPECT_DOUBLE_EQ(doc("v1")["total"].toDouble(), c.removida ? 80 : 110);
     }

@@ -204,8 +204,8 @@ bool gravarPagamento(const PagamentoComercio& p, QString* erro)
             const int tipo = q.value(0).toInt();
             q.finish();
             bool lidos = true;
-            const double falta =
-                arredondarDinheiro(total - comercioTotalLancado(tipo, lerLancamentosComercio(db, p.comercioid, &lidos)));
+            const double falta = arredondarDinheiro(
+                total + p.acrescimoNota - comercioTotalLancado(tipo, lerLancamentosComercio(db, p.comercioid, &lidos)));
             if (!lidos) {
                 definirErro(motivo, QStringLiteral("Não foi possível ler os lançamentos da negociação."));
                 return false;

@@ -89,6 +89,9 @@ struct PagamentoComercio
     // again in the payment's transaction, a sale whose total changed meanwhile (a line removed
     // by another station) is not paid beyond what it owes now.
     std::optional<double> restanteVisto;
+    // What the invoice charges beyond the sale's total when it was offered (an NF-e's ST, paid by
+    // the buyer): it counts in what is owed now as it did in what was offered.
+    double acrescimoNota = 0;
 };
 // The rows the confirmation writes: the payment, then the change row when there is change.
 QList<QVariantMap> linhasPagamento(const PagamentoComercio& p);

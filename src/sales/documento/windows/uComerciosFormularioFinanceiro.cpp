@@ -163,7 +163,7 @@ void TformComerciosFormulario::btnAdicionarFinanceiroClick()
     if (registro().estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
     const QString forma = formadepagamentoselecionada;
     abrirLancamentoDoDocumento([&](TformComerciosLancamento& d) {
-        d.prepararForma(tipo, forma, id, totalAReceber() - totallancado);
+        d.prepararForma(tipo, forma, id, totalAReceber() - totallancado, arredondarDinheiro(totalAReceber() - total));
     });
     recarregarFinanceiro();
 }

@@ -352,10 +352,11 @@ void TformComerciosLancamento::edCaixaDblClick()
 }
 
 void TformComerciosLancamento::prepararForma(int tipoComercio, const QString& forma, const QString& documentoId,
-                                             double restante)
+                                             double restante, double acrescimoNota)
 {
     edValor->setText(textoValorDigitado(arredondarDinheiro(restante)));
     m_restanteVisto = arredondarDinheiro(restante);
+    m_acrescimoNota = arredondarDinheiro(acrescimoNota);
     const PredefinicaoPagamento pre = predefinicaoPagamento(tipoComercio, forma);
     if (pre.definida) {
         categoria = pre.categoria;
@@ -423,6 +424,7 @@ void TformComerciosLancamento::btnConfirmarClick()
     p.comissao = *comissao;
     p.vencimento = edVencimento->date();
     p.restanteVisto = m_restanteVisto;
+    p.acrescimoNota = m_acrescimoNota;
     if (MenuRegistrarTroco->isChecked() && formadepagamento == QLatin1String(kFormaDinheiro) && !grupotroco->isHidden())
         p.notas = edNota->valorInformado();
     QString erro;

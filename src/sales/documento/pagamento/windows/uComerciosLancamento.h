@@ -68,7 +68,10 @@ public:
     // Readies a payment of forma for what the document still owes: the amount, the way's preset
     // category and operation (none preset: left as they are), its standard description and,
     // for "A Prazo", the due date.
-    void prepararForma(int tipoComercio, const QString& forma, const QString& documentoId, double restante);
+    // restante is what is left to pay as offered; acrescimoNota what of it the invoice charges on
+    // top of the sale's total (an NF-e's ST), which the sale's own lines do not hold.
+    void prepararForma(int tipoComercio, const QString& forma, const QString& documentoId, double restante,
+                       double acrescimoNota = 0);
 
     // "Confirmar [F5]".
     void btnConfirmarClick();
@@ -88,4 +91,5 @@ private:
     RecebedorPix m_recebedor;
     // What was left to pay when the dialog was offered for a form (prepararForma).
     std::optional<double> m_restanteVisto;
+    double m_acrescimoNota = 0;
 };
