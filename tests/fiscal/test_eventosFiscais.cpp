@@ -24,6 +24,10 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <atomic>
+#include <csignal>
+#include <thread>
+
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
 
@@ -179,6 +183,54 @@ TEST_F(EventosFiscais, CancelamentoNaoLidoNuncaESubstituidoEOPrazoEncerra)
     EXPECT_TRUE(comandosDoPeer().at(0).startsWith("NFE.CANCELARNFE("));
     for (int i = 0; i < 3; ++i) c.verificar();
     EXPECT_EQ(peer.comandos().size(), 1);
+}
+
+// The emitter killed while it holds the cancellation (taken, not answered) is told within a
+// look or two at its process, never after the whole two-minute deadline: the outcome is
+// unanswered, as the authority may have registered it.
+TEST_F(EventosFiscais, EmissorMortoComOCancelamentoDitoNaHora)
+{
+    const QString exe = QDir(p.emissor).filePath(QLatin1String(kExecutavelEmissor));
+    QFile::remove(exe);
+    ASSERT_TRUE(QFile::copy(caminhoBinario("quorvel-peer-emissor"), exe));
+    ASSERT_TRUE(QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    gravarNotaDeTeste(p.logs(), {.chave = kChaveNFe, .cStat = "100", .xMotivo = "Autorizado o uso da NF-e"});
+    QString erro;
+    ASSERT_TRUE(peer.iniciar(p.emissor, &erro, exe)) << erro.toStdString();
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.CANCELARNFE"}, {"acao", "semResposta"}}}));
+    std::thread matar([&] {
+        if (peer.esperarComandos(1, kGuardaEsperaMs)) ::kill(pid_t(peer.pid()), SIGKILL);
+    });
+    CancelamentoNFe c; // the window's pace and deadline
+    QElapsedTimer relogio;
+    relogio.start();
+    ASSERT_TRUE(c.enviar(kChaveNFe, "CLIENTE DESISTIU DA COMPRA", &erro)) << erro.toStdString();
+    EXPECT_TRUE(esperarAte([&] { return c.resultado() != ResultadoCancelamento::Pendente; }));
+    matar.join();
+    EXPECT_LT(relogio.elapsed(), 60000);
+    EXPECT_EQ(c.resultado(), ResultadoCancelamento::SemResposta);
+    EXPECT_TRUE(c.mensagemResultado().contains("parou enquanto atendia o cancelamento")) << c.mensagemResultado().toStdString();
+}
+
+// An answer file that goes while it is being removed before the next command (the emitter
+// replacing or clearing it) is gone as wanted, never a failure of the command.
+TEST_F(EventosFiscais, RespostaQueSomeAoSerApagadaNaoEErro)
+{
+    std::atomic<bool> fim{false};
+    std::thread emissor([&] {
+        const QString sai = p.emissor + "SAI.TXT";
+        while (!fim) {
+            gravarArquivoDeTeste(sai, "OK: 1");
+            QFile::remove(sai);
+        }
+    });
+    int falhas = 0;
+    QString erro;
+    for (int i = 0; i < 20000; ++i)
+        if (!apagarArquivo(p.emissor, "SAI.TXT", &erro)) ++falhas;
+    fim = true;
+    emissor.join();
+    EXPECT_EQ(falhas, 0) << erro.toStdString();
 }
 
 TEST_F(EventosFiscais, CartaDeCorrecaoVerificaNaOrdemDaJanela)

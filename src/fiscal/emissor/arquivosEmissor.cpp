@@ -91,7 +91,8 @@ bool apagarArquivo(const QString& pasta, const QString& nome, QString* erro)
         const QString c = procurarArquivo(pasta, nome);
         if (c.isEmpty() || !QFileInfo(c).isFile()) return true;
         QFile f(c);
-        if (!f.remove()) {
+        // Gone meanwhile (the emitter replaced or removed it): what was wanted.
+        if (!f.remove() && QFileInfo::exists(c)) {
             if (erro) *erro = QStringLiteral("Não foi possível apagar %1: %2").arg(c, f.errorString());
             return false;
         }

@@ -294,6 +294,11 @@ QString lerRespostaINI(const QString& pastaEmissor, const QString& secao, const 
     const QString sai = procurarArquivo(pastaEmissor, QLatin1String(kArquivoResposta));
     QString texto;
     if (sai.isEmpty() || !lerTextoEmissor(sai, &texto)) return {};
+    return valorRespostaINI(texto, secao, chave);
+}
+
+QString valorRespostaINI(const QString& texto, const QString& secao, const QString& chave)
+{
     bool naSecao = false;
     for (QString l : texto.split('\n')) {
         l = l.trimmed();

@@ -74,6 +74,8 @@ bool lerProtocolo(const QString& caminho, RespostaProtocolo* r, QString* erro = 
 
 // A key of SAI.TXT read as an INI file ("Status"/"CStat"); empty when absent.
 QString lerRespostaINI(const QString& pastaEmissor, const QString& secao, const QString& chave);
+// The same of an answer's text already read.
+QString valorRespostaINI(const QString& texto, const QString& secao, const QString& chave);
 
 // The emitter's answer to a print command, once written (within prazoMs): its text when the
 // emitter says it failed ("ERRO: ..."), empty when it printed or did not answer in time.
