@@ -3,6 +3,7 @@
 #include "fiscal/arquivo/funcaoGerarRelatorioXMLs.h"
 #include "fiscal/arquivo/notaXML.h"
 #include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/consultaNFe.h"
 #include "fiscal/emissor/filaEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 #include "fiscal/eventos/cancelamentoNFe.h"
@@ -185,31 +186,54 @@ TEST_F(EventosFiscais, CancelamentoNaoLidoNuncaESubstituidoEOPrazoEncerra)
     EXPECT_EQ(peer.comandos().size(), 1);
 }
 
-// The emitter killed while it holds the cancellation (taken, not answered) is told within a
-// look or two at its process, never after the whole two-minute deadline: the outcome is
-// unanswered, as the authority may have registered it.
-TEST_F(EventosFiscais, EmissorMortoComOCancelamentoDitoNaHora)
+// The emitter killed while it holds the cancellation, or the consultation of a key's situation
+// (taken, not answered), is told within a look or two at its process, never after the whole
+// deadline (two minutes for the cancellation): the outcome is unanswered, as the authority may
+// have registered the cancellation.
+TEST_F(EventosFiscais, EmissorMortoComOComandoDitoNaHora)
 {
     const QString exe = QDir(p.emissor).filePath(QLatin1String(kExecutavelEmissor));
     QFile::remove(exe);
     ASSERT_TRUE(QFile::copy(caminhoBinario("quorvel-peer-emissor"), exe));
     ASSERT_TRUE(QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     gravarNotaDeTeste(p.logs(), {.chave = kChaveNFe, .cStat = "100", .xMotivo = "Autorizado o uso da NF-e"});
-    QString erro;
-    ASSERT_TRUE(peer.iniciar(p.emissor, &erro, exe)) << erro.toStdString();
-    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.CANCELARNFE"}, {"acao", "semResposta"}}}));
-    std::thread matar([&] {
-        if (peer.esperarComandos(1, kGuardaEsperaMs)) ::kill(pid_t(peer.pid()), SIGKILL);
-    });
-    CancelamentoNFe c; // the window's pace and deadline
-    QElapsedTimer relogio;
-    relogio.start();
-    ASSERT_TRUE(c.enviar(kChaveNFe, "CLIENTE DESISTIU DA COMPRA", &erro)) << erro.toStdString();
-    EXPECT_TRUE(esperarAte([&] { return c.resultado() != ResultadoCancelamento::Pendente; }));
-    matar.join();
-    EXPECT_LT(relogio.elapsed(), 60000);
-    EXPECT_EQ(c.resultado(), ResultadoCancelamento::SemResposta);
-    EXPECT_TRUE(c.mensagemResultado().contains("parou enquanto atendia o cancelamento")) << c.mensagemResultado().toStdString();
+    const struct
+    {
+        const char* comando;
+        std::function<QString()> esperar; // the message of the outcome
+    } casos[] = {
+        {"NFE.CANCELARNFE",
+         [] {
+             CancelamentoNFe c; // the window's pace and deadline
+             QString erro;
+             EXPECT_TRUE(c.enviar(kChaveNFe, "CLIENTE DESISTIU DA COMPRA", &erro)) << erro.toStdString();
+             EXPECT_TRUE(esperarAte([&] { return c.resultado() != ResultadoCancelamento::Pendente; }));
+             EXPECT_EQ(c.resultado(), ResultadoCancelamento::SemResposta);
+             return c.mensagemResultado();
+         }},
+        {"NFE.CONSULTARNFE",
+         [] {
+             const SituacaoNFe s = consultarSituacaoNFe(kChaveNFe, 120000);
+             EXPECT_FALSE(s.respondida);
+             return s.erro;
+         }},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.comando);
+        peer.parar();
+        QString erro;
+        ASSERT_TRUE(peer.iniciar(p.emissor, &erro, exe)) << erro.toStdString();
+        ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", k.comando}, {"acao", "semResposta"}}}));
+        std::thread matar([&] {
+            if (peer.esperarComandos(1, kGuardaEsperaMs)) ::kill(pid_t(peer.pid()), SIGKILL);
+        });
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString mensagem = k.esperar();
+        matar.join();
+        EXPECT_LT(relogio.elapsed(), 60000);
+        EXPECT_TRUE(mensagem.contains("parou enquanto atendia")) << mensagem.toStdString();
+    }
 }
 
 // An answer file that goes while it is being removed before the next command (the emitter

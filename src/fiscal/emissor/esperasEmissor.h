@@ -19,6 +19,10 @@ QString horaLogEmissor();
 // Waits up to prazoMs for one of the files (names relative to pasta, letter case ignored).
 // Answers the full path of the first one found, empty when none came in time.
 QString esperarArquivo(const QString& pasta, const QStringList& nomes, int prazoMs);
+// The same for an answer of the emitter of pastaEmissor (names relative to it): it also ends at
+// once when the emitter's process stopped without the file, *parou (when given) getting the
+// message that says so.
+QString esperarRespostaEmissor(const QString& pastaEmissor, const QStringList& nomes, int prazoMs, QString* parou = nullptr);
 // Waits up to prazoMs for the file to change (or appear); false when it did not.
 bool esperarMudanca(const QString& caminho, int prazoMs);
 
