@@ -3,6 +3,7 @@
 #include "fiscal/arquivo/funcaoGerarRelatorioXMLs.h"
 #include "fiscal/arquivo/notaXML.h"
 #include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/certificadoDigital.h"
 #include "fiscal/emissor/consultaNFe.h"
 #include "fiscal/emissor/filaEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
@@ -186,8 +187,8 @@ TEST_F(EventosFiscais, CancelamentoNaoLidoNuncaESubstituidoEOPrazoEncerra)
     EXPECT_EQ(peer.comandos().size(), 1);
 }
 
-// The emitter killed while it holds the cancellation, or the consultation of a key's situation
-// (taken, not answered), is told within a look or two at its process, never after the whole
+// The emitter killed while it holds the cancellation, the consultation of a key's situation or
+// the service's status (taken, not answered), is told within a look or two at its process, never after the whole
 // deadline (two minutes for the cancellation): the outcome is unanswered, as the authority may
 // have registered the cancellation.
 TEST_F(EventosFiscais, EmissorMortoComOComandoDitoNaHora)
@@ -217,6 +218,12 @@ TEST_F(EventosFiscais, EmissorMortoComOComandoDitoNaHora)
              EXPECT_FALSE(s.respondida);
              return s.erro;
          }},
+        // The certificate's test tells only that no answer came.
+        {"NFE.STATUSSERVICO",
+         [] {
+             EXPECT_FALSE(consultarStatusServico(120000).respondeu);
+             return QString();
+         }},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.comando);
@@ -232,7 +239,7 @@ TEST_F(EventosFiscais, EmissorMortoComOComandoDitoNaHora)
         const QString mensagem = k.esperar();
         matar.join();
         EXPECT_LT(relogio.elapsed(), 60000);
-        EXPECT_TRUE(mensagem.contains("parou enquanto atendia")) << mensagem.toStdString();
+        if (!mensagem.isNull()) EXPECT_TRUE(mensagem.contains("parou enquanto atendia")) << mensagem.toStdString();
     }
 }
 
