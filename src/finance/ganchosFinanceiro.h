@@ -38,11 +38,15 @@ struct GanchosFinanceiro
     // The register closing's list of the register's finished sales whose invoice is still
     // pending, one line each; empty when none.
     Gancho<QString(const QString& caixaId)> notasPendentesCaixa{"financeiro.notasPendentesCaixa"};
+    // The cancellation of a sale's invoice from the invoices' explorer, by the sale side's one
+    // cancellation routine: its mark before the command, the sale kept and marked for a new
+    // document once the authority confirmed. True then; what is left is told otherwise.
+    Gancho<bool(const QString& comercioId, const QString& chaveNfe)> cancelarNotaDaVenda{"financeiro.cancelarNotaDaVenda"};
 
     void limpar()
     {
         limparTodos(abrirVendasAbertas, abrirExtrato, imprimirTexto, imprimirTextoGerado, abrirVenda, atualizarDaNuvem,
-                    atualizarLancamentosComercio, abrirContaPessoa, novaVendaPessoa, escolherComercio,
+                    atualizarLancamentosComercio, abrirContaPessoa, novaVendaPessoa, escolherComercio, cancelarNotaDaVenda,
                     notasPendentesCaixa);
     }
 };

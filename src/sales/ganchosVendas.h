@@ -3,6 +3,7 @@
 
 #include <QVariantMap>
 
+class QSqlDatabase;
 class QWidget;
 struct LinhaPrecoComercio;
 enum class ResultadoLinha;
@@ -48,6 +49,10 @@ struct GanchosVendas
     // tax authority is asked through the emitter (blocking, at most some 20 s) and Incerta
     // stands for no answer or an answer that settles nothing.
     Gancho<SituacaoNotaVenda(const QString& chaveNfe, bool consultar)> situacaoNotaFiscal{"vendas.situacaoNotaFiscal"};
+    // Inside the caller's transaction: the sale whose document of that model was cancelled loses
+    // the cancelled key and numbers and is marked pending for a new document.
+    Gancho<bool(QSqlDatabase& db, const QString& comercioId, int modelo, QString* erro)> desvincularNotaCancelada{
+        "vendas.desvincularNotaCancelada"};
     // The production tickets of the sale's lines not printed yet, one per production place,
     // on the GUI thread; only the lines really sent to a printer are marked printed. False
     // with the reason in erro when something could not be printed (empty hook: false).
@@ -103,8 +108,8 @@ struct GanchosVendas
 
     void limpar()
     {
-        limparTodos(escolherCaixa, cancelarNotaFiscal, situacaoNotaFiscal, imprimirProducaoAutomatica, imprimirTextoPagina,
-                    abrirDialogoLinha, prepararDialogoLinha, mesclarComercios, emitirNotaFiscal, prepararNotaFiscal,
+        limparTodos(escolherCaixa, cancelarNotaFiscal, situacaoNotaFiscal, desvincularNotaCancelada, imprimirProducaoAutomatica,
+                    imprimirTextoPagina, abrirDialogoLinha, prepararDialogoLinha, mesclarComercios, emitirNotaFiscal, prepararNotaFiscal,
                     totalNotaFiscal, notaFiscalPendente, documentoAposTEF, gerarParcelas, escolherAnimal, atualizarDaNuvem);
     }
 };

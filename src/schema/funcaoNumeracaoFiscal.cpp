@@ -2,6 +2,7 @@
 
 #include "schema/tabelas/dialetoSchema.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 
 void verificarNumeracaoFiscal(QSqlDatabase db)
@@ -32,11 +33,18 @@ void verificarNumeracaoFiscal(QSqlDatabase db)
         comandos << cabeca + QStringLiteral("\"fiscalpendencias\" (\"comercioid\" varchar(32) NOT NULL, \"modelo\" integer NOT NULL, "
                                             "\"motivo\" varchar(500), \"datahora\" timestamp, "
                                             "CONSTRAINT PK_FISCALPENDENCIAS PRIMARY KEY (\"comercioid\", \"modelo\"))");
-    // A sale whose cancellation waits on its invoice's: written before the invoice's
-    // cancellation is sent, removed with the sale's own cancellation.
-    if (!tabelas.contains(QLatin1String("fiscalcancelamentos")))
+    // A sale whose invoice's cancellation was sent and whose own part has not followed: written
+    // before the invoice's cancellation is sent, removed when the sale followed it. "destino"
+    // says what the sale becomes: cancelled itself (0), or kept without the cancelled document
+    // and marked for a new one (1).
+    if (!tabelas.contains(QLatin1String("fiscalcancelamentos"))) {
         comandos << cabeca + QStringLiteral("\"fiscalcancelamentos\" (\"comercioid\" varchar(32) NOT NULL PRIMARY KEY, "
                                             "\"chavenfe\" varchar(44), \"comlancamentos\" integer DEFAULT 0 NOT NULL, "
-                                            "\"datahora\" timestamp)");
+                                            "\"datahora\" timestamp, \"destino\" integer DEFAULT 0)");
+    } else {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT \"destino\" FROM \"fiscalcancelamentos\" WHERE 1 = 0")))
+            comandos << QStringLiteral("ALTER TABLE \"fiscalcancelamentos\" ADD \"destino\" integer DEFAULT 0");
+    }
     if (!comandos.isEmpty()) executarDefinicoes(db, comandos);
 }

@@ -3,6 +3,8 @@
 #include "fiscal/arquivo/funcaoGerarRelatorioXMLs.h"
 #include "fiscal/arquivo/notaXML.h"
 #include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/certificadoDigital.h"
+#include "fiscal/emissor/consultaNFe.h"
 #include "fiscal/emissor/filaEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 #include "fiscal/eventos/cancelamentoNFe.h"
@@ -23,6 +25,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -179,6 +185,83 @@ TEST_F(EventosFiscais, CancelamentoNaoLidoNuncaESubstituidoEOPrazoEncerra)
     EXPECT_TRUE(comandosDoPeer().at(0).startsWith("NFE.CANCELARNFE("));
     for (int i = 0; i < 3; ++i) c.verificar();
     EXPECT_EQ(peer.comandos().size(), 1);
+}
+
+// The emitter killed while it holds the cancellation, the consultation of a key's situation or
+// the service's status (taken, not answered), is told within a look or two at its process, never after the whole
+// deadline (two minutes for the cancellation): the outcome is unanswered, as the authority may
+// have registered the cancellation.
+TEST_F(EventosFiscais, EmissorMortoComOComandoDitoNaHora)
+{
+    const QString exe = QDir(p.emissor).filePath(QLatin1String(kExecutavelEmissor));
+    QFile::remove(exe);
+    ASSERT_TRUE(QFile::copy(caminhoBinario("quorvel-peer-emissor"), exe));
+    ASSERT_TRUE(QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    gravarNotaDeTeste(p.logs(), {.chave = kChaveNFe, .cStat = "100", .xMotivo = "Autorizado o uso da NF-e"});
+    const struct
+    {
+        const char* comando;
+        std::function<QString()> esperar; // the message of the outcome
+    } casos[] = {
+        {"NFE.CANCELARNFE",
+         [] {
+             CancelamentoNFe c; // the window's pace and deadline
+             QString erro;
+             EXPECT_TRUE(c.enviar(kChaveNFe, "CLIENTE DESISTIU DA COMPRA", &erro)) << erro.toStdString();
+             EXPECT_TRUE(esperarAte([&] { return c.resultado() != ResultadoCancelamento::Pendente; }));
+             EXPECT_EQ(c.resultado(), ResultadoCancelamento::SemResposta);
+             return c.mensagemResultado();
+         }},
+        {"NFE.CONSULTARNFE",
+         [] {
+             const SituacaoNFe s = consultarSituacaoNFe(kChaveNFe, 120000);
+             EXPECT_FALSE(s.respondida);
+             return s.erro;
+         }},
+        // The certificate's test tells only that no answer came.
+        {"NFE.STATUSSERVICO",
+         [] {
+             EXPECT_FALSE(consultarStatusServico(120000).respondeu);
+             return QString();
+         }},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.comando);
+        peer.parar();
+        QString erro;
+        ASSERT_TRUE(peer.iniciar(p.emissor, &erro, exe)) << erro.toStdString();
+        ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", k.comando}, {"acao", "semResposta"}}}));
+        std::thread matar([&] {
+            if (peer.esperarComandos(1, kGuardaEsperaMs)) ::kill(pid_t(peer.pid()), SIGKILL);
+        });
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString mensagem = k.esperar();
+        matar.join();
+        EXPECT_LT(relogio.elapsed(), 60000);
+        if (!mensagem.isNull()) EXPECT_TRUE(mensagem.contains("parou enquanto atendia")) << mensagem.toStdString();
+    }
+}
+
+// An answer file that goes while it is being removed before the next command (the emitter
+// replacing or clearing it) is gone as wanted, never a failure of the command.
+TEST_F(EventosFiscais, RespostaQueSomeAoSerApagadaNaoEErro)
+{
+    std::atomic<bool> fim{false};
+    std::thread emissor([&] {
+        const QString sai = p.emissor + "SAI.TXT";
+        while (!fim) {
+            gravarArquivoDeTeste(sai, "OK: 1");
+            QFile::remove(sai);
+        }
+    });
+    int falhas = 0;
+    QString erro;
+    for (int i = 0; i < 20000; ++i)
+        if (!apagarArquivo(p.emissor, "SAI.TXT", &erro)) ++falhas;
+    fim = true;
+    emissor.join();
+    EXPECT_EQ(falhas, 0) << erro.toStdString();
 }
 
 TEST_F(EventosFiscais, CartaDeCorrecaoVerificaNaOrdemDaJanela)

@@ -98,6 +98,11 @@ void ligarVendas()
                                  (f.cancelamento().enviado() && f.cancelamento().resultado() == ResultadoCancelamento::Pendente);
         return semDesfecho ? SituacaoNotaVenda::Incerta : SituacaoNotaVenda::Autorizada;
     };
+    ganchosVendas().desvincularNotaCancelada = [](QSqlDatabase& db, const QString& comercioId, int modelo, QString* erro) {
+        return desvincularNotaCancelada(db, comercioId, modelo, erro);
+    };
+    // The explorer's cancellation of a sale's invoice goes through the sale side's one routine.
+    ganchosFinanceiro().cancelarNotaDaVenda = cancelarNotaFiscalMantendoVenda;
     ganchosVendas().situacaoNotaFiscal = [](const QString& chaveNfe, bool consultar) {
         if (notaCancelada(chaveNfe)) return SituacaoNotaVenda::Cancelada;
         if (!consultar) return SituacaoNotaVenda::Autorizada;

@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 // 0x80..0x9F of Windows-1252; 0 where the code page leaves the byte undefined.
@@ -90,9 +94,11 @@ bool apagarArquivo(const QString& pasta, const QString& nome, QString* erro)
     for (;;) {
         const QString c = procurarArquivo(pasta, nome);
         if (c.isEmpty() || !QFileInfo(c).isFile()) return true;
-        QFile f(c);
-        if (!f.remove()) {
-            if (erro) *erro = QStringLiteral("Não foi possível apagar %1: %2").arg(c, f.errorString());
+        // Gone meanwhile (the emitter removed it, or wrote it again after): not a failure, it is
+        // looked for again. Only a file that could not be removed is.
+        if (::unlink(QFile::encodeName(c).constData()) != 0 && errno != ENOENT) {
+            const int motivo = errno;
+            if (erro) *erro = QStringLiteral("Não foi possível apagar %1: %2").arg(c, QString::fromLocal8Bit(std::strerror(motivo)));
             return false;
         }
     }

@@ -221,7 +221,8 @@ ResultadoStatusServico consultarStatusServico(int prazoMs)
     const QString pasta = pastasEmissor().emissor;
     QDir().mkpath(pasta);
     if (!filaEmissor().enviarEEsperar(comandoStatusServico()).gravado) return r;
-    const QString sai = esperarArquivo(pasta, {QLatin1String(kArquivoResposta)}, int(qMax<qint64>(0, prazoMs - t.elapsed())));
+    const QString sai =
+        esperarRespostaEmissor(pasta, {QLatin1String(kArquivoResposta)}, int(qMax<qint64>(0, prazoMs - t.elapsed())));
     if (sai.isEmpty()) return r;
     r.respondeu = true;
     r.cStat = lerRespostaINI(pasta, QStringLiteral("Status"), QStringLiteral("CStat"));

@@ -87,9 +87,10 @@ SituacaoNFe consultarSituacaoNFe(const QString& chave, int prazoMs, const Regist
         return r;
     }
     const QString nome = QLatin1String(kPastaLogsEmissor) + QLatin1Char('/') + chave + QStringLiteral("-sit.xml");
-    const QString situacao = esperarArquivo(p.emissor, {nome}, int(qMax<qint64>(0, prazo.remainingTime())));
+    QString parou;
+    const QString situacao = esperarRespostaEmissor(p.emissor, {nome}, int(qMax<qint64>(0, prazo.remainingTime())), &parou);
     if (situacao.isEmpty()) {
-        r.erro = QStringLiteral("O Emissor Fiscal não respondeu à consulta da nota.");
+        r.erro = !parou.isEmpty() ? parou : QStringLiteral("O Emissor Fiscal não respondeu à consulta da nota.");
         return r;
     }
     // A file cut short may carry a readable cStat and lack the protocol or more: only a whole

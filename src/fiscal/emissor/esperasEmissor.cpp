@@ -124,6 +124,12 @@ QString esperarArquivoDoEmissor(const QString& pasta, const QStringList& nomes, 
 }
 }
 
+QString esperarRespostaEmissor(const QString& pastaEmissor, const QStringList& nomes, int prazoMs, QString* parou)
+{
+    QString motivo;
+    return esperarArquivoDoEmissor(pastaEmissor, nomes, prazoMs, parou ? parou : &motivo);
+}
+
 QString horaLogEmissor() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
 QString esperarArquivo(const QString& pasta, const QStringList& nomes, int prazoMs)
@@ -281,7 +287,7 @@ bool lerProtocolo(const QString& caminho, RespostaProtocolo* r, QString* erro)
 
 QString falhaImpressaoEmissor(const QString& pastaEmissor, int prazoMs)
 {
-    const QString sai = esperarArquivo(pastaEmissor, {QLatin1String(kArquivoResposta)}, prazoMs);
+    const QString sai = esperarRespostaEmissor(pastaEmissor, {QLatin1String(kArquivoResposta)}, prazoMs);
     QString texto;
     // The answer is written whole and renamed into place: found, it can be read.
     if (sai.isEmpty() || !lerTextoEmissor(sai, &texto)) return {};
@@ -294,6 +300,11 @@ QString lerRespostaINI(const QString& pastaEmissor, const QString& secao, const 
     const QString sai = procurarArquivo(pastaEmissor, QLatin1String(kArquivoResposta));
     QString texto;
     if (sai.isEmpty() || !lerTextoEmissor(sai, &texto)) return {};
+    return valorRespostaINI(texto, secao, chave);
+}
+
+QString valorRespostaINI(const QString& texto, const QString& secao, const QString& chave)
+{
     bool naSecao = false;
     for (QString l : texto.split('\n')) {
         l = l.trimmed();

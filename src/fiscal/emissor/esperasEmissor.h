@@ -19,6 +19,10 @@ QString horaLogEmissor();
 // Waits up to prazoMs for one of the files (names relative to pasta, letter case ignored).
 // Answers the full path of the first one found, empty when none came in time.
 QString esperarArquivo(const QString& pasta, const QStringList& nomes, int prazoMs);
+// The same for an answer of the emitter of pastaEmissor (names relative to it): it also ends at
+// once when the emitter's process stopped without the file, *parou (when given) getting the
+// message that says so.
+QString esperarRespostaEmissor(const QString& pastaEmissor, const QStringList& nomes, int prazoMs, QString* parou = nullptr);
 // Waits up to prazoMs for the file to change (or appear); false when it did not.
 bool esperarMudanca(const QString& caminho, int prazoMs);
 
@@ -74,6 +78,8 @@ bool lerProtocolo(const QString& caminho, RespostaProtocolo* r, QString* erro = 
 
 // A key of SAI.TXT read as an INI file ("Status"/"CStat"); empty when absent.
 QString lerRespostaINI(const QString& pastaEmissor, const QString& secao, const QString& chave);
+// The same of an answer's text already read.
+QString valorRespostaINI(const QString& texto, const QString& secao, const QString& chave);
 
 // The emitter's answer to a print command, once written (within prazoMs): its text when the
 // emitter says it failed ("ERRO: ..."), empty when it printed or did not answer in time.

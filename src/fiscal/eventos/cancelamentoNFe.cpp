@@ -6,6 +6,7 @@
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/comandosEmissor.h"
 #include "fiscal/emissor/esperasEmissor.h"
+#include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,17 +27,32 @@ QString justificativaCancelamentoEmUmaLinha(const QString& texto)
     return textoEmUmaLinha(texto).remove(QLatin1Char('"'));
 }
 
+namespace {
+// How often the emitter's process is looked at between the checks: an emitter that stopped
+// while it held the cancellation is told at once, not after the whole deadline.
+constexpr int kOlharEmissorMs = 250;
+}
+
 CancelamentoNFe::CancelamentoNFe(QObject* pai)
     : QObject(pai)
     , m_timer(new QTimer(this))
+    , m_vigiaEmissor(new QTimer(this))
 {
     m_timer->setInterval(5000);
     connect(m_timer, &QTimer::timeout, this, &CancelamentoNFe::verificar);
+    m_vigiaEmissor->setInterval(kOlharEmissorMs);
+    connect(m_vigiaEmissor, &QTimer::timeout, this, [this] {
+        if (m_consultar && emissorParado(pastasEmissor().emissor)) verificar();
+    });
 }
 
 CancelamentoNFe::~CancelamentoNFe() = default;
 
-void CancelamentoNFe::parar() { m_timer->stop(); }
+void CancelamentoNFe::parar()
+{
+    m_timer->stop();
+    m_vigiaEmissor->stop();
+}
 
 void CancelamentoNFe::definirIntervaloMs(int ms) { m_timer->setInterval(ms); }
 void CancelamentoNFe::definirPrazoMs(int ms) { m_prazoMs = ms; }
@@ -69,6 +85,7 @@ bool CancelamentoNFe::enviar(const QString& chave, const QString& justificativa,
     m_consultar = true;
     m_desde.start();
     m_timer->start();
+    m_vigiaEmissor->start();
     return true;
 }
 
@@ -77,6 +94,7 @@ void CancelamentoNFe::concluir(ResultadoCancelamento r, const QString& mensagem)
     if (m_resultado != ResultadoCancelamento::Pendente) return;
     m_resultado = r;
     m_mensagem = mensagem;
+    m_vigiaEmissor->stop();
     emit concluido(r, mensagem);
 }
 
@@ -109,6 +127,18 @@ void CancelamentoNFe::verificar()
         lerSituacao(situacao);
         return;
     }
+    // Stopped with the cancellation or a consultation in hand: nothing more will come. An answer
+    // written just before it ended is read first.
+    if (const std::optional<QString> parado = emissorParado(pastasEmissor().emissor);
+        parado && !(arquivoNaPasta(kArquivoComando).isEmpty() && !m_respostaLida &&
+                    !arquivoNaPasta(kArquivoResposta).isEmpty())) {
+        m_consultar = false;
+        concluir(ResultadoCancelamento::SemResposta,
+                 QStringLiteral("O Emissor Fiscal (ACBrMonitor) parou enquanto atendia o cancelamento: ele não foi "
+                                "confirmado.\r\rAbra o Emissor Fiscal (ícone próximo ao relógio) e consulte a nota novamente; "
+                                "se a SEFAZ registrar o cancelamento, a venda será acertada."));
+        return;
+    }
     if (m_desde.elapsed() >= m_prazoMs) {
         m_consultar = false;
         const int minutos = qMax(1, m_prazoMs / 60000);
@@ -132,17 +162,19 @@ void CancelamentoNFe::verificar()
     const QString sai = arquivoNaPasta(kArquivoResposta);
     if (!m_respostaLida) {
         // The cancellation's answer comes before any consultation, which would remove it.
-        if (sai.isEmpty()) return;
-        const PastasEmissor p = pastasEmissor();
-        const QString cStat = lerRespostaINI(p.emissor, QStringLiteral("Cancelamento"), QStringLiteral("CStat"));
-        const QString xMotivo = lerRespostaINI(p.emissor, QStringLiteral("Cancelamento"), QStringLiteral("XMotivo"));
+        // Read once, whole: an answer that went between being found and being read is looked
+        // for again at the next check, never taken for an empty one.
+        QString resposta;
+        if (sai.isEmpty() || !lerTextoEmissor(sai, &resposta)) return;
+        const QString cStat = valorRespostaINI(resposta, QStringLiteral("Cancelamento"), QStringLiteral("CStat"));
+        const QString xMotivo = valorRespostaINI(resposta, QStringLiteral("Cancelamento"), QStringLiteral("XMotivo"));
         m_respostaLida = true;
         if (cStat == QLatin1String("135") || cStat == QLatin1String("155"))
             concluir(ResultadoCancelamento::Confirmado, QStringLiteral("Cancelamento da Nota Fiscal confirmado pela SEFAZ."));
         else if (!xMotivo.isEmpty())
             m_motivoResposta = cStat + QStringLiteral(" - ") + xMotivo;
         else
-            m_motivoResposta = textoDe(sai).trimmed();
+            m_motivoResposta = resposta.trimmed();
     }
     if (!sai.isEmpty()) emit textoSubstituido(textoDe(sai));
     apagarArquivo(pastasEmissor().emissor, QLatin1String(kArquivoLogEmissor));

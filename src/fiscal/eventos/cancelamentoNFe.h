@@ -17,7 +17,8 @@ class QTimer;
 // previous command was taken and the cancellation's own answer has been read: a consultation
 // never replaces an unread cancellation, nor removes its answer before it was seen. The
 // consultations stop when the situation file is there or when the deadline passes (two
-// minutes by default); the outcome is told once, as confirmed, refused or unanswered.
+// minutes by default), or at once when the emitter's process stopped with nothing answered;
+// the outcome is told once, as confirmed, refused or unanswered.
 
 inline constexpr int kMinimoJustificativaCancelamento = 15;
 
@@ -70,6 +71,7 @@ private:
     void lerSituacao(const QString& caminho);
 
     QTimer* m_timer;
+    QTimer* m_vigiaEmissor;
     QElapsedTimer m_desde;
     int m_prazoMs = 120000;
     QString m_chave;

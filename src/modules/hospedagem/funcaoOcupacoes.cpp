@@ -1,6 +1,7 @@
 #include "modules/hospedagem/funcaoOcupacoes.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/mensagens.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/records/conjuntoFilhos.h"
 #include "core/records/registroBuffer.h"
@@ -42,13 +43,88 @@ ResultadoOcupacao recusar(const RecusaOcupacao& r)
     return res;
 }
 
+// The stay the room holds in that status, other than excetoId (empty ocupacaoId when none); a
+// reservation counts from the day of its expected entry on, as the room panel shows it.
+std::optional<OcupanteComodo> estadaDoComodo(const QSqlDatabase& db, const QString& localId, const QString& excetoId,
+                                             int status, QString* erro)
+{
+    QSqlQuery q(db);
+    const bool reserva = status == kOcupacaoReservada;
+    if (!executarSQL(q,
+                     QStringLiteral("SELECT o.\"id\", o.\"%1\", l.\"nome\", l.\"codigo\" FROM \"ocupacoes\" o "
+                                    "LEFT JOIN \"locais\" l ON l.\"id\" = o.\"localid\" "
+                                    "WHERE o.\"localid\" = ? AND o.\"status\" = ? AND o.\"id\" <> ?%2 "
+                                    "ORDER BY o.\"dataupdate\" DESC")
+                         .arg(reserva ? QStringLiteral("entradaprevista") : QStringLiteral("entradaefetiva"),
+                              reserva ? QStringLiteral(" AND o.\"entradaprevista\" >= CURRENT_DATE") : QString()),
+                     {localId, status, excetoId}, erro))
+        return std::nullopt;
+    OcupanteComodo o;
+    if (!q.next()) return o;
+    o.ocupacaoId = q.value(0).toString();
+    o.entrada = q.value(1).toDateTime();
+    o.comodo = q.value(2).toString().trimmed();
+    if (o.comodo.isEmpty()) o.comodo = q.value(3).toString().trimmed();
+    q.finish();
+    if (!executarSQL(q,
+                     QStringLiteral("SELECT p.\"nome\" FROM \"ocupacoespessoas\" h "
+                                    "JOIN \"pessoas\" p ON p.\"id\" = h.\"pessoaid\" "
+                                    "WHERE h.\"ocupacaoid\" = ? AND h.\"status\" = 1 ORDER BY p.\"nome\""),
+                     {o.ocupacaoId}, erro))
+        return std::nullopt;
+    while (q.next()) o.hospedes << q.value(0).toString().trimmed();
+    return o;
+}
+
+// Whether this write makes the stay open in its room: a new open stay, one turned open (a
+// reservation taken in, a reopening) or an open one moved. Saving a stay that was open there
+// already changes nothing of the room.
+bool abreNoComodo(const RegistroBuffer& ocupacao)
+{
+    if (statusDe(ocupacao) != kOcupacaoOcupada) return false;
+    if (ocupacao.estado() == RegistroBuffer::Estado::Inserindo) return true;
+    const QStringList alterados = ocupacao.camposAlterados();
+    return alterados.contains(QStringLiteral("status")) || alterados.contains(QStringLiteral("localid"));
+}
+
 // The row posted with the writes that go with it; back in edit afterwards, as the record keeps it.
+// Every write that makes a stay open goes through here and finds its room free of another open
+// stay inside the same transaction, so a room never holds two; a room reserved for another stay
+// is asked about first (before the transaction: the question holds no lock).
+// A stay moved to another room (mudaDeComodo) is checked whatever its status, as the room change
+// always did.
 ResultadoOcupacao postar(const QSqlDatabase& db, RegistroBuffer& ocupacao,
-                         const std::function<bool(QSqlDatabase&, QString*)>& passos)
+                         const std::function<bool(QSqlDatabase&, QString*)>& passos, bool mudaDeComodo = false)
 {
     ResultadoOcupacao r;
-    r.ok = gravarMestreComFilhos(db, ocupacao, passos, &r.erro);
+    const bool abre = mudaDeComodo || abreNoComodo(ocupacao);
+    const QString localId = ocupacao.valor(QStringLiteral("localid")).toString();
+    if (abre && !localId.isEmpty()) {
+        const std::optional<OcupanteComodo> reserva =
+            estadaDoComodo(db, localId, ocupacao.id(), kOcupacaoReservada, &r.erro);
+        if (!reserva) return r;
+        if (!reserva->ocupacaoId.isEmpty() && !mensagens().confirmar(mensagemComodoReservado(*reserva))) {
+            r.desistiu = true;
+            return r;
+        }
+    }
+    std::optional<OcupanteComodo> ocupante;
+    r.ok = gravarMestreComFilhos(db, ocupacao, [&](QSqlDatabase& banco, QString* erro) {
+        if (abre && !localId.isEmpty()) {
+            ocupante = estadaDoComodo(banco, localId, ocupacao.id(), kOcupacaoOcupada, erro);
+            if (!ocupante) return false;
+            if (!ocupante->ocupacaoId.isEmpty()) {
+                if (erro) *erro = mensagemComodoOcupado(*ocupante);
+                return false;
+            }
+        }
+        return !passos || passos(banco, erro);
+    }, &r.erro);
     if (r.ok) ocupacao.editar();
+    else if (ocupante && !ocupante->ocupacaoId.isEmpty()) {
+        r.erro.clear();
+        r.recusa = {mensagemComodoOcupado(*ocupante), AreaOcupacao::Nenhuma};
+    }
     return r;
 }
 
@@ -430,29 +506,23 @@ ResultadoOcupacao reabrirOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupac
 std::optional<OcupanteComodo> ocupanteDoComodo(const QSqlDatabase& db, const QString& localId,
                                                const QString& excetoId, QString* erro)
 {
-    QSqlQuery q(db);
-    if (!executarSQL(q,
-                     QStringLiteral("SELECT o.\"id\", o.\"entradaefetiva\", l.\"nome\", l.\"codigo\" FROM \"ocupacoes\" o "
-                                    "LEFT JOIN \"locais\" l ON l.\"id\" = o.\"localid\" "
-                                    "WHERE o.\"localid\" = ? AND o.\"status\" = ? AND o.\"id\" <> ? "
-                                    "ORDER BY o.\"dataupdate\" DESC"),
-                     {localId, kOcupacaoOcupada, excetoId}, erro))
-        return std::nullopt;
-    OcupanteComodo o;
-    if (!q.next()) return o;
-    o.ocupacaoId = q.value(0).toString();
-    o.entrada = q.value(1).toDateTime();
-    o.comodo = q.value(2).toString().trimmed();
-    if (o.comodo.isEmpty()) o.comodo = q.value(3).toString().trimmed();
-    q.finish();
-    if (!executarSQL(q,
-                     QStringLiteral("SELECT p.\"nome\" FROM \"ocupacoespessoas\" h "
-                                    "JOIN \"pessoas\" p ON p.\"id\" = h.\"pessoaid\" "
-                                    "WHERE h.\"ocupacaoid\" = ? AND h.\"status\" = 1 ORDER BY p.\"nome\""),
-                     {o.ocupacaoId}, erro))
-        return std::nullopt;
-    while (q.next()) o.hospedes << q.value(0).toString().trimmed();
-    return o;
+    return estadaDoComodo(db, localId, excetoId, kOcupacaoOcupada, erro);
+}
+
+std::optional<OcupanteComodo> reservaDoComodo(const QSqlDatabase& db, const QString& localId, const QString& excetoId,
+                                              QString* erro)
+{
+    return estadaDoComodo(db, localId, excetoId, kOcupacaoReservada, erro);
+}
+
+QString mensagemComodoReservado(const OcupanteComodo& o)
+{
+    QString texto = QStringLiteral("O quarto ") + entreAspas(o.comodo) + QStringLiteral(" está reservado para ") +
+                    (o.hospedes.isEmpty() ? QStringLiteral("outra reserva") : o.hospedes.join(QStringLiteral(", ")));
+    if (o.entrada.isValid())
+        texto += QStringLiteral(" (entrada prevista em ") + o.entrada.toString(QStringLiteral("dd/MM/yyyy hh:mm")) +
+                 QLatin1Char(')');
+    return texto + QStringLiteral(": deseja continuar?");
 }
 
 QString mensagemComodoOcupado(const OcupanteComodo& o)
@@ -471,20 +541,9 @@ ResultadoOcupacao trocarComodoOcupacao(const QSqlDatabase& db, RegistroBuffer& o
     if (localId.isEmpty()) return recusar({QStringLiteral("Informe o cômodo."), AreaOcupacao::Principal});
     const QVariant antes = ocupacao.valor(QStringLiteral("localid"));
     ocupacao.definir(QStringLiteral("localid"), localId);
-    // Checked inside the write: two stations moving stays into one room see each other.
-    std::optional<OcupanteComodo> ocupante;
-    ResultadoOcupacao r = postar(db, ocupacao, [&](QSqlDatabase& banco, QString* erro) {
-        ocupante = ocupanteDoComodo(banco, localId, ocupacao.id(), erro);
-        if (!ocupante) return false;
-        if (ocupante->ocupacaoId.isEmpty()) return true;
-        if (erro) *erro = mensagemComodoOcupado(*ocupante);
-        return false;
-    });
+    // The room is checked by the write itself, as every write that makes a stay open.
+    ResultadoOcupacao r = postar(db, ocupacao, {}, antes.toString() != localId);
     if (!r.ok && ocupacao.estado() != RegistroBuffer::Estado::Fechado) ocupacao.definir(QStringLiteral("localid"), antes);
-    if (!r.ok && ocupante && !ocupante->ocupacaoId.isEmpty()) {
-        r.erro.clear();
-        r.recusa = {mensagemComodoOcupado(*ocupante), AreaOcupacao::Nenhuma};
-    }
     return r;
 }
 

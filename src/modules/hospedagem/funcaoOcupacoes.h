@@ -111,6 +111,7 @@ struct ResultadoOcupacao
     bool ok = false;
     RecusaOcupacao recusa; // refused before anything was written
     QString erro;          // the database's reason
+    bool desistiu = false; // the user answered "no" to a question (a room reserved for another stay)
     CalculoOcupacao calculo;
 };
 
@@ -163,6 +164,16 @@ struct OcupanteComodo
 std::optional<OcupanteComodo> ocupanteDoComodo(const QSqlDatabase& db, const QString& localId,
                                                const QString& excetoId, QString* erro = nullptr);
 QString mensagemComodoOcupado(const OcupanteComodo& o);
+// The reservation (status 2, expected from today on) that holds the room, other than excetoId;
+// entrada is its expected entry.
+std::optional<OcupanteComodo> reservaDoComodo(const QSqlDatabase& db, const QString& localId, const QString& excetoId,
+                                              QString* erro = nullptr);
+QString mensagemComodoReservado(const OcupanteComodo& o);
+// Every write of an occupation that makes a stay open in a room (a save with status 0, a
+// reservation taken in, a reopening as occupied, a room change) refuses a room that holds
+// another open stay, checked inside its transaction, with mensagemComodoOcupado and nothing
+// written; a room reserved for another stay is asked about first (mensagens().confirmar with
+// mensagemComodoReservado), "no" writing nothing (desistiu).
 
 // Moves the occupation to another room; a room that holds another open stay is refused, the
 // message naming that stay, and nothing is written.

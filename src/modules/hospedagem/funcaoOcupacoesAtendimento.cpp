@@ -77,14 +77,9 @@ bool passaFiltroComodo(const QString& nomeDescricao, const QString& codigo, cons
 
 std::optional<bool> comodoTemReserva(const QSqlDatabase& db, const QString& localId, QString* erro)
 {
-    QSqlQuery q(db);
-    if (!executarSQL(q,
-                     QStringLiteral("SELECT COUNT(*) FROM \"ocupacoes\" WHERE \"localid\" = ? AND \"status\" = ? "
-                                    "AND \"entradaprevista\" >= CURRENT_DATE"),
-                     {localId, kOcupacaoReservada}, erro) ||
-        !q.next())
-        return std::nullopt;
-    return q.value(0).toInt() > 0;
+    const std::optional<OcupanteComodo> r = reservaDoComodo(db, localId, QString(), erro);
+    if (!r) return std::nullopt;
+    return !r->ocupacaoId.isEmpty();
 }
 
 bool liberarLimpezaComodo(const QSqlDatabase& db, const QString& localId, QString* erro)

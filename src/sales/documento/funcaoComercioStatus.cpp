@@ -253,15 +253,16 @@ bool cancelarNaTransacao(const QString& id, bool comLancamentos, QString* erro)
     }, erro);
 }
 
-bool marcarCancelamentoComNota(const QString& id, const QString& chave, bool comLancamentos, QString* erro)
+bool marcarCancelamentoComNota(const QString& id, const QString& chave, bool comLancamentos, DestinoNotaCancelada destino,
+                               QString* erro)
 {
     return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         QSqlQuery q(t);
         return executarSQL(q, QStringLiteral("DELETE FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?"), {id}, motivo) &&
                executarSQL(q,
                            QStringLiteral("INSERT INTO \"fiscalcancelamentos\" (\"comercioid\", \"chavenfe\", \"comlancamentos\", "
-                                          "\"datahora\") VALUES (?, ?, ?, ?)"),
-                           {id, chave, int(comLancamentos), agoraEstacao()}, motivo);
+                                          "\"datahora\", \"destino\") VALUES (?, ?, ?, ?, ?)"),
+                           {id, chave, int(comLancamentos), agoraEstacao(), int(destino)}, motivo);
     }, erro);
 }
 
@@ -270,6 +271,67 @@ void desmarcarCancelamentoComNota(const QString& id)
     QSqlQuery q(formBanco().Banco());
     executarSQL(q, QStringLiteral("DELETE FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?"), {id}, nullptr);
 }
+
+// What a confirmed cancellation of the sale's invoice makes of the sale, as its mark says, in
+// one transaction with the mark's removal: the sale cancelled, or (the sale still holding the
+// cancelled key) the key and numbers taken off it and the sale marked for a new document.
+bool seguirNotaCancelada(const QString& id, const QString& chave, bool comLancamentos, DestinoNotaCancelada destino,
+                         QString* erro)
+{
+    if (destino == DestinoNotaCancelada::CancelarVenda) return cancelarNaTransacao(id, comLancamentos, erro);
+    if (!ganchosVendas().desvincularNotaCancelada) {
+        if (erro) *erro = QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação.");
+        return false;
+    }
+    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+        QSqlQuery q(t);
+        if (!executarSQL(q, QStringLiteral("SELECT \"chavenfe\" FROM \"comercios\" WHERE \"id\" = ?"), {id}, motivo)) return false;
+        const bool comAChave = q.next() && q.value(0).toString().trimmed() == chave;
+        q.finish();
+        if (comAChave && !ganchosVendas().desvincularNotaCancelada(t, id, chave.mid(20, 2).toInt(), motivo)) return false;
+        return executarSQL(q, QStringLiteral("DELETE FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?"), {id}, motivo);
+    }, erro);
+}
+}
+
+SituacaoNotaVenda cancelarNotaFiscalDaVenda(const QString& id, const QString& chave, DestinoNotaCancelada destino,
+                                            bool comLancamentos, bool* seguiu, QString* erro)
+{
+    *seguiu = false;
+    if (!ganchosVendas().cancelarNotaFiscal) {
+        if (erro) *erro = QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação.");
+        return SituacaoNotaVenda::Autorizada;
+    }
+    // The mark before the command: a program ended between the authority's cancellation and
+    // the sale's part finds it at its next start (or when the sale is opened).
+    if (!marcarCancelamentoComNota(id, chave, comLancamentos, destino, erro)) return SituacaoNotaVenda::Autorizada;
+    QString erroVenda;
+    const SituacaoNotaVenda s = ganchosVendas().cancelarNotaFiscal(id, chave, [&] {
+        *seguiu = seguirNotaCancelada(id, chave, comLancamentos, destino, &erroVenda);
+    });
+    if (s == SituacaoNotaVenda::Autorizada && !*seguiu) desmarcarCancelamentoComNota(id);
+    if (erro) *erro = erroVenda;
+    return s;
+}
+
+bool cancelarNotaFiscalMantendoVenda(const QString& id, const QString& chave)
+{
+    bool seguiu = false;
+    QString erro;
+    const SituacaoNotaVenda s = cancelarNotaFiscalDaVenda(id, chave, DestinoNotaCancelada::NovaNota, false, &seguiu, &erro);
+    if (seguiu) return true;
+    if (s == SituacaoNotaVenda::Cancelada)
+        mensagens().erro(comDetalheTecnico(QStringLiteral("A nota fiscal foi cancelada, mas não foi possível marcar a venda "
+                                                          "para uma nova nota agora: ela será marcada quando for aberta de "
+                                                          "novo ou na próxima abertura do sistema."),
+                                           erro));
+    else if (s == SituacaoNotaVenda::Incerta)
+        mensagens().avisar(QStringLiteral("O cancelamento da nota fiscal não foi confirmado.\r\rSe a SEFAZ registrar o "
+                                          "cancelamento, a venda será marcada para uma nova nota quando for aberta de novo "
+                                          "ou na próxima abertura do sistema."));
+    else if (!erro.isEmpty())
+        avisarSeFalhou(QStringLiteral("marcar"), false, erro);
+    return false;
 }
 
 ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
@@ -298,18 +360,14 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
                                               "Negociação não foi cancelada."));
             return ResultadoComercio::Recusado;
         }
-        // The mark before the invoice's cancellation: a program ended between the authority's
-        // cancellation and the sale's finds it at its next start (or when the sale is opened).
-        QString erro;
-        if (!marcarCancelamentoComNota(id, d.chavenfe, comLancamentos, &erro)) {
-            avisarSeFalhou(QStringLiteral("cancelar"), false, erro);
-            return ResultadoComercio::Falhou;
-        }
         bool cancelada = false;
         QString erroVenda;
-        const SituacaoNotaVenda s = ganchosVendas().cancelarNotaFiscal(id, d.chavenfe, [&] {
-            cancelada = cancelarNaTransacao(id, comLancamentos, &erroVenda);
-        });
+        const SituacaoNotaVenda s =
+            cancelarNotaFiscalDaVenda(id, d.chavenfe, DestinoNotaCancelada::CancelarVenda, comLancamentos, &cancelada, &erroVenda);
+        if (!cancelada && s == SituacaoNotaVenda::Autorizada && !erroVenda.isEmpty()) {
+            avisarSeFalhou(QStringLiteral("cancelar"), false, erroVenda);
+            return ResultadoComercio::Falhou;
+        }
         if (cancelada) {
             mensagens().informar(QStringLiteral("Pedido cancelado com sucesso!") +
                                  (comLancamentos ? QString() : avisoLancamentosMantidos(formBanco().Banco(), id)));
@@ -328,7 +386,6 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
                                               "cancelada quando for aberta de novo ou na próxima abertura do sistema."));
             return ResultadoComercio::Recusado;
         }
-        desmarcarCancelamentoComNota(id);
         mensagens().avisar(QStringLiteral("A Negociação não foi cancelada, pois o cancelamento da nota fiscal não foi "
                                           "confirmado."));
         return ResultadoComercio::Recusado;
@@ -350,24 +407,30 @@ ResumoCancelamentosComNota concluirCancelamentosComNota(const QString& comercioi
     {
         QString id, chave;
         bool comLancamentos;
+        DestinoNotaCancelada destino;
     };
     QList<Marca> marcas;
     {
         QSqlQuery q(db);
-        QString sql = QStringLiteral("SELECT \"comercioid\", \"chavenfe\", \"comlancamentos\" FROM \"fiscalcancelamentos\"");
+        QString sql = QStringLiteral("SELECT \"comercioid\", \"chavenfe\", \"comlancamentos\", COALESCE(\"destino\", 0) "
+                                     "FROM \"fiscalcancelamentos\"");
         QVariantList valores;
         if (!comercioid.isEmpty()) {
             sql += QStringLiteral(" WHERE \"comercioid\" = ?");
             valores << comercioid;
         }
         if (!executarSQL(q, sql, valores, &r.erro)) return r;
-        while (q.next()) marcas.append({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toInt() != 0});
+        while (q.next())
+            marcas.append({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toInt() != 0,
+                           q.value(3).toInt() == int(DestinoNotaCancelada::NovaNota) ? DestinoNotaCancelada::NovaNota
+                                                                                     : DestinoNotaCancelada::CancelarVenda});
     }
     for (const Marca& m : marcas) {
         switch (ganchosVendas().situacaoNotaFiscal(m.chave, true)) {
         case SituacaoNotaVenda::Cancelada:
-            if (cancelarNaTransacao(m.id, m.comLancamentos, &r.erro)) ++r.concluidos;
-            else ++r.pendentes;
+            if (!seguirNotaCancelada(m.id, m.chave, m.comLancamentos, m.destino, &r.erro)) ++r.pendentes;
+            else if (m.destino == DestinoNotaCancelada::NovaNota) ++r.novasNotas;
+            else ++r.concluidos;
             break;
         case SituacaoNotaVenda::Autorizada:
             // The cancellation was never registered: the sale stands, as its window left it.
@@ -393,6 +456,11 @@ QString textoCancelamentosComNota(const ResumoCancelamentosComNota& r)
         partes << QStringLiteral("%1 negociação(ões) cuja nota fiscal foi cancelada na SEFAZ foi(ram) cancelada(s) agora: o "
                                  "programa foi encerrado antes de concluir o cancelamento.")
                       .arg(r.concluidos);
+    if (r.novasNotas > 0)
+        partes << QStringLiteral("%1 venda(s) cuja nota fiscal foi cancelada na SEFAZ pelo explorador de notas aguarda(m) "
+                                 "uma nova nota fiscal: o programa foi encerrado antes de registrar o cancelamento na venda. "
+                                 "Veja as notas pendentes.")
+                      .arg(r.novasNotas);
     if (r.pendentes > 0)
         partes << QStringLiteral("%1 negociação(ões) aguarda(m) a confirmação do cancelamento da sua nota fiscal: ela(s) "
                                  "será(ão) cancelada(s) quando a SEFAZ confirmar, ao abrir a venda ou na próxima abertura "

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/text/formato/funcaoMoeda.h"
+#include "sales/ganchosVendas.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -83,14 +84,35 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos = fals
 // still count in the register and where they are cancelled; empty without entries.
 QString avisoLancamentosMantidos(const QSqlDatabase& db, const QString& id);
 
+// What a sale becomes once its invoice's cancellation is confirmed: cancelled itself (the sale
+// window), or kept finished (its stock and cash stand) without the cancelled document and
+// marked for a new one (the invoices' explorer).
+enum class DestinoNotaCancelada { CancelarVenda = 0, NovaNota = 1 };
+
+// The one cancellation of a sale's invoice, whichever window asks for it: the mark first (table
+// "fiscalcancelamentos", with what the sale becomes), then the invoice's cancellation through
+// ganchosVendas().cancelarNotaFiscal; the moment the authority confirmed it the sale follows, in
+// one transaction with the mark's removal (*seguiu). Refused or never sent (Autorizada), the
+// mark goes; unanswered (Incerta), or confirmed with the sale's part failed, it stays for
+// concluirCancelamentosComNota, which settles it by the invoice's situation. Nothing is sent
+// when the mark could not be written (Autorizada, the reason in erro). Tells nobody.
+SituacaoNotaVenda cancelarNotaFiscalDaVenda(const QString& id, const QString& chave, DestinoNotaCancelada destino,
+                                            bool comLancamentos, bool* seguiu, QString* erro = nullptr);
+// The invoices' explorer's cancellation of a sale's document: the same, the sale kept for a new
+// document; true once the authority confirmed and the sale followed. Tells the operator what is
+// left otherwise.
+bool cancelarNotaFiscalMantendoVenda(const QString& id, const QString& chave);
+
 // The sales whose invoice's cancellation was sent and whose own cancellation did not follow
 // (the program ended, or the authority had not answered): each invoice's situation is asked
-// (ganchosVendas().situacaoNotaFiscal, consulting the authority), a cancelled one's sale is
-// cancelled as cancelarComercio would, a standing one's mark removed, an unknown one's kept.
+// (ganchosVendas().situacaoNotaFiscal, consulting the authority), a cancelled one's sale follows
+// as its mark says (cancelled as cancelarComercio would, or marked for a new document), a
+// standing one's mark removed, an unknown one's kept.
 // Of one sale when comercioid is given. Blocks while the emitter is asked; tells nobody.
 struct ResumoCancelamentosComNota
 {
     int concluidos = 0; // sales cancelled now
+    int novasNotas = 0; // sales kept and marked for a new document now (the explorer's)
     int pendentes = 0;  // still waiting on their invoice's situation
     QString erro;
 };

@@ -7,6 +7,7 @@
 #include "vigiaJanelas.h"
 
 #include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "sales/ganchosVendas.h"
 #include "core/menu/comandosMenu.h"
 #include "core/windows/inicio/uInicial.h"
@@ -119,6 +120,8 @@ TEST_F(PasseioMenu, PassosDaVendaLigadosPeloPrograma)
         {"notaFiscalPendente", g.notaFiscalPendente.definido()},
         {"cancelarNotaFiscal", g.cancelarNotaFiscal.definido()},
         {"situacaoNotaFiscal", g.situacaoNotaFiscal.definido()},
+        {"desvincularNotaCancelada", g.desvincularNotaCancelada.definido()},
+        {"cancelarNotaDaVenda", ganchosFinanceiro().cancelarNotaDaVenda.definido()},
     };
     for (const auto& [nome, definido] : ligados) EXPECT_TRUE(definido) << nome;
 }

@@ -6,12 +6,20 @@
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/pagamentos/tef/funcaoTEF.h"
 #include "platform/pastaPrograma.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "support/esperarAte.h"
+#include "support/morteContada.h"
 #include "support/peers/peerImpressora.h"
 #include "support/peers/peerTEF.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QSqlRecord>
+
+#include <cstdio>
 
 namespace {
 // Stands for the program being killed: nothing of it runs after this is thrown.
@@ -539,4 +547,174 @@ TEST_F(TefFixture, AprovacaoNuncaSePerdeQuandoOProgramaPara)
     }
     EXPECT_EQ(contar("\"comercioid\" = 'venda00001'"), 40);
     EXPECT_TRUE(peer.requisicoes("NCN").isEmpty());
+}
+
+// The program stops while the client holds the request it took but had not acknowledged yet,
+// or had acknowledged without the program reading it in time: an answer may still come, so the
+// record waits for it (never "did not arrive"), and the answer that comes is stored, entered
+// once and confirmed.
+TEST_F(TefFixture, RequisicaoTomadaSemRecebimentoEsperaPelaResposta)
+{
+    peer.parar();
+    QString chave;
+    {
+        ServicoTEF s = servico();
+        s.cliente().esperaStatusMs = 300;
+        // As the client takes the request and says nothing.
+        s.cliente().aoAguardar = [&] { QFile::remove(QDir(cfg.pastaRequisicao).filePath("intpos.001")); };
+        try {
+            s.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr);
+            ADD_FAILURE() << "sem recebimento, sem resposta";
+        } catch (const ErroTEF& e) {
+            EXPECT_TRUE(e.recebida()) << e.mensagem().toStdString();
+        }
+    }
+    ASSERT_EQ(tefLerEnviadas().size(), 1);
+    chave = tefLerEnviadas().first().chave;
+    EXPECT_EQ(servico().recuperarEnviadas(), 1);
+    EXPECT_TRUE(eventos.linhas.filter("Descartada").isEmpty()) << eventos.linhas.join('\n').toStdString();
+    ASSERT_EQ(tefLerEnviadas().size(), 1);
+
+    // The client answers later, as it would.
+    CamposTEF r;
+    r.definir("000-000", "CRT");
+    r.definir("001-000", chave);
+    for (const auto& [tag, valor] : {std::pair{"003-000", "1000"}, {"009-000", "0"}, {"010-000", "REDETESTE"},
+                                     {"012-000", "777001"}, {"013-000", "AUT001"}})
+        r.definir(tag, QString::fromLatin1(valor));
+    {
+        QFile f(QDir(cfg.pastaResposta).filePath("intpos.tmp"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(r.texto());
+    }
+    ASSERT_TRUE(QFile::rename(QDir(cfg.pastaResposta).filePath("intpos.tmp"), QDir(cfg.pastaResposta).filePath("INTPOS.001")));
+    QString erro;
+    ASSERT_TRUE(peer.iniciar(cfg.pastaRequisicao, cfg.pastaResposta, &erro)) << erro.toStdString();
+    EXPECT_EQ(servico().confirmarPendentes(), 0);
+    EXPECT_EQ(contar("\"documento\" = ?", {"777001"}), 1);
+    EXPECT_TRUE(tefLerEnviadas().isEmpty());
+    EXPECT_TRUE(tefLerPendentes().isEmpty());
+}
+
+namespace {
+// One card payment run by a child process that the test kills at an event of the exchange.
+class EventosFilho : public EventosTEF
+{
+public:
+    void log(const QString&) override {}
+    void mensagem(const QString&, const QString&) override {}
+    bool imprimirVia(int, const QStringList&, QString*) override { return true; }
+};
+}
+
+TEST(TefInterrompido, Filho)
+{
+    const QString pasta = qEnvironmentVariable("QV_TEF_PASTA");
+    if (pasta.isEmpty()) GTEST_SKIP() << "run by MortoEmCadaEventoDoPedidoAAprovacaoNuncaSePerde";
+    definirPastaPrograma(pasta);
+    SessaoGlobal.caixaId = "C1";
+    SessaoGlobal.empresaId = "E1";
+    SessaoGlobal.usuarioId = "U1";
+    EventosFilho eventos;
+    ServicoTEF s(lerConfiguracaoTEF(), eventos);
+    s.cliente().esperaStatusMs = kGuardaEsperaMs;
+    s.cliente().esperaRespostaMs = kGuardaEsperaMs;
+    PagamentoTEF p;
+    p.comercioId = "venda00001";
+    p.valorTotal = 100;
+    armarMorteContada();
+    s.solicitar(p, kTefCredito, 10, nullptr, nullptr);
+    std::fprintf(stdout, "FIM\n");
+    std::fflush(stdout);
+    for (;;) QThread::sleep(60);
+}
+
+// Killed right after each file event of the payment in turn, from its record on file to the
+// approval stored (among them the request handed over, the client's acknowledgement read and
+// removed, the answer stored), while the customer is still at the PIN pad: the next start comes
+// before the approval and never discards a request the client may hold, and the start after the
+// approval stores it, enters it once and confirms it. The customer is never charged for a sale
+// left unpaid; a request that never left is cleared.
+TEST_F(TefFixture, MortoEmCadaEventoDoPedidoAAprovacaoNuncaSePerde)
+{
+    const auto rodar = [&](int evento, QByteArray* erros) {
+        QProcess filho;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_TEF_PASTA", pastaPrograma());
+        prepararMorteContada(env, evento);
+        filho.setProcessEnvironment(env);
+        filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TefInterrompido.Filho"});
+        EXPECT_TRUE(filho.waitForStarted());
+        QByteArray saida;
+        while (filho.state() == QProcess::Running && !saida.contains("FIM")) {
+            filho.waitForReadyRead(100);
+            saida += filho.readAllStandardOutput();
+        }
+        if (filho.state() == QProcess::Running) filho.kill(); // done: its part is over
+        filho.waitForFinished(60000);
+        if (erros) *erros = filho.readAllStandardError();
+        return saida.contains("FIM");
+    };
+    const auto respostaNaPasta = [&] { return !QDir(cfg.pastaResposta).entryList({"intpos.001"}, QDir::Files).isEmpty(); };
+    const auto requisicaoNaPasta = [&] { return !QDir(cfg.pastaRequisicao).entryList({"intpos.001"}, QDir::Files).isEmpty(); };
+    int nsu = 900000;
+    const auto pagarAte = [&](int evento) {
+        const QString esperado = QString::number(++nsu);
+        // The customer takes a while at the PIN pad: the next start comes before the answer.
+        EXPECT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", esperado}, {"atrasoMs", 1500}}}));
+        const qsizetype pedidosAntes = peer.requisicoes("CRT").size();
+        QByteArray erros;
+        const bool inteiro = rodar(evento, &erros);
+        servico().confirmarPendentes();
+        // The client takes what was handed over, and answers it in its time.
+        EXPECT_TRUE(esperarAte([&] { return !requisicaoNaPasta(); }));
+        const bool pedido = peer.requisicoes("CRT").size() > pedidosAntes;
+        if (pedido)
+            EXPECT_TRUE(esperarAte([&] { return respostaNaPasta() || peer.estado("confirmadas").contains(esperado); }));
+        servico().confirmarPendentes();
+        EXPECT_EQ(contar("\"documento\" = ?", {esperado}), pedido ? 1 : 0);
+        EXPECT_EQ(peer.estado("confirmadas").contains(esperado), pedido);
+        EXPECT_TRUE(tefLerEnviadas().isEmpty());
+        EXPECT_TRUE(tefLerPendentes().isEmpty());
+        EXPECT_FALSE(respostaNaPasta());
+        return std::pair{inteiro, eventosContados(erros)};
+    };
+    const auto [inteiro, eventosDoPagamento] = pagarAte(0);
+    ASSERT_TRUE(inteiro);
+    ASSERT_GE(eventosDoPagamento, 4);
+    for (int evento = 1; evento <= eventosDoPagamento; ++evento) {
+        SCOPED_TRACE("morto após o evento " + std::to_string(evento) + " de " + std::to_string(eventosDoPagamento));
+        pagarAte(evento);
+    }
+    EXPECT_TRUE(peer.requisicoes("NCN").isEmpty());
+}
+
+// Each process draws identifications no other process draws, even when they pay within the
+// same second (two stations, or the program and its restart).
+TEST(TefIdentificacao, Filho)
+{
+    if (qEnvironmentVariable("QV_TEF_IDENTIFICACOES").isEmpty()) GTEST_SKIP() << "run by UnicaEntreProcessos";
+    for (int i = 0; i < 5; ++i) std::fprintf(stdout, "ID %s\n", qPrintable(ClienteTEF::novaIdentificacao()));
+    std::fflush(stdout);
+}
+
+TEST(TefIdentificacao, UnicaEntreProcessos)
+{
+    std::vector<std::unique_ptr<QProcess>> filhos;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QV_TEF_IDENTIFICACOES", "1");
+    for (int i = 0; i < 3; ++i) {
+        filhos.push_back(std::make_unique<QProcess>());
+        filhos.back()->setProcessEnvironment(env);
+        filhos.back()->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TefIdentificacao.Filho"});
+    }
+    QStringList ids;
+    for (const auto& f : filhos) {
+        ASSERT_TRUE(f->waitForFinished(60000));
+        for (const QByteArray& l : f->readAllStandardOutput().split('\n'))
+            if (l.startsWith("ID ")) ids << QString::fromLatin1(l.mid(3)).trimmed();
+    }
+    ASSERT_EQ(ids.size(), 15);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 15) << ids.join(' ').toStdString();
+    for (const QString& id : ids) EXPECT_EQ(id.size(), 10) << id.toStdString();
 }

@@ -1,3 +1,5 @@
+#include "fiscal/documento/pendenciasFiscais.h"
+#include "schema/funcaoNumeracaoFiscal.h"
 #include "core/access/funcaoPermissoes.h"
 #include "finance/ganchosFinanceiro.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -520,11 +522,14 @@ TEST_F(ExplorarNotas, MenuAbreCancelamentoCartaERelatorio)
 
 // Cancelled from the explorer against the emitter: the file reads "Cancelada" and the report
 // marks it and leaves it out of its total; the window says the sale still stands and offers a
-// new document for it (NFC-e: the operation is asked, and giving up changes nothing) or the
-// sale itself to cancel it (NF-e).
+// new document for it (NFC-e: the operation is asked; given up, the sale stays among the pending
+// invoices, never with the cancelled key alone) or the sale itself to cancel it (NF-e). The
+// sale side's routine stands behind the hook as the program wires it: the window's cancellation,
+// the sale unlinked and marked once it is confirmed.
 TEST_F(ExplorarNotas, CanceladaMostraCanceladaForaDoTotalEOfereceNovaNotaOuAVenda)
 {
     criarTabelasTeste(banco(), {"fiscaloperacoes"});
+    verificarNumeracaoFiscal(banco());
     for (const auto& [id, chave] : {std::pair{"venda1", kChaveNFe}, std::pair{"venda2", kChaveNFCe}}) {
         QString erro;
         ASSERT_FALSE(inserirLinha(banco(), "comercios", {{"id", id}, {"tipo", 0}, {"status", 1}, {"chavenfe", chave}}, &erro)
@@ -533,6 +538,15 @@ TEST_F(ExplorarNotas, CanceladaMostraCanceladaForaDoTotalEOfereceNovaNotaOuAVend
     }
     QString aberta;
     ganchosFinanceiro().abrirVenda = [&](QWidget*, const QString& id) { aberta = id; };
+    QStringList pedidas;
+    ganchosFinanceiro().cancelarNotaDaVenda = [&](const QString& venda, const QString& chave) {
+        pedidas << venda;
+        TformCancelarNF c;
+        c.comercioid = venda;
+        c.chavenfe = chave;
+        c.exec();
+        return c.confirmado() && desvincularNotaCancelada(banco(), venda, chave.mid(20, 2).toInt());
+    };
     TformFiscalExplorarNotas f;
     ativarJanela(&f);
     auto cancelar = [&](const QString& caminho) {
@@ -566,7 +580,7 @@ TEST_F(ExplorarNotas, CanceladaMostraCanceladaForaDoTotalEOfereceNovaNotaOuAVend
     EXPECT_TRUE(html.contains("Total Geral: R$ 10,00")) << html.toStdString(); // the one not sent, alone
 
     // NFC-e: a new document is wanted; the operator gives up at the operation, and the sale
-    // keeps its key (nothing is undone before a new document can be made).
+    // waits among the pending invoices for its new document.
     aberta.clear();
     bool operacaoPerguntada = false;
     quandoAbrirModal<TformOperacoesFiscaisPesquisa>([&](TformOperacoesFiscaisPesquisa*) { operacaoPerguntada = true; });
@@ -577,8 +591,11 @@ TEST_F(ExplorarNotas, CanceladaMostraCanceladaForaDoTotalEOfereceNovaNotaOuAVend
     EXPECT_TRUE(operacaoPerguntada);
     EXPECT_TRUE(aberta.isEmpty());
     EXPECT_EQ(f.edMotivo->text(), "Cancelada");
-    EXPECT_EQ(linhaSQL(banco(), "comercios", "venda2").value("chavenfe").toString(), kChaveNFCe);
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "venda2").value("chavenfe").toString(), "");
+    EXPECT_EQ(modeloNotaPendente(banco(), "venda2"), 65);
+    EXPECT_EQ(pedidas, (QStringList{"venda1", "venda2"}));
     ganchosFinanceiro().abrirVenda = {};
+    ganchosFinanceiro().cancelarNotaDaVenda = {};
 }
 
 TEST_F(ExplorarNotas, SemEmitenteNemEmissorAvisaEFecha)

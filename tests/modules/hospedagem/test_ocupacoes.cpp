@@ -2,11 +2,14 @@
 #include "modules/hospedagem/funcaoOcupacoes.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
+#include "support/mensagensRoteirizadas.h"
 #include "support/tabelasDeTeste.h"
 
 #include "core/session/uVariaveisGlobais.h"
 
 namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+
 QDateTime em(int dia, int hora, int minuto) { return QDateTime(QDate(2026, 3, dia), QTime(hora, minuto)); }
 
 class Ocupacoes : public BancoEmbutidoFixture
@@ -346,4 +349,93 @@ TEST_F(Ocupacoes, LinhaHospedagemLevaOItemDaTarifa)
     const QList<TarifaOcupacao> t = lerTarifasOcupacao(banco(), "E1");
     ASSERT_EQ(t.size(), 1);
     EXPECT_EQ(t[0].precoid, "pr1");
+}
+
+// A room holds at most one open stay whichever write makes a stay open there: a new stay saved,
+// a reservation taken in and saved, a stay reopened as occupied, a stay moved in. Each is refused
+// with the message that names the stay already there, and nothing is written; saving the open
+// stay itself goes on. A room reserved for another stay is asked about first.
+TEST_F(Ocupacoes, QuartoComUmaSoOcupacaoEmAbertoPorTodosOsCaminhos)
+{
+    for (const auto& [id, nome] : {std::pair{"q1", "QUARTO 101"}, {"q2", "QUARTO 102"}, {"q3", "QUARTO 103"}})
+        executarSQL(banco(), "INSERT INTO \"locais\" (\"id\", \"nome\") VALUES (?, ?)", {id, nome});
+    ocupacao("dono", kOcupacaoOcupada, QVariant());
+    hospede("hd", "dono", "p1");
+    const auto abertasEm = [&](const QString& local) {
+        return valorSQL(banco(), "SELECT COUNT(*) FROM \"ocupacoes\" WHERE \"localid\" = ? AND \"status\" = 0", {local}).toInt();
+    };
+    const struct
+    {
+        const char* caminho;
+        int statusAntes;
+        const char* localAntes;
+        std::function<ResultadoOcupacao(RegistroBuffer&)> escrever;
+    } casos[] = {
+        {"nova ocupação salva", kOcupacaoOcupada, nullptr,
+         [&](RegistroBuffer& o) { return gravarOcupacao(banco(), o, &diaria, 0); }},
+        {"reserva transformada em ocupação", kOcupacaoReservada, "q1",
+         [&](RegistroBuffer& o) {
+             o.definir("status", kOcupacaoOcupada);
+             return gravarOcupacao(banco(), o, &diaria, 0);
+         }},
+        {"reaberta como ocupado", kOcupacaoFinalizada, "q1",
+         [&](RegistroBuffer& o) { return reabrirOcupacao(banco(), o, kOcupacaoOcupada, &diaria, 0); }},
+        {"troca de quarto", kOcupacaoOcupada, "q2", [&](RegistroBuffer& o) { return trocarComodoOcupacao(banco(), o, "q1"); }},
+    };
+    int n = 0;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caminho);
+        const QString id = QStringLiteral("o%1").arg(++n);
+        RegistroBuffer o("ocupacoes");
+        if (k.localAntes) {
+            ocupacao(id, k.statusAntes);
+            executarSQL(banco(), "UPDATE \"ocupacoes\" SET \"localid\" = ?, \"reserva\" = ?, \"entradaprevista\" = ?, "
+                                 "\"saidaprevista\" = ? WHERE \"id\" = ?",
+                        {k.localAntes, em(1, 9, 0), em(10, 14, 0), em(12, 12, 0), id});
+            o = abrir(id);
+        } else {
+            o.carregar(banco(), "nenhuma");
+            ASSERT_TRUE(o.inserir(id, {{"empresaid", "E1"}, {"localid", "q1"}, {"tarifaid", "t1"}, {"status", k.statusAntes},
+                                       {"entradaefetiva", em(11, 10, 0)}}));
+        }
+        const ResultadoOcupacao r = k.escrever(o);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.recusa.mensagem.startsWith("O quarto \"QUARTO 101\" já está ocupado por outra ocupação em aberto (ANA, "
+                                                 "entrada em 10/03/2026 14:00)"))
+            << r.recusa.mensagem.toStdString();
+        EXPECT_EQ(abertasEm("q1"), 1);
+        EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"ocupacoes\" WHERE \"id\" = ? AND \"status\" = ? AND \"localid\" = ?",
+                           {id, k.statusAntes, k.localAntes ? k.localAntes : "q1"})
+                      .toInt(),
+                  k.localAntes ? 1 : 0);
+    }
+
+    // The open stay itself is saved as before, in its own room or moved to a free one.
+    RegistroBuffer dono = abrir("dono");
+    dono.definir("saidaprevista", em(13, 12, 0));
+    ASSERT_TRUE(gravarOcupacao(banco(), dono, &diaria, 1).ok);
+
+    // A room reserved for another stay from today on: asked first; "no" writes nothing.
+    executarSQL(banco(),
+                "INSERT INTO \"ocupacoes\" (\"id\", \"empresaid\", \"localid\", \"tarifaid\", \"status\", \"reserva\", "
+                "\"entradaprevista\", \"saidaprevista\") VALUES ('res', 'E1', 'q3', 't1', ?, ?, ?, ?)",
+                {kOcupacaoReservada, QDateTime::currentDateTime(), QDateTime(QDate::currentDate().addDays(1), QTime(14, 0)),
+                 QDateTime(QDate::currentDate().addDays(3), QTime(12, 0))});
+    hospede("hr", "res", "p2");
+    const QString pergunta = "O quarto \"QUARTO 103\" está reservado para BRUNO (entrada prevista em " +
+                             QDate::currentDate().addDays(1).toString("dd/MM/yyyy") + " 14:00): deseja continuar?";
+    msgs->esperar(Tipo::Confirmar, pergunta, false);
+    ResultadoOcupacao r = trocarComodoOcupacao(banco(), dono, "q3");
+    EXPECT_TRUE(r.desistiu);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(coluna("ocupacoes", "localid", "dono").toString(), "q1");
+    msgs->esperar(Tipo::Confirmar, pergunta, true);
+    r = trocarComodoOcupacao(banco(), dono, "q3");
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_EQ(coluna("ocupacoes", "localid", "dono").toString(), "q3");
+    msgs->verificarConsumidas();
+    // Freed, the first room takes a stay again.
+    RegistroBuffer outra = abrir("o3");
+    ASSERT_TRUE(reabrirOcupacao(banco(), outra, kOcupacaoOcupada, &diaria, 0).ok);
+    EXPECT_EQ(abertasEm("q1"), 1);
 }

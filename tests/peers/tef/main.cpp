@@ -10,7 +10,8 @@
 // In the control folder:
 //   roteiro.json   a JSON array of answers, one taken per CRT or ADM (none left: approve):
 //                  {"acao": "aprovar" | "negar" | "semResposta", "mensagem", "nsu", "bandeira",
-//                   "cnpj", "parcelas", "rede", "viasSeparadas": true, "viaReduzida": true}
+//                   "cnpj", "parcelas", "rede", "viasSeparadas": true, "viaReduzida": true,
+//                   "atrasoMs": the customer's time at the PIN pad, between the status file and the answer}
 //                  viaReduzida adds the customer's short copy (710-000 and 711-nnn)
 //   registro.jsonl every request received, one JSON object of its fields per line
 //   estado.json    {"pendentes": [nsu...], "confirmadas": [...], "desfeitas": [...]}
@@ -24,6 +25,7 @@
 #include <QJsonObject>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -132,6 +134,7 @@ void responder(const QList<QPair<QString, QString>>& pedido)
         const QJsonObject roteiro = proximoRoteiro();
         const QString acao = roteiro.value("acao").toString("aprovar");
         if (acao == QLatin1String("semResposta")) return;
+        if (roteiro.contains("atrasoMs")) QThread::msleep(roteiro.value("atrasoMs").toInt());
         if (acao == QLatin1String("negar")) {
             r.append(Par{"009-000", "5"});
             r.append(Par{"030-000", roteiro.value("mensagem").toString("TRANSACAO NEGADA")});

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -221,9 +222,12 @@ namespace {
 bool guardarEnviada(const TransacaoTEF& t) { return gravarTransacao(t, kArquivoEnviadasTEF); }
 // The client acknowledged the request: its answer is awaited even when the program stops.
 bool marcarRecebida(const QString& chave) { return gravarINIString(chave, QStringLiteral("Recebida"), QStringLiteral("1"), kArquivoEnviadasTEF); }
-bool enviadaRecebida(const QString& chave)
+// The request is about to be handed to the client: from then on it may hold it without a trace
+// in the folders (taken and not acknowledged yet), so its answer is awaited.
+bool marcarEntregue(const QString& chave) { return gravarINIString(chave, QStringLiteral("Entregue"), QStringLiteral("1"), kArquivoEnviadasTEF); }
+bool enviadaMarcada(const QString& chave, const QString& marca)
 {
-    return ArquivoINI(kArquivoEnviadasTEF).lerString(chave, QStringLiteral("Recebida"), QString()) == QLatin1String("1");
+    return ArquivoINI(kArquivoEnviadasTEF).lerString(chave, marca, QString()) == QLatin1String("1");
 }
 bool removerEnviada(const QString& chave) { return apagarINISecao(chave, kArquivoEnviadasTEF); }
 bool enviadaExiste(const QString& chave)
@@ -371,13 +375,26 @@ TransacaoTEF ServicoTEF::transacaoDaResposta(const TransacaoTEF& enviada, const 
 int ServicoTEF::recuperarEnviadas()
 {
     int esperando = 0;
+    QSet<QString> guardadas;
+    for (const TransacaoTEF& t : tefLerPendentes()) guardadas << t.chave;
     for (const TransacaoTEF& enviada : tefLerEnviadas()) {
         const std::optional<CamposTEF> r = m_cliente.respostaGuardada(enviada.chave);
+        if (!r && guardadas.contains(enviada.chave)) {
+            // Its approval was stored already (the program stopped before the record went).
+            removerEnviada(enviada.chave);
+            continue;
+        }
         if (!r) {
-            // Recorded but never taken by the client (the program stopped before the request
-            // went, or the client had not acknowledged it and holds nothing of it): no answer
-            // can come, so it waits no more.
-            if (!enviadaRecebida(enviada.chave) && !m_cliente.requisicaoComCliente(enviada.chave)) {
+            // Recorded but never handed to the client (the program stopped before the request
+            // went, or with it still written aside): no answer can come, so it waits no more.
+            // One that may have been handed over waits for its answer, whatever the folders
+            // show: the client may have taken it without a trace yet, or acknowledged it and
+            // the program stopped with the acknowledgement read.
+            const bool naoEntregue = m_cliente.requisicaoNaoEntregue(enviada.chave) ||
+                                     (!enviadaMarcada(enviada.chave, QStringLiteral("Entregue")) &&
+                                      !enviadaMarcada(enviada.chave, QStringLiteral("Recebida")) &&
+                                      !m_cliente.requisicaoComCliente(enviada.chave));
+            if (naoEntregue) {
                 m_eventos.log(QStringLiteral("Descartada: CRT ID: ") + enviada.chave +
                               QStringLiteral(" (a requisição não chegou ao gerenciador TEF)"));
                 removerEnviada(enviada.chave);
@@ -429,7 +446,8 @@ std::optional<TransacaoTEF> ServicoTEF::solicitar(const PagamentoTEF& pagamento,
     m_eventos.log(QStringLiteral("Enviando: CRT ID: ") + req.identificacao());
     CamposTEF r;
     try {
-        r = m_cliente.requisitar(req, true, [&] { marcarRecebida(enviada.chave); });
+        r = m_cliente.requisitar(req, true, [&] { marcarRecebida(enviada.chave); },
+                                 [&] { marcarEntregue(enviada.chave); });
     } catch (const ErroTEF& e) {
         // Never taken by the client: nothing to wait for. Taken and not answered yet: its
         // answer is read at the next payment or start.

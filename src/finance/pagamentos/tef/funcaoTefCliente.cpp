@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 
-#include <atomic>
 
 namespace {
 const QString kArquivoTroca = QStringLiteral("intpos.001");
@@ -150,13 +150,14 @@ ClienteTEF::ClienteTEF(const QString& pastaRequisicao, const QString& pastaRespo
 
 QString ClienteTEF::novaIdentificacao()
 {
-    // Unique across runs: the client refuses an answer's identification being reused.
-    static std::atomic<int> sequencia{0};
-    const qint64 base = QDateTime::currentSecsSinceEpoch() % 100000000;
-    return QString::number(base * 10 + (sequencia++ % 10));
+    // Unique across runs, processes and stations: the client refuses an identification used
+    // before, and two programs that pay within the same second (two stations, or the program
+    // and its restart) must not send the same one. Ten digits drawn from the system's entropy,
+    // the first never 0 (the client reads the field as a number).
+    return QString::number(1000000000LL + qint64(QRandomGenerator::system()->bounded(quint64(9000000000ULL))));
 }
 
-void ClienteTEF::enviar(const CamposTEF& requisicao)
+void ClienteTEF::enviar(const CamposTEF& requisicao, const std::function<void()>& aoEntregar)
 {
     if (!QDir(m_requisicao).exists())
         throw ErroTEF(QStringLiteral("A pasta de requisições do TEF não existe: ") + m_requisicao);
@@ -185,6 +186,8 @@ void ClienteTEF::enviar(const CamposTEF& requisicao)
         throw ErroTEF(QStringLiteral("Não foi possível gravar a requisição do TEF em ") + m_requisicao);
     }
     f.close();
+    // Whole aside, not handed over yet: from the rename on the client may take it at any time.
+    if (aoEntregar) aoEntregar();
     if (!QFile::rename(temporario, QDir(m_requisicao).filePath(kArquivoTroca))) {
         QFile::remove(temporario);
         throw ErroTEF(QStringLiteral("Não foi possível gravar a requisição do TEF em ") + m_requisicao);
@@ -211,7 +214,7 @@ void ClienteTEF::removerResposta(const QString& identificacao)
 }
 
 bool ClienteTEF::aguardar(const QString& nome, const QString& identificacao, int prazoMs, CamposTEF* lido,
-                          bool manter)
+                          bool manter, const std::function<void()>& antesDeRemover)
 {
     QElapsedTimer relogio;
     relogio.start();
@@ -226,6 +229,7 @@ bool ClienteTEF::aguardar(const QString& nome, const QString& identificacao, int
                 // Only a whole file counts: the client may still be writing it.
                 if (conteudo.contains("999-999")) {
                     if (campos.identificacao() == identificacao) {
+                        if (antesDeRemover) antesDeRemover();
                         if (!manter) QFile::remove(caminho);
                         if (lido) *lido = campos;
                         return true;
@@ -249,25 +253,49 @@ bool ClienteTEF::requisicaoComCliente(const QString& identificacao) const
         QFile f(caminho);
         return f.open(QIODevice::ReadOnly) && CamposTEF::ler(f.readAll()).identificacao() == identificacao;
     };
-    return tem(m_requisicao, kArquivoTroca) || tem(m_requisicao, kArquivoTemporario) || tem(m_resposta, kArquivoStatus);
+    return tem(m_requisicao, kArquivoTroca) || tem(m_resposta, kArquivoStatus);
 }
 
-CamposTEF ClienteTEF::requisitar(CamposTEF requisicao, bool manterResposta, const std::function<void()>& aoReceber)
+CamposTEF ClienteTEF::requisitar(CamposTEF requisicao, bool manterResposta, const std::function<void()>& aoReceber,
+                                 const std::function<void()>& aoEntregar)
 {
     if (requisicao.identificacao().isEmpty()) requisicao.definir(QStringLiteral("001-000"), novaIdentificacao());
     const QString id = requisicao.identificacao();
-    enviar(requisicao);
-    if (!aguardar(kArquivoStatus, id, esperaStatusMs, nullptr)) {
+    enviar(requisicao, aoEntregar);
+    // What follows the acknowledgement (the record that the client holds the request) is done
+    // while the acknowledgement is still in the folder: a stop in between leaves one of the two.
+    if (!aguardar(kArquivoStatus, id, esperaStatusMs, nullptr, false, aoReceber)) {
+        const QString pendente = procurar(m_requisicao, kArquivoTroca);
+        QFile f(pendente);
+        const bool naPasta = !pendente.isEmpty() && f.open(QIODevice::ReadOnly) && CamposTEF::ler(f.readAll()).identificacao() == id;
+        f.close();
+        if (!naPasta) {
+            // Taken by the client, which did not acknowledge it in time: it may still answer.
+            if (aoReceber) aoReceber();
+            throw ErroTEF(QStringLiteral("O gerenciador TEF recebeu a requisição ") + requisicao.cabecalho() +
+                              QStringLiteral(" e não a confirmou a tempo; a resposta será conferida no próximo pagamento."),
+                          true);
+        }
         removerArquivo(m_requisicao, kArquivoTroca);
         throw ErroTEF(QStringLiteral("O gerenciador TEF não está ativo (sem resposta à requisição ") + requisicao.cabecalho() +
                       QStringLiteral(")."));
     }
-    if (aoReceber) aoReceber();
     CamposTEF resposta;
     if (!aguardar(kArquivoTroca, id, esperaRespostaMs, &resposta, manterResposta))
         throw ErroTEF(QStringLiteral("O gerenciador TEF não respondeu à requisição ") + requisicao.cabecalho() + QLatin1Char('.'),
                       true);
     return resposta;
+}
+
+bool ClienteTEF::requisicaoNaoEntregue(const QString& identificacao)
+{
+    const QString caminho = procurar(m_requisicao, kArquivoTemporario);
+    if (caminho.isEmpty() || identificacao.isEmpty()) return false;
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly) || CamposTEF::ler(f.readAll()).identificacao() != identificacao) return false;
+    f.close();
+    QFile::remove(caminho);
+    return true;
 }
 
 void ClienteTEF::notificar(CamposTEF requisicao)

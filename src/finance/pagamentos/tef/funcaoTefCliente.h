@@ -98,12 +98,19 @@ public:
     // takes it (recebida) and does not answer in time. With manterResposta the answer file
     // stays in the response folder until removerResposta: an approval is not lost when the
     // program stops before it has stored it.
-    // aoReceber runs once the client acknowledged the request (it holds it now).
-    CamposTEF requisitar(CamposTEF requisicao, bool manterResposta = false, const std::function<void()>& aoReceber = {});
+    // aoReceber runs once the client acknowledged the request (it holds it now), before its
+    // acknowledgement is removed; also when the client took the request and did not acknowledge
+    // it in time. aoEntregar runs with the request written whole aside, just before it is handed
+    // to the client.
+    CamposTEF requisitar(CamposTEF requisicao, bool manterResposta = false, const std::function<void()>& aoReceber = {},
+                         const std::function<void()>& aoEntregar = {});
     // Whether the request with that identification is still in the request folder (the client
     // has not taken it), or its acknowledgement waits in the response folder unread (the client
     // took it): either way an answer may yet come.
     bool requisicaoComCliente(const QString& identificacao) const;
+    // Whether the request with that identification was written aside and never handed over (the
+    // program stopped before the rename): the file is removed, and no answer can come for it.
+    bool requisicaoNaoEntregue(const QString& identificacao);
     // The whole answer in the response folder when it answers that request; nothing else.
     std::optional<CamposTEF> respostaGuardada(const QString& identificacao) const;
     // Removes that request's answer file (another request's is left).
@@ -116,14 +123,15 @@ public:
     // Whether the client is running: an ATV acknowledged in time.
     void verificarAtivo();
 
-    // A fresh identification for the next request.
+    // A fresh identification for the next request, unique across processes and stations.
     static QString novaIdentificacao();
 
 private:
-    void enviar(const CamposTEF& requisicao);
+    void enviar(const CamposTEF& requisicao, const std::function<void()>& aoEntregar = {});
     // The response file's contents once a file matching nome (any letter case) holds the
-    // identification; removed after reading unless manter.
-    bool aguardar(const QString& nome, const QString& identificacao, int prazoMs, CamposTEF* lido, bool manter = false);
+    // identification; removed after reading unless manter, antesDeRemover run first.
+    bool aguardar(const QString& nome, const QString& identificacao, int prazoMs, CamposTEF* lido, bool manter = false,
+                  const std::function<void()>& antesDeRemover = {});
 
     QString m_requisicao;
     QString m_resposta;

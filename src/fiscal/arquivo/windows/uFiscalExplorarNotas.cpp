@@ -363,30 +363,40 @@ void TformFiscalExplorarNotas::cancelarNotaFiscal()
     const QString caminho = arquivoSelecionado();
     if (caminho.isEmpty()) return;
     const QString chave = chaveDoNomeXML(caminho);
-    {
+    const QSqlDatabase db = formBanco().Banco();
+    QString erro;
+    const QString venda = vendaDaNotaFiscal(db, chave, &erro);
+    if (!erro.isEmpty()) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível procurar a venda da nota."), erro));
+        return;
+    }
+    if (venda.isEmpty()) {
+        // A document without a sale here: nothing on this side follows it.
         TformCancelarNF f(this);
         f.comercioid.clear();
         f.chavenfe = chave;
         f.exec();
-        if (!f.confirmado()) return;
+        atualizarInformacoes();
+        return;
     }
+    // A sale's document goes through the sale side's one cancellation: its mark first, so that
+    // the sale learns of a cancellation the authority registered even when the program ends
+    // before the answer is read.
+    if (!ganchosFinanceiro().cancelarNotaDaVenda) {
+        mensagens().avisar(QStringLiteral("A janela de vendas não está disponível nesta instalação: a nota desta venda não "
+                                          "pode ser cancelada por aqui."));
+        return;
+    }
+    const bool cancelada = ganchosFinanceiro().cancelarNotaDaVenda(venda, chave);
     atualizarInformacoes();
+    if (!cancelada) return;
     // The document is gone, its sale is not: it is still finished, its stock moved and its
-    // money in the cash. The operator decides what becomes of it.
-    const QSqlDatabase db = formBanco().Banco();
-    const QString venda = vendaDaNotaFiscal(db, chave);
-    if (venda.isEmpty()) return;
+    // money in the cash, and it waits for a new document. The operator decides what becomes of it.
     const int modelo = chave.mid(20, 2).toInt();
     if (mensagens().confirmar(QStringLiteral("A nota fiscal foi cancelada, mas a sua venda continua finalizada: o estoque e o "
-                                             "valor no caixa continuam lançados.\r\rDeseja emitir uma nova nota fiscal para "
-                                             "esta venda?"))) {
-        if (!prepararNotaDoComercio(this, venda, modelo)) return;
-        QString erro;
-        if (!desvincularNotaCancelada(db, venda, modelo, &erro)) {
-            mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível preparar a venda para a nova nota."), erro));
-            return;
-        }
-        emitirNotaDoComercio(this, venda, modelo);
+                                             "valor no caixa continuam lançados, e ela fica entre as notas pendentes.\r\r"
+                                             "Deseja emitir uma nova nota fiscal para esta venda?"))) {
+        if (prepararNotaDoComercio(this, venda, modelo)) emitirNotaDoComercio(this, venda, modelo);
         return;
     }
     if (!ganchosFinanceiro().abrirVenda) return;

@@ -191,7 +191,7 @@ void TformCartaCorrecao::pedirPDF(bool retomarConsulta)
     marcarAguardandoPDF(true);
     const int espera = esperaPDFMs;
     QtConcurrent::run([pasta, espera] {
-        const QString sai = esperarArquivo(pasta, {QLatin1String(kArquivoResposta)}, espera);
+        const QString sai = esperarRespostaEmissor(pasta, {QLatin1String(kArquivoResposta)}, espera);
         QString texto;
         const QString pdf = !sai.isEmpty() && lerTextoEmissor(sai, &texto) ? caminhoPDFdaResposta(texto) : QString();
         return !pdf.isEmpty() && QFileInfo(pdf).isFile() ? pdf : QString();

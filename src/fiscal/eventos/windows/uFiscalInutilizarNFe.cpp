@@ -174,7 +174,8 @@ void TformFiscalInutilizarNFe::confirmar()
     const int espera = esperaRespostaMs;
     QtConcurrent::run([pasta, espera] {
         // Read where it is found: nothing else keeps the authority's answer.
-        return esperarArquivo(pasta, {QLatin1String(kArquivoResposta)}, espera).isEmpty() ? QString() : textoResposta(pasta);
+        return esperarRespostaEmissor(pasta, {QLatin1String(kArquivoResposta)}, espera).isEmpty() ? QString()
+                                                                                                   : textoResposta(pasta);
     }).then(qApp, [janela = QPointer<TformFiscalInutilizarNFe>(this)](const QString& t) {
         --g_inutilizacoesAguardadas;
         if (janela) {

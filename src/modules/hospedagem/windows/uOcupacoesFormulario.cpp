@@ -588,6 +588,7 @@ bool TformOcupacoesFormulario::tratarResultado(const ResultadoOcupacao& r, const
         mostrarRecusa(r.recusa);
         return false;
     }
+    if (r.desistiu) return false;
     if (!r.ok) {
         mensagens().erro(comSuporte(mensagemErro, r.erro));
         return false;

@@ -373,6 +373,35 @@ TEST_F(HospedagemJanelas, TrocaDeQuartoRecusaOcupado)
     EXPECT_EQ(coluna("localid", "ob").toString(), "q2");
 }
 
+// A reservation taken in through "Transformar em Ocupação" and saved, in a room another guest
+// occupies: the save is refused with the message that names that stay, and the reservation
+// stays a reservation.
+TEST_F(HospedagemJanelas, ReservaTransformadaEmQuartoOcupadoRecusada)
+{
+    executarSQL(banco(), "INSERT INTO \"pessoas\" (\"id\", \"nome\", \"status\") VALUES ('p2', 'EMPRESA XYZ', 1)");
+    executarSQL(banco(),
+                "INSERT INTO \"ocupacoes\" (\"id\", \"empresaid\", \"localid\", \"tarifaid\", \"status\", "
+                "\"entradaefetiva\") VALUES ('oa', 'E1', 'q3', 't1', 0, ?)",
+                {QDateTime(QDate(2026, 3, 6), QTime(14, 0))});
+    executarSQL(banco(), "INSERT INTO \"ocupacoespessoas\" (\"id\", \"ocupacaoid\", \"pessoaid\", \"status\") "
+                         "VALUES ('hoa', 'oa', 'p2', 1)");
+    executarSQL(banco(),
+                "INSERT INTO \"ocupacoes\" (\"id\", \"empresaid\", \"localid\", \"tarifaid\", \"status\", \"reserva\", "
+                "\"entradaprevista\", \"saidaprevista\", \"entradaefetiva\") VALUES ('rb', 'E1', 'q3', 't1', 2, ?, ?, ?, ?)",
+                {QDateTime(QDate(2026, 3, 1), QTime(9, 0)), QDateTime(QDate(2026, 3, 6), QTime(14, 0)),
+                 QDateTime(QDate(2026, 3, 8), QTime(12, 0)), QDateTime(QDate(2026, 3, 6), QTime(15, 0))});
+    TformOcupacoesFormulario f;
+    f.id = "rb";
+    ativarJanela(&f);
+    f.btnTransformarOcupacao->click();
+    msgs->esperar(Tipo::Avisar, "O quarto \"QUARTO 201\" já está ocupado por outra ocupação em aberto (EMPRESA XYZ, "
+                                "entrada em 06/03/2026 14:00)");
+    f.btnSalvar->click();
+    msgs->verificarConsumidas();
+    EXPECT_EQ(coluna("status", "rb").toInt(), 2);
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"ocupacoes\" WHERE \"localid\" = 'q3' AND \"status\" = 0").toInt(), 1);
+}
+
 // The stay's receipt tells what is still owed: before paying, the whole bill; after the
 // check-out that paid it, no amount left to pay (never the consumption alone).
 TEST_F(HospedagemJanelas, CupomDoCheckoutDizOQueFalta)
