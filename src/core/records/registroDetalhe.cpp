@@ -50,7 +50,7 @@ bool RegistroFilho::abrir(const QSqlDatabase& db, const QString& mestreId, QStri
 }
 
 bool gravarMestreDetalhe(const QSqlDatabase& db, RegistroBuffer& mestre, const QList<RegistroFilho*>& filhos,
-                         QString* erro)
+                         QString* erro, const std::function<bool(QSqlDatabase&, QString*)>& depois)
 {
     // Copies to go back to: a post that succeeded inside the transaction moved its buffer on to
     // values that the rollback takes away again.
@@ -77,7 +77,7 @@ bool gravarMestreDetalhe(const QSqlDatabase& db, RegistroBuffer& mestre, const Q
                     f->registro().definir(f->colunaChave(), mestre.id());
                 if (!f->registro().gravar(t, e)) return false;
             }
-            return true;
+            return !depois || depois(t, e);
         },
         erro);
     if (ok) return true;

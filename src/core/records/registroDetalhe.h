@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "core/records/registroBuffer.h"
 
 #include <QList>
@@ -38,6 +39,7 @@ private:
 
 // Posts the main row and then each child in one transaction of db: a failure anywhere rolls
 // everything back, leaves every buffer as it was before the call (still in edit, the changes
-// kept) and answers false with the reason. Children with no row open are skipped.
+// kept) and answers false with the reason. Children with no row open are skipped. depois, when
+// given, writes what goes with the rows (an item's first stock count) in the same transaction.
 bool gravarMestreDetalhe(const QSqlDatabase& db, RegistroBuffer& mestre, const QList<RegistroFilho*>& filhos,
-                         QString* erro = nullptr);
+                         QString* erro = nullptr, const std::function<bool(QSqlDatabase&, QString*)>& depois = {});

@@ -134,6 +134,7 @@ void registrarJanelasFinanceiro()
                                f->id = p.value(QStringLiteral("id")).toString();
                                f->caixaid = p.value(QStringLiteral("caixaid")).toString();
                                f->pessoaid = p.value(QStringLiteral("pessoaid")).toString();
+                               f->pessoaidPagar = p.value(QStringLiteral("pessoaidPagar")).toString();
                                f->comercioid = p.value(QStringLiteral("comercioid")).toString();
                                f->contratoid = p.value(QStringLiteral("contratoid")).toString();
                                f->projetoid = p.value(QStringLiteral("projetoid")).toString();

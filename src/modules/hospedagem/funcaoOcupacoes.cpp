@@ -2,10 +2,12 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/mensagens.h"
+#include "core/data/conexao/relogioServidor.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/records/conjuntoFilhos.h"
 #include "core/records/registroBuffer.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioStatus.h"
@@ -284,6 +286,15 @@ std::optional<SituacaoOcupacao> lerSituacaoOcupacao(const QSqlDatabase& db, cons
         return std::nullopt;
     }
     s.recebido = comercioTotalLancado(0, lancamentos);
+    if (!executarSQL(q,
+                     QStringLiteral("SELECT COALESCE(SUM(l.\"valor\" - COALESCE((SELECT SUM(b.\"valor\") FROM \"lancamentos\" b "
+                                    "WHERE b.\"quitacaoid\" = l.\"id\" AND b.\"status\" = 1), 0)), 0) FROM \"lancamentos\" l "
+                                    "WHERE l.\"comercioid\" = ? AND l.\"status\" = 1 AND l.\"operacao\" = ? "
+                                    "AND (l.\"quitacaoid\" IS NULL OR l.\"quitacaoid\" = '')"),
+                     {id, kOperacaoReceber}, erro) ||
+        !q.next())
+        return std::nullopt;
+    s.aReceberEmAberto = qMax(0.0, arredondarDinheiro(q.value(0).toDouble()));
     return s;
 }
 
@@ -350,6 +361,47 @@ ResultadoOcupacao gravarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupaca
     });
     if (!r.ok && ocupacao.estado() != RegistroBuffer::Estado::Fechado)
         ocupacao.definir(QStringLiteral("quantidade"), quantidadeAntes);
+    r.calculo = calculo;
+    return r;
+}
+
+ResultadoOcupacao prepararCheckout(const QSqlDatabase& db, RegistroBuffer& ocupacao, const TarifaOcupacao* tarifa,
+                                   int hospedesAtivos, const QString& clienteId)
+{
+    if (statusDe(ocupacao) != kOcupacaoOcupada || ocupacao.valor(QStringLiteral("entradaefetiva")).isNull())
+        return gravarOcupacao(db, ocupacao, tarifa, hospedesAtivos);
+    const QVariant saidaAntes = ocupacao.valor(QStringLiteral("saidaefetiva"));
+    const QVariant quantidadeAntes = ocupacao.valor(QStringLiteral("quantidade"));
+    const auto voltar = [&] {
+        if (ocupacao.estado() == RegistroBuffer::Estado::Fechado) return;
+        ocupacao.definir(QStringLiteral("saidaefetiva"), saidaAntes);
+        ocupacao.definir(QStringLiteral("quantidade"), quantidadeAntes);
+    };
+    if (saidaAntes.isNull()) ocupacao.definir(QStringLiteral("saidaefetiva"), agoraDoBanco());
+    const RecusaOcupacao recusa = validarOcupacao(kOcupacaoOcupada, momentosOcupacao(ocupacao));
+    if (recusa.recusada()) {
+        voltar();
+        return recusar(recusa);
+    }
+    const CalculoOcupacao calculo = recalcular(ocupacao, tarifa, hospedesAtivos);
+    ResultadoOcupacao r = postar(db, ocupacao, [&](QSqlDatabase& banco, QString* erro) {
+        QSqlQuery q(banco);
+        if (!executarSQL(q, QStringLiteral("SELECT COUNT(*) FROM \"comercios\" WHERE \"id\" = ?"), {ocupacao.id()}, erro) ||
+            !q.next())
+            return false;
+        const bool semVenda = q.value(0).toInt() == 0;
+        q.finish();
+        if (semVenda) {
+            AberturaDocumento a;
+            a.id = ocupacao.id();
+            a.pessoaId = clienteId;
+            const QString empresa = ocupacao.valor(QStringLiteral("empresaid")).toString();
+            if (!empresa.isEmpty()) a.empresaId = empresa;
+            if (abrirDocumento(banco, a, erro).isEmpty()) return false;
+        }
+        return linhaDoOcupado(banco, ocupacao, calculo, erro);
+    });
+    if (!r.ok) voltar();
     r.calculo = calculo;
     return r;
 }

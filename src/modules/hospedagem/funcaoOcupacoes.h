@@ -93,6 +93,9 @@ struct SituacaoOcupacao
     double linhaHospedagem = 0;
     bool temLinhaHospedagem = false;
     double recebido = 0;
+    // What the guest still owes of what was received: the part of the receivables ("a prazo")
+    // no settlement paid yet.
+    double aReceberEmAberto = 0;
     int hospedes = 0;
 };
 std::optional<SituacaoOcupacao> lerSituacaoOcupacao(const QSqlDatabase& db, const QString& id, QString* erro = nullptr);
@@ -120,6 +123,14 @@ struct ResultadoOcupacao
 // it is occupied, all in one transaction. The buffer is back in edit afterwards.
 ResultadoOcupacao gravarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupacao, const TarifaOcupacao* tarifa,
                                  int hospedes);
+
+// What the check-out does before it opens the stay's sale, so that the sale opens whole the
+// first time: an occupied stay with its entry gets its exit (now, by the database server's
+// clock) when none was typed, is counted, and its sale is made when it has none (its customer
+// clienteId, the stay's company) with the lodging line written in, all in one transaction with
+// the stay's save. Any other stay is saved as it is.
+ResultadoOcupacao prepararCheckout(const QSqlDatabase& db, RegistroBuffer& ocupacao, const TarifaOcupacao* tarifa,
+                                   int hospedes, const QString& clienteId);
 
 // Why the check-out cannot be done yet.
 struct BloqueioCheckout

@@ -45,26 +45,6 @@ QVariantMap linhaContagem(const QSqlDatabase& db, const QString& empresa, const 
     };
 }
 
-bool estoqueSaldoInicialEm(QSqlDatabase& db, const QString& quantidade, const QString& precoid,
-                           const QString& imovelid, double valor, QString* erro)
-{
-    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
-    if (quantidade.isEmpty() || precoid.isEmpty() || imovelid.isEmpty() || empresa.isEmpty()) return true;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"estoques\" WHERE \"precoid\" = ? AND \"imovelid\" = ? "
-                             "AND \"operacao\" = 0 AND \"status\" = 1"));
-    q.addBindValue(precoid);
-    q.addBindValue(imovelid);
-    if (!q.exec() || !q.next()) {
-        definirErro(erro, q.lastError().text());
-        return false;
-    }
-    if (q.value(0).toInt() > 0) return true;
-    QVariantMap linha = linhaContagem(db, empresa, imovelid, precoid, agoraDoBanco(),
-                                      quantidadeDoTexto(quantidade), valor, QStringLiteral("Contagem Inicial de Estoque."));
-    linha.insert("id", idContagemInicial(precoid, imovelid, empresa));
-    return !inserirLinha(db, QStringLiteral("estoques"), linha, erro).isEmpty();
-}
 
 // Creates the general category of the company (empty: the shared one) when it is missing.
 bool garantirCategoriaGeral(const QSqlDatabase& db, const QString& empresa)
@@ -123,6 +103,27 @@ QString idContagemInicial(const QString& precoid, const QString& imovelid, const
 }
 
 QString idCategoriaGeral(const QString& empresaid) { return gerarMD5(empresaid + QStringLiteral("categoriageral"), 1); }
+
+bool estoqueSaldoInicialEm(QSqlDatabase& db, const QString& quantidade, const QString& precoid,
+                           const QString& imovelid, double valor, QString* erro)
+{
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    if (quantidade.isEmpty() || precoid.isEmpty() || imovelid.isEmpty() || empresa.isEmpty()) return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"estoques\" WHERE \"precoid\" = ? AND \"imovelid\" = ? "
+                             "AND \"operacao\" = 0 AND \"status\" = 1"));
+    q.addBindValue(precoid);
+    q.addBindValue(imovelid);
+    if (!q.exec() || !q.next()) {
+        definirErro(erro, q.lastError().text());
+        return false;
+    }
+    if (q.value(0).toInt() > 0) return true;
+    QVariantMap linha = linhaContagem(db, empresa, imovelid, precoid, agoraDoBanco(),
+                                      quantidadeDoTexto(quantidade), valor, QStringLiteral("Contagem Inicial de Estoque."));
+    linha.insert("id", idContagemInicial(precoid, imovelid, empresa));
+    return !inserirLinha(db, QStringLiteral("estoques"), linha, erro).isEmpty();
+}
 
 bool estoqueSaldoInicial(const QString& quantidade, const QString& precoid, const QString& imovelid, double valor,
                          QString* erro)

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QSqlDatabase;
+
 // Counts and registers that keep the stock lists complete and short: the initial count of a
 // price, a fresh count equal to a balance (so later balances sum only what follows it), a zero
 // count for every price never counted at a property, and the general category that gives
@@ -20,6 +22,9 @@ QString idCategoriaGeral(const QString& empresaid);
 // taken by a row that is not an active count).
 bool estoqueSaldoInicial(const QString& quantidade, const QString& precoid, const QString& imovelid, double valor,
                          QString* erro = nullptr);
+// The same in the caller's transaction (the save that makes the price).
+bool estoqueSaldoInicialEm(QSqlDatabase& db, const QString& quantidade, const QString& precoid, const QString& imovelid,
+                           double valor, QString* erro = nullptr);
 
 // estoqueSaldoInicial for every price of the item (whatever its status), valued at the
 // price's purchase price; all of them or none.

@@ -607,23 +607,25 @@ CadastroItem::Resultado CadastroItem::gravar(const QSqlDatabase& db, const QStri
     const bool itemNovo = !gravado();
     // The item row is stamped at every save, changed or not.
     if (m_item->estado() == RegistroBuffer::Estado::Navegando) m_item->editar();
-    if (!gravarMestreDetalhe(db, *m_item, filhos(), &r.erro)) {
+    const bool contar = verificarPermissao(Permissao::AlterarEstoque, false);
+    // Each price gets its first count with the save that makes it: the item and what was
+    // typed as its stock are stored together or not at all.
+    const QList<RegistroBuffer*> contados = contar ? precos(inativos) : QList<RegistroBuffer*>{};
+    const auto contagens = [&](QSqlDatabase& t, QString* e) {
+        for (RegistroBuffer* p : contados)
+            if (!estoqueSaldoInicialEm(t, quantidadeTexto, p->id(), imovelId, p->valor("compra").toDouble(), e))
+                return false;
+        return true;
+    };
+    if (!gravarMestreDetalhe(db, *m_item, filhos(), &r.erro, contagens)) {
         if (m_precos.size() > precosAntes) m_precos.resize(precosAntes);
         else if (unicoAntes) *lista.first() = *unicoAntes;
         return r;
     }
     r.ok = true;
-    const bool contar = verificarPermissao(Permissao::AlterarEstoque, false);
     if (!contar && itemNovo) {
         const std::optional<double> qtd = lerValorCaixa(quantidadeTexto, true);
         if (qtd && !quantidadeIgual(*qtd, 0)) avisarSemPermissao(QStringLiteral("Alterar Estoque"));
-    }
-    for (RegistroBuffer* p : contar ? precos(inativos) : QList<RegistroBuffer*>{}) {
-        QString e;
-        if (!estoqueSaldoInicial(quantidadeTexto, p->id(), imovelId, p->valor("compra").toDouble(), &e)) {
-            r.erroEstoque = e;
-            break;
-        }
     }
     m_item->editar();
     for (const auto& p : m_precos) p->registro().editar();

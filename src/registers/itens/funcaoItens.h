@@ -190,7 +190,6 @@ public:
         bool ok = false;
         QString mensagem;    // a refused check, for the user
         QString erro;        // the database's text of a failed save
-        QString erroEstoque; // the initial counts failed (the save itself went through)
     };
     // The save of the record window: checks type and name; reads the price boxes; gives an item
     // without a listed price its first price (barcode of the item, the boxes' values, name one

@@ -22,6 +22,8 @@
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/bancoTeste.h"
+#include "support/esperarAte.h"
+#include "registers/itens/windows/uItensPesquisa.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -390,6 +392,30 @@ TEST_F(LocaisJanelas, TarifaInativaContinuaNaLista)
     p.findChild<QPushButton*>("btnExcluir")->click();
     EXPECT_EQ(p.modelo()->linhas(), 0);
     EXPECT_EQ(valor("SELECT \"status\" FROM \"ocupacoestarifas\"").toInt(), -2);
+}
+
+// The tariff's "Item da Nota Fiscal" offers only items without stock control: a stay is a
+// service, and its line would otherwise take a stocked product out at every check-out.
+TEST_F(LocaisJanelas, ItemDaNotaDaTarifaSemControleDeEstoque)
+{
+    executar({"INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"tipo\", \"status\", \"controlarestoque\") "
+              "VALUES ('cap', 'E1', 'CAPACITOR', 0, 1, 1)",
+              "INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"tipo\", \"status\", \"controlarestoque\") "
+              "VALUES ('hosp', 'E1', 'DIARIA', 1, 1, 0)",
+              "INSERT INTO \"itensprecos\" (\"id\", \"itemid\", \"nome\", \"status\") VALUES ('pcap', 'cap', ' ', 1)",
+              "INSERT INTO \"itensprecos\" (\"id\", \"itemid\", \"nome\", \"status\") VALUES ('phosp', 'hosp', ' ', 1)"});
+    TformOcupacoesTarifasFormulario f;
+    f.id = "t1";
+    ativarJanela(&f);
+    QStringList oferecidos;
+    quandoAbrirModal<TformItensPesquisa>([&](TformItensPesquisa* p) {
+        ASSERT_TRUE(esperarAte([&] { return !p->abrindo() && !p->filtrando(); }));
+        const QAbstractItemModel* vistos = p->grade()->model();
+        const int nome = p->modelo()->colunaDoCampo("nome");
+        for (int i = 0; i < vistos->rowCount(); ++i) oferecidos << vistos->index(i, nome).data().toString();
+    });
+    teclaEvento(f.controle("precoid"), Qt::Key_F9);
+    EXPECT_EQ(oferecidos, QStringList{"DIARIA"});
 }
 
 // The group picker lists the selected company's groups of its kind and hands back the pick;

@@ -16,11 +16,13 @@
 #include "registers/itens/windows/uItensFormulario.h"
 #include "registers/itens/windows/uItensFormularioPreco.h"
 #include "core/windows/relatorios/uRelatorioGenerico.h"
+#include "support/bancoTeste.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/mensagensRoteirizadas.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -115,6 +117,45 @@ TEST_F(ItensJanelas, NovoItemSalvoComSeusPrecos)
     // Esc closes without a question.
     f.reject();
     EXPECT_FALSE(f.isVisible());
+}
+
+// The "Qtd. Atual" typed for a new stock item is its first count, stored with the item at the
+// selected property; on a new installation with no property selected yet the property is chosen
+// first (the only one is taken at once), and a save whose property is not chosen stores nothing.
+TEST_F(ItensJanelas, QuantidadeDigitadaEhAPrimeiraContagem)
+{
+    const struct
+    {
+        const char* imovelSelecionado;
+        int imoveis;
+        bool salvo;
+    } casos[] = {{"M1", 1, true}, {"", 1, true}, {"", 2, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.imoveis) + c.imovelSelecionado);
+        for (const char* t : {"itens", "itensprecos", "estoques", "imoveis"}) executarSQL(banco(), QString("DELETE FROM \"%1\"").arg(t));
+        for (int n = 1; n <= c.imoveis; ++n)
+            executarSQL(banco(), "INSERT INTO \"imoveis\" (\"id\", \"empresaid\", \"nome\", \"status\") VALUES (?, 'E1', ?, 1)",
+                        {QString("M%1").arg(n), QString("LOJA %1").arg(n)});
+        SessaoGlobal.imovelId = c.imovelSelecionado;
+        TformItensFormulario f;
+        f.id = novoId();
+        ativarJanela(&f);
+        f.edNome->setText("CAPACITOR");
+        f.edPrecoVenda->setText("12");
+        f.edQuantidadeInicial->setText("20");
+        if (c.imoveis > 1) {
+            quandoAbrirModal<QDialog>([](QDialog* p) { p->reject(); });
+            msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Escolha o imóvel do estoque");
+        }
+        msgs->esperar(MensagensRoteirizadas::Tipo::Confirmar, "Este item está sem categoria", true);
+        teclaJanela(&f, Qt::Key_F4);
+        msgs->verificarConsumidas();
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itens\""), c.salvo ? 1 : 0);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"estoques\" WHERE \"quantidade\" = 20 AND \"imovelid\" = 'M1' AND "
+                         "\"operacao\" = 0 AND \"status\" = 1"),
+                  c.salvo ? 1 : 0);
+        f.reject();
+    }
 }
 
 // A price that is no amount is told by the box's name and stops the save: nothing of the item

@@ -8,6 +8,7 @@
 #include "support/tabelasDeTeste.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/base/campos/camposValor.h"
 #include "registers/categorias/windows/uCategoriasPesquisa.h"
 #include "registers/pessoas/windows/uPessoasFormulario.h"
 #include "registers/pessoas/windows/uPessoasPesquisa.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTest>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -417,4 +419,26 @@ TEST_F(PessoasJanelas, FiguraDaCategoriaEEnderecoDeEntrega)
     EXPECT_TRUE(f.registro().valor("categoriaid").isNull());
     EXPECT_EQ(cb->currentIndex(), -1);
     f.reject();
+}
+
+// Tab leaves "Data de Nascimento" for the next field, empty or filled, and what is typed next is
+// that field's: the phone digits of a company never become its birth date.
+TEST_F(PessoasJanelas, TabSaiDaDataDeNascimento)
+{
+    TformPessoasFormulario f;
+    f.id = "nova";
+    ativarJanela(&f);
+    auto* nascimento = f.controle<CampoData>("nascimento");
+    auto* limite = f.controle<QLineEdit>("limite");
+    ASSERT_TRUE(nascimento && limite);
+    for (const char* digitado : {"", "15031985"}) {
+        SCOPED_TRACE(digitado);
+        nascimento->setFocus();
+        QTest::keyClicks(nascimento, QString::fromLatin1(digitado));
+        QTest::keyClick(nascimento, Qt::Key_Tab);
+        EXPECT_TRUE(limite->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "1103");
+        EXPECT_EQ(nascimento->data(), *digitado ? QDate(1985, 3, 15) : QDate()) << nascimento->text().toStdString();
+        limite->clear();
+    }
 }

@@ -135,9 +135,24 @@ TformLancamentosFormulario::TformLancamentosFormulario(QWidget* pai)
     l->addWidget(lbValidacao);
     l->addWidget(checkRecibo);
     l->addWidget(barraBotoes());
-    connect(grupo("operacao"), &QButtonGroup::idToggled, this, [this](int, bool marcado) {
-        if (marcado) atualizarVisibilidade();
+    connect(grupo("operacao"), &QButtonGroup::idToggled, this, [this](int posicao, bool marcado) {
+        if (!marcado) return;
+        // The choice in the group's order (the record may take it after this handler).
+        seguirPessoaDaOperacao(operacoesDoFormulario().value(posicao, kOperacaoNenhuma));
+        atualizarVisibilidade();
     });
+}
+
+void TformLancamentosFormulario::seguirPessoaDaOperacao(int op)
+{
+    if (pessoaidPagar.isEmpty() || registro().estado() != RegistroBuffer::Estado::Inserindo) return;
+    const QString atual = registro().valor("pessoaid").toString();
+    if (atual != pessoaid && atual != pessoaidPagar) return; // a person the user picked stays
+    const QString pessoa = op == kOperacaoPagar || op == kOperacaoDebito ? pessoaidPagar : pessoaid;
+    if (pessoa == atual) return;
+    registro().definir("pessoaid", pessoa);
+    // Only the person's box: the operation's own is still being chosen.
+    if (auto* caixa = qobject_cast<CampoPesquisa*>(controle("pessoaid"))) caixa->definirId(pessoa);
 }
 
 QString TformLancamentosFormulario::permissao() const { return QString::fromUtf8(kPermissaoCadastrarLancamentos); }

@@ -26,6 +26,10 @@ public:
     QString caixaid, caixaorigemid, comercioid, contratoid, projetoid, osid, itemid, origemid, animalid, pessoaid;
     QString categoria, parcela, documento, formadepagamento, descricao;
     QString funcionarioid;
+    // The person of a new payable or debit, when the opener knows one apart from pessoaid (a
+    // contract: its provider, while pessoaid is its client). Choosing the operation switches
+    // between the two while the person is still one of them.
+    QString pessoaidPagar;
     double valor = 0;
     double comissao = 0;
     // The register boxes may be fixed by the opener (a withdrawal, a new entry of a register).
@@ -76,6 +80,7 @@ protected:
 
 private:
     void atualizarVisibilidade();
+    void seguirPessoaDaOperacao(int operacao);
     void montarVinculos(QWidget* pagina);
     void montarExtrasPrincipais();
     void montarDocumentos(QMenu* documentos);

@@ -105,7 +105,11 @@ void TformLancamentosGerar::montarPaginaDados()
         grupoOperacao->addButton(r, n++);
         lo->addWidget(r);
         connect(r, &QRadioButton::toggled, this, [this, c = codigo](bool marcado) {
-            if (marcado) operacao = c;
+            if (!marcado) return;
+            operacao = c;
+            if (pessoaidPagar.isEmpty() || m_pessoaEscolhida) return;
+            pessoaid = c == kOperacaoPagar || c == kOperacaoDebito ? pessoaidPagar : m_pessoaidReceber;
+            edPessoa->definirId(pessoaid);
         });
     }
     fd->addRow(operacoes);
@@ -190,7 +194,10 @@ void TformLancamentosGerar::montarPaginaVinculos()
         {.escolher = [](QWidget* p) { return escolherPessoa(p, false); }, .tabela = "pessoas", .textoVazio = "* Nenhum *"},
         vinculos);
     edPessoa->setObjectName(QStringLiteral("edPessoa"));
-    connect(edPessoa, &CampoPesquisa::idEscolhido, this, [this](const QString& id) { pessoaid = id; });
+    connect(edPessoa, &CampoPesquisa::idEscolhido, this, [this](const QString& id) {
+        pessoaid = id;
+        m_pessoaEscolhida = true;
+    });
     edFuncionario = new CampoPesquisa(
         {.escolher = [](QWidget* p) { return escolherPessoa(p, true); }, .tabela = "pessoas", .textoVazio = "* Nenhum *"},
         vinculos);
@@ -361,6 +368,7 @@ bool TformLancamentosGerar::aoPrimeiraExibicao()
     if (!exigirPermissao(Permissao::CadastrarLancamentosFinanceiros, true, this)) return false;
     if (!verificarPermissao(Permissao::EditarLancamentosFinanceiros, false))
         for (QWidget* w : std::initializer_list<QWidget*>{edEmissao, edComissao, edFuncionario}) w->setEnabled(false);
+    m_pessoaidReceber = pessoaid;
     selecionarOperacao(operacao);
     if (origemid.isEmpty()) origemid = novoId();
     if (funcionarioid.isEmpty()) funcionarioid = lerSessao(&TSessaoGlobal::usuarioId);
@@ -492,6 +500,7 @@ void abrirGeradorParcelas(QWidget* pai, const QVariantMap& campos)
     TformLancamentosGerar g(pai);
     g.comercioid = campos.value("comercioid").toString();
     g.pessoaid = campos.value("pessoaid").toString();
+    g.pessoaidPagar = campos.value("pessoaidPagar").toString();
     g.contratoid = campos.value("contratoid").toString();
     g.projetoid = campos.value("projetoid").toString();
     g.itemid = campos.value("itemid").toString();

@@ -30,6 +30,10 @@ public:
 
     int operacao = 0;
     QString origemid, caixaid, pessoaid, funcionarioid;
+    // The person of a payable or debit series, when the opener knows one apart from pessoaid
+    // (a contract: its provider, while pessoaid is its client). Choosing the operation switches
+    // between the two until the user picks a person.
+    QString pessoaidPagar;
     QString comercioid, contratoid, projetoid, osid, itemid, animalid;
 
     QTabWidget* abas;
@@ -105,11 +109,13 @@ private:
 
     QStringList m_geradas;
     bool m_atualizando = false;
+    QString m_pessoaidReceber; // the opener's pessoaid, kept while the operation switches
+    bool m_pessoaEscolhida = false;
     // The emission box was changed: the series keeps that time; untouched, it is made now.
     bool m_emissaoInformada = false;
 };
 
 // Opens the generator modally with those presets (the sale payments' "Parcelas" button and the
 // item's finance tab): the link fields by name, and "edPessoa", "edDescricao", "edValorTotal",
-// "edValorParcela", "GrupoOperacao" (0 receive, 1 pay).
+// "edValorParcela", "GrupoOperacao" (0 receive, 1 pay), "pessoaidPagar".
 void abrirGeradorParcelas(QWidget* pai, const QVariantMap& campos);

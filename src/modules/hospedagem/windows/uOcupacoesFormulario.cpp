@@ -717,16 +717,21 @@ void TformOcupacoesFormulario::removerHospede()
     salvarOcupacao();
 }
 
-void TformOcupacoesFormulario::abrirVenda(const QString& comercioId)
+void TformOcupacoesFormulario::abrirVenda(const QString& comercioId, const QString& pessoaId)
 {
     // The sale window is kept for the whole run: every field it reads is set.
-    ::abrirVenda(this, {.id = comercioId, .comanda = QStringLiteral("0")});
+    ::abrirVenda(this, {.id = comercioId, .comanda = QStringLiteral("0"), .pessoaid = pessoaId});
+}
+
+QString TformOcupacoesFormulario::primeiroHospede() const
+{
+    return gridHospedes->temLinhas() ? gridHospedes->modelo()->valor(0, "pessoaid").toString() : QString();
 }
 
 void TformOcupacoesFormulario::abrirVendaHospede()
 {
     if (!salvarOcupacao() || !gridHospedes->temLinhas()) return;
-    abrirVenda(gridHospedes->chaveAtual());
+    abrirVenda(gridHospedes->chaveAtual(), gridHospedes->valorAtual(QStringLiteral("pessoaid")).toString());
     carregarListas();
     mostrarResumo();
 }
@@ -734,7 +739,7 @@ void TformOcupacoesFormulario::abrirVendaHospede()
 void TformOcupacoesFormulario::abrirConsumo()
 {
     if (!salvarOcupacao() || !armazenada()) return;
-    abrirVenda(id);
+    abrirVenda(id, primeiroHospede());
     // A sale created just now takes the stay's lodging line.
     if (ocupacaoEmAberto(statusAtual())) salvarOcupacao();
     carregarListas();
@@ -778,6 +783,13 @@ void TformOcupacoesFormulario::finalizar()
     if (!verificarPermissao(Permissao::FinalizarRegistroOcupacoes, true)) return;
     if (!salvarOcupacao() || statusAtual() == kOcupacaoFinalizada) return;
     const QSqlDatabase db = formBanco().Banco();
+    // The sale opens whole the first time: its lodging line (and the exit, when none was typed)
+    // is written before it opens.
+    const ResultadoOcupacao preparo = prepararCheckout(db, registro(), tarifaEmVigor(), hospedesAtivos(), primeiroHospede());
+    if (!tratarResultado(preparo, QStringLiteral("Ocorreu um erro ao finalizar o registro de ocupação."))) return;
+    if (preparo.calculo.quantidade) m_calculo = preparo.calculo;
+    exibirRegistro();
+    mostrarResumo();
     BloqueioCheckout b = bloqueioCheckout(db, id);
     switch (b.motivo) {
     case BloqueioCheckout::Motivo::VendaAberta:
@@ -787,12 +799,14 @@ void TformOcupacoesFormulario::finalizar()
                                               "venda para conseguir finalizar o registro de ocupação!"));
         return;
     case BloqueioCheckout::Motivo::SemVenda: abrirConsumo(); return;
-    case BloqueioCheckout::Motivo::VendaHospedeAberta:
+    case BloqueioCheckout::Motivo::VendaHospedeAberta: {
         mensagens().avisar(mensagemVendaHospedeAberta(b.hospedeNome));
-        abrirVenda(b.hospedeId);
+        const int linha = gridHospedes->modelo()->localizar("id", b.hospedeId);
+        abrirVenda(b.hospedeId, linha >= 0 ? gridHospedes->modelo()->valor(linha, "pessoaid").toString() : QString());
         carregarListas();
         mostrarResumo();
         return;
+    }
     case BloqueioCheckout::Motivo::Falhou:
         mensagens().erro(comSuporte(QStringLiteral("Ocorreu um erro ao finalizar o registro de ocupação."), b.erro));
         return;
@@ -861,15 +875,17 @@ void TformOcupacoesFormulario::trocarQuarto()
 
 void TformOcupacoesFormulario::imprimirCupom()
 {
-    // The receipt's "TOTAL A PAGAR" is the sale's total less what its entries settled: what the
-    // guest still owes, read as it stands now (after the check-out's payments).
+    // The receipt's "TOTAL A PAGAR" is the sale's total less what its entries settled (a
+    // receivable only for what its settlements paid): what the guest still owes, read as it
+    // stands now (after the check-out's payments).
     QString erro;
     const std::optional<SituacaoOcupacao> s = lerSituacaoOcupacao(formBanco().Banco(), id, &erro);
     if (!s) {
         mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao ler os valores da ocupação."), erro));
         return;
     }
-    abrirCupom(this, id, s->totalVenda.value_or(0), s->recebido, QStringLiteral("CupomNaoFiscal"));
+    abrirCupom(this, id, s->totalVenda.value_or(0), arredondarDinheiro(s->recebido - s->aReceberEmAberto),
+               QStringLiteral("CupomNaoFiscal"));
 }
 
 void TformOcupacoesFormulario::abrirFNRH()

@@ -154,7 +154,10 @@ private:
     int hospedesAtivos() const;
     bool tratarResultado(const ResultadoOcupacao& r, const QString& mensagemErro);
     void mostrarRecusa(const RecusaOcupacao& r);
-    void abrirVenda(const QString& id);
+    // The sale window on the stay's sale or a guest's: a new one is made for its customer.
+    void abrirVenda(const QString& id, const QString& pessoaId);
+    // The stay's customer: its first guest (empty: none yet).
+    QString primeiroHospede() const;
     void preencherAgora(QDateTimeEdit* campo, const QString& coluna);
     void carregarTarifas();
 

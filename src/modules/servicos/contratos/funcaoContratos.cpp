@@ -33,6 +33,11 @@ QString nomeAutomaticoContrato(const QString& numero, const QString& pessoa)
     return QStringLiteral("CONTRATO N°") + numero + QStringLiteral(" COM ") + pessoa;
 }
 
+QString pessoaDoLancamentoContrato(int operacao, const QString& contratanteId, const QString& contratadoId)
+{
+    return operacao == kOperacaoPagar || operacao == kOperacaoDebito ? contratadoId : contratanteId;
+}
+
 int statusRemocaoOperacional(int statusContrato)
 {
     return statusContrato == kContratoCancelado ? kContratoExcluido : kContratoCancelado;

@@ -41,6 +41,12 @@ RecusaContrato validarContrato(const QString& nome, const QVariant& datainicial,
 // The name a nameless contract takes when its first person is picked: "CONTRATO N°12/2025 COM ANA".
 QString nomeAutomaticoContrato(const QString& numero, const QString& pessoa);
 
+// The person of a contract's entry: what the firm receives (a receivable, a credit) comes from
+// the first person, the client; what it pays (a payable, a debit) goes to the second, the
+// provider, as when the firm is itself the client of a contract. An entry whose operation is
+// not chosen yet counts as received.
+QString pessoaDoLancamentoContrato(int operacao, const QString& contratanteId, const QString& contratadoId);
+
 // The removal of a task or order from a contract's lists: removed for good (-2) from a
 // cancelled contract, cancelled (-1) from any other.
 int statusRemocaoOperacional(int statusContrato);

@@ -62,7 +62,8 @@ void abrirLancamento(QWidget* pai, const AberturaLancamento& l)
     // Only the links given: an entry of an animal, say, is given no register.
     QVariantMap p{{QStringLiteral("id"), l.id}};
     const std::pair<const char*, const QString*> vinculos[] = {
-        {"caixaid", &l.caixaid}, {"pessoaid", &l.pessoaid}, {"comercioid", &l.comercioid},
+        {"caixaid", &l.caixaid}, {"pessoaid", &l.pessoaid}, {"pessoaidPagar", &l.pessoaidPagar},
+        {"comercioid", &l.comercioid},
         {"contratoid", &l.contratoid}, {"projetoid", &l.projetoid}, {"osid", &l.osid},
         {"animalid", &l.animalid}};
     for (const auto& [chave, valor] : vinculos)

@@ -36,6 +36,7 @@ struct AberturaLancamento
     QString id;
     QString caixaid;
     QString pessoaid;
+    QString pessoaidPagar; // the person of a payable, when it differs (a contract's provider)
     QString comercioid;
     QString contratoid;
     QString projetoid;

@@ -22,7 +22,12 @@ PesquisaCampo itemDaNota()
     p.textoVazio = QStringLiteral("* NENHUM (a hospedagem não sai em nota fiscal) *");
     p.escolher = [](QWidget* pai) {
         TformItensPesquisa* itens = formItensPesquisa(pai);
-        const QString itemId = escolherNaPesquisa<TformItensPesquisa>(*itens, [](TformItensPesquisa& i) { i.limparFiltros(); });
+        // A stay is a service: its line takes nothing out of stock, so only items without
+        // stock control are offered.
+        const QString itemId = escolherNaPesquisa<TformItensPesquisa>(*itens, [](TformItensPesquisa& i) {
+            i.limparFiltros();
+            i.controlarestoque = QStringLiteral("0");
+        });
         if (itemId.isEmpty()) return QString();
         TformPrecosEscolha precos(pai);
         precos.itemid = itemId;

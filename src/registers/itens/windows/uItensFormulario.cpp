@@ -32,6 +32,7 @@
 #include "registers/itens/windows/uItensFormularioInsumo.h"
 #include "registers/itens/windows/uItensFormularioPreco.h"
 #include "registers/itens/windows/uItensOnline.h"
+#include "registers/imoveis/windows/uImoveisPesquisa.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -1209,6 +1210,18 @@ bool TformItensFormulario::validar()
         }
         m_semCategoriaAceito = true;
     }
+    // The first count is kept at the selected property; with none selected yet (a new
+    // installation) it is chosen here, as a sale asks for it, instead of the count being lost.
+    const std::optional<double> quantidade = edQuantidadeInicial->isEnabled() ? edQuantidadeInicial->valor() : std::nullopt;
+    if (!m_cadastro.gravado() && quantidade && !quantidadeIgual(*quantidade, 0) &&
+        lerSessao(&TSessaoGlobal::imovelId).isEmpty() && verificarPermissao(Permissao::AlterarEstoque, false)) {
+        trocarImovel(this);
+        if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) {
+            mensagens().avisar(QStringLiteral("Escolha o imóvel do estoque para registrar a quantidade atual deste item."));
+            edQuantidadeInicial->setFocus();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -1223,9 +1236,6 @@ bool TformItensFormulario::gravarRegistro(QString* erro)
         if (erro) *erro = r.mensagem.isEmpty() ? r.erro : r.mensagem;
         return false;
     }
-    if (!r.erroEstoque.isEmpty())
-        mensagens().erro("Houve um erro ao atualizar saldo em estoque\r\r" + r.erroEstoque +
-                         "\r\rVerifique se sua versão está atualizada. Caso o problema continue, entre em contato com o suporte!");
     if (primeira) btnSalvar->setText(QStringLiteral("Salvo [F4]"));
     // The variant shown was handed over before the save and is stored now: its copy, read
     // before, is dropped instead of going back over the row as stored.

@@ -595,7 +595,12 @@ void TformComerciosFormulario::aoCarregar()
         "FROM \"comercios\" c WHERE c.\"id\" = ?"));
     nomes.addBindValue(id);
     const bool comNomes = nomes.exec() && nomes.next();
-    edPessoa->setText(comNomes ? nomes.value(0).toString() : QString());
+    // A new document is not stored yet: the customer it was opened for (a service order's, a
+    // stay's guest) is named from the row in memory.
+    const QString cliente = registro().valor("pessoaid").toString();
+    edPessoa->setText(comNomes            ? nomes.value(0).toString()
+                      : cliente.isEmpty() ? QString()
+                                          : obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), cliente, QString()));
     edImovel->setText(comNomes ? nomes.value(1).toString() : QString());
     lbvendedor->setText(comNomes ? nomes.value(2).toString() : QString());
     edComanda->setText(registro().valor("comanda").toString());

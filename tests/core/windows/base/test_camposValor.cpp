@@ -188,3 +188,62 @@ TEST_F(CamposValor, DataDigitadaNoCampoVazioFica)
     EXPECT_EQ(campo->calendarWidget()->monthShown(), QDate::currentDate().month());
     EXPECT_TRUE(campo->data().isNull()); // looking at the calendar picks no date
 }
+
+// A date-time box keeps what was typed, with or without its separators, into an empty box and
+// into a filled one entered by a click or by Tab; Tab then leaves it for the next field, and the
+// calendar of an empty box opens at this month. A date box typed into when filled does the same.
+TEST_F(CamposValor, DataHoraDigitadaFica)
+{
+    const QDateTime antes(QDate(2025, 1, 5), QTime(9, 30, 15));
+    enum class Entrada { Vazia, Clique, Tab };
+    const struct
+    {
+        Entrada entrada;
+        const char* digitado;
+    } casos[] = {{Entrada::Vazia, "24/12/2026 14:00"}, {Entrada::Vazia, "241220261400"},
+                 {Entrada::Clique, "241220261400"},    {Entrada::Clique, "24/12/2026 14:00"},
+                 {Entrada::Tab, "241220261400"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.digitado) + " " + std::to_string(static_cast<int>(c.entrada)));
+        QDialog janela;
+        auto* layout = new QVBoxLayout(&janela);
+        auto* antesDela = new QLineEdit(&janela);
+        auto* campo = new CampoDataHora(&janela);
+        auto* depois = new QLineEdit(&janela);
+        for (QWidget* w : {static_cast<QWidget*>(antesDela), static_cast<QWidget*>(campo), static_cast<QWidget*>(depois)})
+            layout->addWidget(w);
+        ativarJanela(&janela);
+        EXPECT_EQ(campo->text().trimmed(), "");
+        if (c.entrada != Entrada::Vazia) campo->setDateTime(antes);
+        if (c.entrada == Entrada::Tab) {
+            antesDela->setFocus();
+            QTest::keyClick(antesDela, Qt::Key_Tab);
+        } else {
+            QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(campo->width() / 3, campo->height() / 2));
+        }
+        ASSERT_TRUE(campo->hasFocus());
+        QTest::keyClicks(campo, QString::fromLatin1(c.digitado));
+        EXPECT_EQ(campo->dateTime(), QDateTime(QDate(2026, 12, 24), QTime(14, 0))) << campo->text().toStdString();
+        QTest::keyClick(campo, Qt::Key_Tab);
+        EXPECT_TRUE(depois->hasFocus());
+        EXPECT_EQ(campo->dateTime(), QDateTime(QDate(2026, 12, 24), QTime(14, 0)));
+    }
+    QDialog janela;
+    auto* layout = new QVBoxLayout(&janela);
+    auto* campo = new CampoDataHora(&janela);
+    auto* data = new CampoData(QDate(2025, 1, 5), &janela, true);
+    auto* depois = new QLineEdit(&janela);
+    for (QWidget* w : {static_cast<QWidget*>(campo), static_cast<QWidget*>(data), static_cast<QWidget*>(depois)})
+        layout->addWidget(w);
+    ativarJanela(&janela);
+    campo->calendarWidget()->window()->show();
+    EXPECT_EQ(campo->calendarWidget()->yearShown(), QDate::currentDate().year());
+    EXPECT_EQ(campo->calendarWidget()->monthShown(), QDate::currentDate().month());
+    EXPECT_EQ(campo->date(), kDataVazia);
+    campo->calendarWidget()->window()->hide();
+    QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(data->width() / 3, data->height() / 2));
+    QTest::keyClicks(data, "15031985");
+    EXPECT_EQ(data->data(), QDate(1985, 3, 15)) << data->text().toStdString();
+    QTest::keyClick(data, Qt::Key_Tab);
+    EXPECT_TRUE(depois->hasFocus());
+}

@@ -10,6 +10,9 @@
 #include "modules/hospedagem/windows/uOcupacoesPesquisa.h"
 #include "registers/imoveis/windows/uComodosPesquisa.h"
 #include "sales/impressao/funcaoCupomTexto.h"
+#include "sales/documento/windows/uComerciosFormulario.h"
+#include "sales/windows/janelasVendas.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
@@ -468,4 +471,71 @@ TEST_F(HospedagemJanelas, SaidaRecalculaEGradeDeHospedes)
     EXPECT_EQ(f.edQuantidade->text(), "2");
     EXPECT_EQ(f.edTotalHospedagem->text(), "R$ 200,00");
     EXPECT_DOUBLE_EQ(coluna("quantidade", "os").toDouble(), 2);
+}
+
+// A stay without consumption and without a typed exit, checked out through the sale window
+// itself: the first check-out gives the stay its exit and opens its sale with the lodging line
+// and the guest as customer; closed unpaid, the next check-out opens the same charge again; the
+// sale closed with the amount left on a receivable, the check-out finishes and the receipt asks
+// for what is owed.
+TEST_F(HospedagemJanelas, CheckoutCobraAHospedagemNaPrimeiraVez)
+{
+    registrarJanelasVendas();
+    QStringList cupons;
+    ganchosMenu().registrarJanela("TformComerciosCupom", [&](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
+        return new JanelaDeTeste([this, p, &cupons] {
+            DadosCupom d;
+            ASSERT_TRUE(carregarDadosCupom(banco(), p.value("comercioid").toString(), true, VarianteCupom::Desktop, &d));
+            OpcoesCupom o;
+            o.total = p.value("total").toDouble();
+            o.totallancado = p.value("totallancado").toDouble();
+            o.qtdcolunas = 40;
+            cupons << gerarTextoCupom(d, d.itens, o);
+        });
+    });
+    executarSQL(banco(), "INSERT INTO \"imoveis\" (\"id\", \"empresaid\", \"nome\", \"status\") VALUES ('M1', 'E1', 'POUSADA', 1)");
+    SessaoGlobal.imovelId = "M1";
+    executarSQL(banco(),
+                "INSERT INTO \"ocupacoes\" (\"id\", \"empresaid\", \"localid\", \"tarifaid\", \"status\", \"entradaefetiva\") "
+                "VALUES ('oc', 'E1', 'q1', 't1', 0, ?)",
+                {QDateTime(QDate::currentDate().addDays(-2), QTime(8, 0))});
+    executarSQL(banco(), "INSERT INTO \"ocupacoespessoas\" (\"id\", \"ocupacaoid\", \"pessoaid\", \"status\") "
+                         "VALUES ('h1', 'oc', 'p1', 1)");
+    TformOcupacoesFormulario f;
+    f.id = "oc";
+    ativarJanela(&f);
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        QStringList linhas;
+        QString cliente;
+        quandoAbrirModal<TformComerciosFormulario>([&](TformComerciosFormulario* v) {
+            for (int i = 0; i < v->GridItens->modelo()->linhas(); ++i)
+                linhas << v->GridItens->modelo()->valor(i, "descricao").toString();
+            cliente = v->edPessoa->text();
+        });
+        msgs->esperar(Tipo::Avisar, "AVISO: O consumo continua em aberto...");
+        f.btnFinalizar->click();
+        msgs->verificarConsumidas();
+        EXPECT_EQ(linhas, QStringList{"HOSPEDAGEM"});
+        EXPECT_EQ(cliente, "ANA");
+        EXPECT_FALSE(coluna("saidaefetiva", "oc").isNull());
+        EXPECT_EQ(coluna("status", "oc").toInt(), kOcupacaoOcupada);
+    }
+    const double total = valorSQL(banco(), "SELECT \"total\" FROM \"comercios\" WHERE \"id\" = 'oc'").toDouble();
+    EXPECT_GT(total, 0);
+    EXPECT_DOUBLE_EQ(valorSQL(banco(), "SELECT \"vendatotal\" FROM \"comerciositens\" WHERE \"id\" = 'oc'").toDouble(), total);
+    EXPECT_EQ(valorSQL(banco(), "SELECT \"pessoaid\" FROM \"comercios\" WHERE \"id\" = 'oc'").toString(), "p1");
+
+    // Closed with the whole amount on a receivable not paid yet.
+    executarSQL(banco(), "INSERT INTO \"lancamentos\" (\"id\", \"comercioid\", \"operacao\", \"valor\", \"status\", "
+                         "\"vencimento\", \"parcela\") VALUES ('rc', 'oc', 2, ?, 1, ?, '1/1')",
+                {total, QDate::currentDate().addDays(30)});
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'oc'");
+    msgs->esperar(Tipo::Informar, "Registro de Ocupação Finalizado com Sucesso!");
+    quandoAbrirModal<TformOcupacoesFNRH>([](TformOcupacoesFNRH*) {});
+    f.btnFinalizar->click();
+    EXPECT_EQ(coluna("status", "oc").toInt(), kOcupacaoLimpeza);
+    ASSERT_EQ(cupons.size(), 1);
+    EXPECT_TRUE(cupons[0].contains(QRegularExpression("TOTAL A PAGAR: +" + QRegularExpression::escape(floatParaMoeda(total)))))
+        << cupons[0].toStdString();
 }

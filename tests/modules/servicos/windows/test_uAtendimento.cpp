@@ -22,7 +22,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QDateTimeEdit>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -397,4 +399,29 @@ TEST_F(AtendimentoJanelas, PesquisaSoDoProprioProfissional)
     p.rgStatus->button(0)->click();
     EXPECT_EQ(p.modelo()->linhas(), 1);
     msgs->verificarConsumidas();
+}
+
+// "Data/Hora Inicial" keeps what is typed: digits alone into the empty box, the written form
+// into the filled box after a click; the record holds the moment typed, and Tab goes on.
+TEST_F(AtendimentoJanelas, DataHoraDigitadaNoAgendamento)
+{
+    TformAgendaFormulario f;
+    f.id = "A1";
+    ativarJanela(&f);
+    QDateTimeEdit* caixa = f.edDataInicial;
+    const struct
+    {
+        const char* digitado;
+        QDateTime esperado;
+    } casos[] = {{"241220261400", QDateTime(QDate(2026, 12, 24), QTime(14, 0))},
+                 {"25/12/2026 09:30", QDateTime(QDate(2026, 12, 25), QTime(9, 30))}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(caixa->width() / 3, caixa->height() / 2));
+        ASSERT_TRUE(caixa->hasFocus());
+        QTest::keyClicks(caixa, QString::fromLatin1(c.digitado));
+        QTest::keyClick(caixa, Qt::Key_Tab);
+        EXPECT_FALSE(caixa->hasFocus());
+        EXPECT_EQ(f.registro().valor("datainicial").toDateTime(), c.esperado) << caixa->text().toStdString();
+    }
 }

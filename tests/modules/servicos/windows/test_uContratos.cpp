@@ -20,6 +20,11 @@
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "modules/janelaDeTeste.h"
+#include "finance/lancamentos/windows/uLancamentosFormulario.h"
+#include "finance/lancamentos/windows/uLancamentosGerar.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/caixas/funcaoCaixas.h"
+#include "finance/windows/janelasFinanceiro.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -135,7 +140,8 @@ TEST_F(ContratosJanelas, ContratoComVinculosLancamentosQuitadosImpresso)
     f.btnGerar->click();
     ASSERT_EQ(geracoes.size(), 1);
     EXPECT_EQ(geracoes[0].value("edValorTotal").toString(), "1.500,00");
-    EXPECT_EQ(geracoes[0].value("edPessoa").toString(), "BRUNO");
+    EXPECT_EQ(geracoes[0].value("pessoaid").toString(), "p1");
+    EXPECT_EQ(geracoes[0].value("pessoaidPagar").toString(), "p2");
     EXPECT_DOUBLE_EQ(coluna("contratos", "C1", "valor").toDouble(), 1500);
     EXPECT_EQ(f.lancamentosVisiveis(), 3);
 
@@ -179,6 +185,77 @@ TEST_F(ContratosJanelas, ContratoComVinculosLancamentosQuitadosImpresso)
     teclaEvento(&f, Qt::Key_Escape);
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(coluna("contratos", "C1", "numero").toString(), "12/2025");
+    msgs->verificarConsumidas();
+}
+
+// A contract's billing, through the generator and the entry window themselves: a receivable
+// series goes to the client (first person), the generator's links page shows the contract; a
+// payable goes to the provider; a person picked in the generator stays whatever the operation.
+TEST_F(ContratosJanelas, CobrancaDoContratoVaiParaOCliente)
+{
+    executarSQL(banco(), "INSERT INTO \"contratos\" (\"id\", \"empresaid\", \"nome\", \"datainicial\", \"status\", "
+                         "\"valor\", \"contratanteid\", \"contratadoid\") VALUES ('C1', 'E1', 'MANUTENÇÃO AURORA', ?, 1, "
+                         "4200, 'p1', 'p2')",
+                {QDate::currentDate()});
+    // The one open register, taken by the generator without its list.
+    executarSQL(banco(), "INSERT INTO \"caixas\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"status\") "
+                         "VALUES ('CX', 'E1', '1', 'CAIXA', 0)");
+    executarSQL(banco(), "INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"caixaid\", \"operacao\", \"valor\", "
+                         "\"status\", \"emissao\", \"categoria\") VALUES ('AB', 'E1', 'CX', 3, 0, 1, ?, ?)",
+                {QDateTime::currentDateTime().addSecs(-3600), QString::fromLatin1(kCategoriaAberturaCaixa)});
+    registrarJanelasFinanceiro();
+    ganchosVendas().gerarParcelas = [](QWidget* pai, const QVariantMap& c) { abrirGeradorParcelas(pai, c); };
+    TformContratosFormulario f;
+    f.id = "C1";
+    ativarJanela(&f);
+    const struct
+    {
+        int operacao; // the option clicked, in the window's order: Receber, Pagar
+        bool escolher; // a person picked in the links page
+        const char* pessoa;
+        const char* nome;
+    } casos[] = {{0, false, "p1", "ANA"}, {1, false, "p2", "BRUNO"}, {1, true, "p1", "ANA"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.operacao * 10 + c.escolher);
+        executarSQL(banco(), "DELETE FROM \"lancamentos\" WHERE \"contratoid\" = 'C1'");
+        quandoAbrirModal<TformLancamentosGerar>([&](TformLancamentosGerar* g) {
+            EXPECT_EQ(g->edPessoa->text(), "ANA"); // no operation yet: the client
+            g->grupoOperacao->button(1 - c.operacao)->click();
+            g->grupoOperacao->button(c.operacao)->click();
+            g->edCategoria->setCurrentText("CONTRATOS");
+            g->edQuantidade->setText("12");
+            g->edCiclo->setCurrentIndex(4); // Mensal
+            g->edDescricao->setPlainText("Manutenção mensal");
+            g->btnContinuar->click();
+            EXPECT_EQ(g->edContrato->text(), "MANUTENÇÃO AURORA");
+            EXPECT_EQ(g->edPessoa->text(), c.escolher ? "BRUNO" : c.nome);
+            if (c.escolher) {
+                g->edPessoa->definirId("p1");
+                emit g->edPessoa->idEscolhido("p1");
+                g->grupoOperacao->button(0)->click();
+                g->grupoOperacao->button(1)->click();
+            }
+            EXPECT_EQ(g->edPessoa->text(), c.nome);
+            EXPECT_TRUE(g->confirmarGeracao());
+        });
+        f.btnGerar->click();
+        EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"lancamentos\" WHERE \"contratoid\" = 'C1' AND \"pessoaid\" = ? "
+                                    "AND \"status\" = 1",
+                           {c.pessoa})
+                      .toInt(),
+                  12);
+        EXPECT_DOUBLE_EQ(valorSQL(banco(), "SELECT SUM(\"valor\") FROM \"lancamentos\" WHERE \"contratoid\" = 'C1'").toDouble(),
+                         4200);
+    }
+    // A single entry of the contract: the client for a receivable, the provider for a payable.
+    quandoAbrirModal<TformLancamentosFormulario>([](TformLancamentosFormulario* l) {
+        const QString pessoas[] = {"p1", "p2", "p1"};
+        for (int i = 0; i < 3; ++i) {
+            l->grupo("operacao")->button(operacoesDoFormulario().indexOf(i == 1 ? kOperacaoPagar : kOperacaoReceber))->click();
+            EXPECT_EQ(l->registro().valor("pessoaid").toString(), pessoas[i]) << i;
+        }
+    });
+    f.btnAdicionar->click();
     msgs->verificarConsumidas();
 }
 

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -197,6 +198,56 @@ TEST_F(ServicosJanelas, OrdemComTarefasVendaELancamentoEncerrada)
     EXPECT_EQ(colunaOs("sincronizado").toInt(), 0);
     EXPECT_EQ(colunaOs("descricao").toString(), "Manutenção do ar");
     msgs->verificarConsumidas();
+}
+
+// A task whose description was typed is kept however its window closes (its button, Esc, with
+// the description still focused or not), and the order then refuses to close while it is pending.
+TEST_F(ServicosJanelas, TarefaDigitadaFicaEPrendeAOrdem)
+{
+    const struct
+    {
+        const char* nome;
+        bool focoNaDescricao;
+        std::function<void(TformTarefasFormulario*)> fechar;
+    } casos[] = {
+        {"botão", true, [](TformTarefasFormulario* t) { QTest::mouseClick(t->btnFechar, Qt::LeftButton); }},
+        {"Esc", true, [](TformTarefasFormulario* t) { teclaEvento(t->edDescricao, Qt::Key_Escape); }},
+        {"Esc fora", false, [](TformTarefasFormulario* t) { teclaEvento(t, Qt::Key_Escape); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executarSQL(banco(), "DELETE FROM \"os\"");
+        executarSQL(banco(), "DELETE FROM \"tarefas\"");
+        TformOsFormulario f;
+        f.id = "OS1";
+        ativarJanela(&f);
+        f.edDescricao->setPlainText("Conserto da TV");
+        quandoAbrirModal<TformTarefasFormulario>([&c](TformTarefasFormulario* t) {
+            t->edDescricao->setFocus();
+            digitarTexto(t->edDescricao, "Trocar capacitor");
+            if (!c.focoNaDescricao) t->obsagora->setFocus();
+            c.fechar(t);
+            QTRY_VERIFY(!t->isVisible());
+        });
+        f.btnAdicionarTarefa->click();
+        EXPECT_EQ(f.gridTarefas->modelo()->linhas(), 1);
+        EXPECT_EQ(valorSQL(banco(), "SELECT \"descricao\" FROM \"tarefas\" WHERE \"osid\" = 'OS1' AND \"status\" = 0")
+                      .toString(),
+                  "Trocar capacitor");
+        msgs->esperar(Tipo::Avisar, "não pode existir tarefas pendentes!");
+        f.btnEncerrar->click();
+        EXPECT_EQ(colunaOs("status").toInt(), 0);
+        EXPECT_TRUE(f.isVisible());
+        msgs->verificarConsumidas();
+        f.btnFechar->click();
+    }
+    // A task left without a description is still dropped.
+    TformOsFormulario f;
+    f.id = "OS1";
+    ativarJanela(&f);
+    quandoAbrirModal<TformTarefasFormulario>([](TformTarefasFormulario* t) { t->btnFechar->click(); });
+    f.btnAdicionarTarefa->click();
+    EXPECT_EQ(f.gridTarefas->modelo()->linhas(), 1);
 }
 
 // A new order closed untouched is not stored; closing a new one is checked like a save; the

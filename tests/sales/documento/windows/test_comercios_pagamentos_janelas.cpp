@@ -1,3 +1,4 @@
+#include "core/text/codigos/funcaoUUID.h"
 #include "finance/pagamentos/funcaoPix.h"
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/ganchos.h"
@@ -446,4 +447,26 @@ TEST_F(PagamentosJanelas, TEFAprovadoSegueParaODocumentoPadrao)
     EXPECT_EQ(documentos.size(), 1);
     EXPECT_FALSE(janela->isVisible());
     EXPECT_EQ(doc("v1")["status"].toInt(), kStatusComercioFinalizado);
+}
+
+// A document opened for a customer (a service order's or a stay's sale, not stored yet) shows
+// the customer in "Cliente [F9]" and hands it to the payment's "Pessoa [F9]"; stored, it
+// carries the customer.
+TEST_F(PagamentosJanelas, DocumentoAbertoParaUmClienteOMostra)
+{
+    pessoa("P1");
+    const QString id = novoId();
+    janela->id = id;
+    janela->tipo = kTipoComercioVenda;
+    janela->pessoaid = "P1";
+    ativarJanela(janela);
+    EXPECT_EQ(janela->edPessoa->text(), "PESSOA P1");
+    linhaDoc("l2", id, "p1", 1, 50);
+    janela->abas->setCurrentIndex(1);
+    QString pessoaDoPagamento;
+    quandoAbrirModal<TformComerciosLancamento>([&](TformComerciosLancamento* d) { pessoaDoPagamento = d->edPessoa->text(); });
+    janela->pagamentos->btnDinheiro->click();
+    EXPECT_EQ(pessoaDoPagamento, "PESSOA P1");
+    janela->reject();
+    EXPECT_EQ(valorSQL(banco(), "SELECT \"pessoaid\" FROM \"comercios\" WHERE \"id\" = ?", {id}).toString(), "P1");
 }

@@ -58,6 +58,13 @@ public:
             break;
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
+            // Tab leaves a date box as any other field, instead of walking its sections.
+            if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && qobject_cast<QDateTimeEdit*>(w) &&
+                !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                QKeyEvent tab(QEvent::KeyPress, k->key(), k->modifiers());
+                QCoreApplication::sendEvent(w->window(), &tab);
+                return true;
+            }
             if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) break;
             // What the window does on Enter in this control comes before moving on.
             if (oferecerEnter(w, k->modifiers())) return true;

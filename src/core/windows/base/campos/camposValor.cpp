@@ -61,6 +61,36 @@ QString CampoNumero::textoDe(double v) const
 
 void CampoNumero::definirValor(double v) { setText(textoDe(v)); }
 
+bool DigitacaoData::antesDaTecla(QDateTimeEdit* caixa, QLineEdit* texto, QKeyEvent* e, bool vazio)
+{
+    const QString t = e->text();
+    const bool digito = !t.isEmpty() && t.at(0).isDigit();
+    const bool recomecar = m_recomecar;
+    m_recomecar = false;
+    if (m_avancouNoDigito && (t == QLatin1String("/") || t == QLatin1String(":") || t == QLatin1String(" "))) {
+        m_avancouNoDigito = false;
+        e->accept();
+        return true;
+    }
+    if (digito && vazio) {
+        caixa->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        caixa->setSelectedSection(caixa->sectionAt(0));
+    } else if (digito && recomecar &&
+               (!texto->hasSelectedText() || texto->selectedText() == texto->text() || caixa->currentSectionIndex() == 0)) {
+        const QDateTime atual = caixa->dateTime();
+        caixa->setDateTime(QDateTime(atual.date(), QTime(atual.time().hour(), atual.time().minute())));
+        caixa->setSelectedSection(caixa->sectionAt(0));
+    }
+    m_secaoAntes = caixa->currentSection();
+    return false;
+}
+
+void DigitacaoData::depoisDaTecla(QDateTimeEdit* caixa, QKeyEvent* e)
+{
+    const bool digito = !e->text().isEmpty() && e->text().at(0).isDigit();
+    m_avancouNoDigito = digito && caixa->currentSection() != m_secaoAntes;
+}
+
 CampoData::CampoData(const QDate& inicial, QWidget* pai, bool vazioPermitido)
     : QDateEdit(pai)
     , m_vazioPermitido(vazioPermitido)
@@ -78,20 +108,25 @@ CampoData::CampoData(const QDate& inicial, QWidget* pai, bool vazioPermitido)
 
 void CampoData::keyPressEvent(QKeyEvent* e)
 {
-    const bool digito = !e->text().isEmpty() && e->text().at(0).isDigit();
-    if (e->text() == QLatin1String("/") && m_avancouNoDigito) {
-        m_avancouNoDigito = false;
-        e->accept();
-        return;
-    }
-    if (digito && vazio()) {
-        setDate(QDate::currentDate());
-        setSelectedSection(QDateTimeEdit::DaySection);
-    }
-    const QDateTimeEdit::Section antes = currentSection();
+    if (m_digitacao.antesDaTecla(this, lineEdit(), e, vazio())) return;
     QDateEdit::keyPressEvent(e);
-    m_avancouNoDigito = digito && currentSection() != antes;
+    m_digitacao.depoisDaTecla(this, e);
 }
+
+void CampoData::focusInEvent(QFocusEvent* e)
+{
+    m_digitacao.entrou();
+    QDateEdit::focusInEvent(e);
+}
+
+void CampoData::mousePressEvent(QMouseEvent* e)
+{
+    m_digitacao.entrou();
+    QDateEdit::mousePressEvent(e);
+}
+
+// Tab goes to the next field, as from any other box: the sections are reached by the arrows.
+bool CampoData::focusNextPrevChild(bool proximo) { return QWidget::focusNextPrevChild(proximo); }
 
 bool CampoData::eventFilter(QObject* objeto, QEvent* e)
 {
@@ -100,6 +135,49 @@ bool CampoData::eventFilter(QObject* objeto, QEvent* e)
         calendarWidget()->setCurrentPage(hoje.year(), hoje.month());
     }
     return QDateEdit::eventFilter(objeto, e);
+}
+
+CampoDataHora::CampoDataHora(QWidget* pai)
+    : QDateTimeEdit(pai)
+{
+    // The calendar speaks the shop's language (month and day names), whatever the machine's.
+    setLocale(localeBR());
+    setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    setCalendarPopup(true);
+    setMinimumDate(kDataVazia);
+    setSpecialValueText(QStringLiteral(" "));
+    setDateTime(minimumDateTime());
+    calendarWidget()->installEventFilter(this);
+}
+
+void CampoDataHora::keyPressEvent(QKeyEvent* e)
+{
+    if (m_digitacao.antesDaTecla(this, lineEdit(), e, vazio())) return;
+    QDateTimeEdit::keyPressEvent(e);
+    m_digitacao.depoisDaTecla(this, e);
+}
+
+void CampoDataHora::focusInEvent(QFocusEvent* e)
+{
+    m_digitacao.entrou();
+    QDateTimeEdit::focusInEvent(e);
+}
+
+void CampoDataHora::mousePressEvent(QMouseEvent* e)
+{
+    m_digitacao.entrou();
+    QDateTimeEdit::mousePressEvent(e);
+}
+
+bool CampoDataHora::focusNextPrevChild(bool proximo) { return QWidget::focusNextPrevChild(proximo); }
+
+bool CampoDataHora::eventFilter(QObject* objeto, QEvent* e)
+{
+    if (objeto == calendarWidget() && e->type() == QEvent::Show && vazio()) {
+        const QDate hoje = QDate::currentDate();
+        calendarWidget()->setCurrentPage(hoje.year(), hoje.month());
+    }
+    return QDateTimeEdit::eventFilter(objeto, e);
 }
 
 QDate CampoData::data() const

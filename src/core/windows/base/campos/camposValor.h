@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QString>
 
@@ -75,6 +76,27 @@ public:
 // The lowest date of a date field that may be empty: shown blank, stored as NULL.
 inline const QDate kDataVazia{1900, 1, 1};
 
+// What a date or date-time box does with the keys typed into it, shared by both: the box
+// keeps what was typed, "15/03/1985" as "15031985", "24/12/2026 14:00" as "241220261400".
+// A digit typed into an empty box starts from today at midnight with the day selected; the
+// first one typed into a filled box just entered (by a click or by Tab), unless the user chose
+// a later section, starts the value over from the day, its seconds at zero; a separator right
+// after a section filled itself is skipped. Tab leaves the box instead of walking its sections.
+class DigitacaoData
+{
+public:
+    // Handles e for the box; false when the box's own key handling is to run.
+    bool antesDaTecla(QDateTimeEdit* caixa, QLineEdit* texto, QKeyEvent* e, bool vazio);
+    void depoisDaTecla(QDateTimeEdit* caixa, QKeyEvent* e);
+    // The box was entered or clicked: the next digit may start the value over.
+    void entrou() { m_recomecar = true; }
+
+private:
+    bool m_avancouNoDigito = false;
+    bool m_recomecar = true;
+    QDateTimeEdit::Section m_secaoAntes = QDateTimeEdit::NoSection;
+};
+
 // A date edit in the regional format (dd/MM/yyyy) with a calendar. With vazioPermitido it
 // also holds no date: shown blank, read as a null QDate, as a record window's date field.
 class CampoData : public QDateEdit
@@ -90,17 +112,37 @@ public:
     void definirData(const QDate& data);
 
 protected:
-    // An empty field shows no sections to type into: the first digit typed starts from today's
-    // date with the day selected, so a typed date ("15/03/1985", "15031985") fills it; a slash
-    // right after a section filled itself is skipped.
+    // Typing as DigitacaoData says.
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    bool focusNextPrevChild(bool proximo) override;
     // The calendar of an empty field opens at this month, not at the empty date's (1900).
     bool eventFilter(QObject* objeto, QEvent* e) override;
 
 private:
     bool vazio() const { return m_vazioPermitido && date() <= kDataVazia; }
     bool m_vazioPermitido;
-    // The last digit completed its section and moved to the next: a slash typed then is the
-    // one the field already passed, not a move past the next section.
-    bool m_avancouNoDigito = false;
+    DigitacaoData m_digitacao;
+};
+
+// A date-and-time edit in the regional format (dd/MM/yyyy HH:mm:ss) with a calendar, that may
+// hold no moment (shown blank, at the lowest date): a record window's date-time field.
+class CampoDataHora : public QDateTimeEdit
+{
+    Q_OBJECT
+public:
+    explicit CampoDataHora(QWidget* pai = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    bool focusNextPrevChild(bool proximo) override;
+    // The calendar of an empty field opens at this month.
+    bool eventFilter(QObject* objeto, QEvent* e) override;
+
+private:
+    bool vazio() const { return date() <= kDataVazia; }
+    DigitacaoData m_digitacao;
 };

@@ -189,11 +189,7 @@ QWidget* VinculosCampos::criarCampo(QWidget* pai, const CampoFormulario& d, Regi
         if (d.formato == FormatoEdicao::Data) {
             e = new CampoData(QDate(), pai, true);
         } else {
-            e = new QDateTimeEdit(pai);
-            // The calendar speaks the shop's language (month and day names), whatever the machine's.
-            e->setLocale(localeBR());
-            e->setCalendarPopup(true);
-            e->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            e = new CampoDataHora(pai);
         }
         vincular(e, d.coluna, alvo);
         w = e;

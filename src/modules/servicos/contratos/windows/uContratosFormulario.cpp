@@ -247,8 +247,8 @@ QHBoxLayout* TformContratosFormulario::botoesFinanceiro(QWidget* financeiro)
     connect(btnGerar, &QPushButton::clicked, this, [this] {
         abrirComSalvar([this] {
             ganchosVendas().gerarParcelas(this, {{QStringLiteral("contratoid"), id},
-                                                  {QStringLiteral("pessoaid"), coluna(QStringLiteral("contratadoid"))},
-                                                  {QStringLiteral("edPessoa"), edContratado->text()},
+                                                  {QStringLiteral("pessoaid"), pessoaDoLancamento(kOperacaoReceber)},
+                                                  {QStringLiteral("pessoaidPagar"), pessoaDoLancamento(kOperacaoPagar)},
                                                   {QStringLiteral("projetoid"), coluna(QStringLiteral("projetoid"))},
                                                   {QStringLiteral("edValorParcela"), QStringLiteral("0")},
                                                   {QStringLiteral("edValorTotal"), textoValor()}});
@@ -258,7 +258,8 @@ QHBoxLayout* TformContratosFormulario::botoesFinanceiro(QWidget* financeiro)
         abrirComSalvar([this] {
             abrirLancamento(this, {.id = novoId(),
                                    .caixaid = lerSessao(&TSessaoGlobal::caixaId),
-                                   .pessoaid = coluna(QStringLiteral("contratadoid")),
+                                   .pessoaid = pessoaDoLancamento(kOperacaoReceber),
+                                   .pessoaidPagar = pessoaDoLancamento(kOperacaoPagar),
                                    .contratoid = id,
                                    .projetoid = coluna(QStringLiteral("projetoid"))});
         });
@@ -475,6 +476,12 @@ void TformContratosFormulario::aoCarregar()
     carregarOperacional();
 }
 
+QString TformContratosFormulario::pessoaDoLancamento(int operacao) const
+{
+    return pessoaDoLancamentoContrato(operacao, coluna(QStringLiteral("contratanteid")),
+                                      coluna(QStringLiteral("contratadoid")));
+}
+
 QString TformContratosFormulario::coluna(const QString& nome) const
 {
     return const_cast<TformContratosFormulario*>(this)->registro().valor(nome).toString();
@@ -659,7 +666,8 @@ void TformContratosFormulario::abrirOs(bool nova)
         o.id = novoId();
         o.contratoid = id;
         o.projetoid = coluna(QStringLiteral("projetoid"));
-        o.pessoaid = coluna(QStringLiteral("contratadoid"));
+        // The order's client is the contract's client, whom its sale bills.
+        o.pessoaid = coluna(QStringLiteral("contratanteid"));
     } else {
         o.id = GridOS->chaveAtual();
     }

@@ -147,6 +147,8 @@ private:
     void montarBotoesDaJanela();
 
     QString coluna(const QString& nome) const;
+    // The contract's person that an entry of that operation belongs to.
+    QString pessoaDoLancamento(int operacao) const;
     void mostrarVinculos();
     void escolherVinculo(CampoVinculo* campo, const QString& coluna, const QString& tabela,
                          const std::function<QString()>& escolher);

@@ -375,7 +375,11 @@ bool TformTarefasFormulario::aposGravar()
 
 void TformTarefasFormulario::done(int resultado)
 {
-    if (resultado != QDialog::Accepted && armazenada() && !btnSalvarClick()) return;
+    // A typed description is a task the user means to keep, however the window is closed (a
+    // click on the close button, Esc): it is saved as leaving the description saves it.
+    const bool descrita = registro().estado() == RegistroBuffer::Estado::Inserindo &&
+                          !edDescricao->toPlainText().trimmed().isEmpty();
+    if (resultado != QDialog::Accepted && (armazenada() || descrita) && !btnSalvarClick()) return;
     TformFormularioBase::done(resultado);
 }
 
