@@ -14,6 +14,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/base/uPesquisaBase.h"
 #include "platform/areaTransferencia.h"
+#include "support/caixasComEnter.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/mensagensRoteirizadas.h"
@@ -784,6 +785,26 @@ TEST_F(JanelasBase, FormularioGravaComF4EEnterNaoSalva)
     ativarJanela(&intocado);
     QCoreApplication::sendEvent(intocado.edNome, &esc);
     EXPECT_FALSE(intocado.isVisible());
+}
+
+// Esc with typed changes asks whether to save them; Enter in that box keeps what was typed.
+TEST_F(JanelasBase, EscComAlteracoesEEnterSalva)
+{
+    TformTesteFormulario f;
+    f.id = "7";
+    ativarJanela(&f);
+    f.edNome->insert("delta");
+    {
+        CaixasComEnter caixas;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.edNome, &esc);
+        EXPECT_EQ(caixas.vistas, QStringList({"As alterações ainda não foram salvas. Deseja salvá-las antes de fechar?"}));
+    }
+    EXPECT_FALSE(f.isVisible());
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("SELECT \"nome\" FROM \"nomes\" WHERE \"id\" = '7'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "DELTA");
 }
 
 // The lines of the row are listed on show and read again on demand; a window kept and shown
