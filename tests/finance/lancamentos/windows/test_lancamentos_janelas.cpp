@@ -10,13 +10,17 @@
 #include "finance/windows/janelasFinanceiro.h"
 #include "finance/pagamentos/funcaoPix.h"
 #include "finance/documentos/windows/uCarnes.h"
+#include "finance/lancamentos/windows/uLancamentosBalanco.h"
 #include "finance/lancamentos/windows/uLancamentosPesquisa.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/formato/formatoRegional.h"
 #include "finance/lancamentos/windows/uLancamentosQuitacao.h"
 #include "finance/lancamentos/windows/uQuitarVarios.h"
 #include "finance/documentos/windows/uRecibo.h"
 #include "platform/pastaPrograma.h"
 #include "support/janelasTeste.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -417,5 +421,42 @@ TEST_F(LancamentosJanelas, FormaDePagamentoEmMaiusculasNasTresJanelas)
         digitarTexto(forma->lineEdit(), "outros");
         EXPECT_EQ(forma->currentText(), "OUTROS");
         EXPECT_EQ(forma->lineEdit()->maxLength(), 50);
+    }
+}
+
+// The MEI report opens from the entries list filled from the company; a company registered
+// without its document and address takes them from the issuer register.
+TEST_F(LancamentosJanelas, RelatorioMEIAbrePreenchido)
+{
+    administrador();
+    executar("INSERT INTO \"empresas\" (\"id\", \"nome\", \"status\") VALUES ('E2', 'ASSISTENCIA TECNICA AURORA', 1)");
+    ASSERT_TRUE(gravarINIValores("Emitente", {{"CNPJCPF", "11222333000181"}, {"xMun", "CAMPINAS"}}, "emitente.ini"));
+    const QString hoje = localeBR().toString(QDate::currentDate(), "dd 'de' MMMM 'de' yyyy");
+    const struct
+    {
+        const char* empresa;
+        const char* cnpj;
+        const char* razao;
+        const char* local;
+    } casos[] = {{"E1", "12.345.678/0001-90", "PADARIA PÃO QUENTE", "SÃO PAULO, "},
+                 {"E2", "11.222.333/0001-81", "ASSISTENCIA TECNICA AURORA", "CAMPINAS, "}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.empresa);
+        SessaoGlobal.empresaId = c.empresa;
+        TformLancamentosPesquisa j;
+        ativarJanela(&j);
+        auto* acao = j.findChild<QAction*>("RelatrioMensalMEI1");
+        ASSERT_TRUE(acao);
+        bool viu = false;
+        quandoAbrirModal<TformRelatorioMensalMEI>([&](TformRelatorioMensalMEI* m) {
+            viu = true;
+            EXPECT_EQ(m->CNPJ->text(), c.cnpj);
+            EXPECT_EQ(m->Razao->text(), QString::fromUtf8(c.razao));
+            EXPECT_EQ(m->localdata->text(), QString::fromUtf8(c.local) + hoje);
+            teclaJanela(m, Qt::Key_Escape);
+        });
+        acao->trigger();
+        EXPECT_TRUE(viu);
+        j.reject();
     }
 }
