@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLayout>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -785,6 +786,27 @@ TEST_F(JanelasBase, FormularioGravaComF4EEnterNaoSalva)
     ativarJanela(&intocado);
     QCoreApplication::sendEvent(intocado.edNome, &esc);
     EXPECT_FALSE(intocado.isVisible());
+}
+
+// A window is as wide as its caption needs in the title bar, whose font is the desktop's larger
+// bold one: a dialog that resizes and one whose column layout fixes its size alike, and a
+// caption set after the show.
+TEST_F(JanelasBase, TituloInteiroNaBarraDaJanela)
+{
+    const QString titulo = QStringLiteral(".:: Configuração do Certificado Digital A1 :: Emissão Fiscal ::.");
+    for (const bool tamanhoFixo : {false, true}) {
+        SCOPED_TRACE(tamanhoFixo);
+        TformTesteDialogo d(false);
+        if (tamanhoFixo) d.layout()->setSizeConstraint(QLayout::SetFixedSize);
+        else d.resize(300, 200);
+        d.setWindowTitle(titulo);
+        ativarJanela(&d);
+        EXPECT_GE(d.width(), larguraDoTitulo(&d));
+        d.setWindowTitle(titulo + QStringLiteral(" LOJA CENTRO"));
+        QCoreApplication::processEvents();
+        EXPECT_GE(d.width(), larguraDoTitulo(&d));
+        d.reject();
+    }
 }
 
 // Esc with typed changes asks whether to save them; Enter in that box keeps what was typed.

@@ -25,12 +25,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -459,4 +461,23 @@ TEST_F(LancamentosJanelas, RelatorioMEIAbrePreenchido)
         EXPECT_TRUE(viu);
         j.reject();
     }
+}
+
+// The PIX settings make the documents window taller where it stands: it stays whole on the
+// smallest screen, its title bar and its bottom in view.
+TEST_F(LancamentosJanelas, CarnePixCabeNaTela)
+{
+    TformCarnes c;
+    ativarJanela(&c);
+    c.move(c.x(), 400);
+    QAction* pix = nullptr;
+    for (QAction* a : c.findChildren<QAction*>())
+        if (a->text() == "Dados para Carnê Pix") pix = a;
+    ASSERT_TRUE(pix);
+    pix->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(c.grupoPix->isVisible());
+    const QRect livre = c.screen()->availableGeometry();
+    EXPECT_TRUE(livre.contains(c.frameGeometry()))
+        << c.frameGeometry().y() << "+" << c.frameGeometry().height() << " em " << livre.height();
 }
