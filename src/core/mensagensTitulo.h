@@ -10,7 +10,8 @@ void avisarComTitulo(const QString& texto, const QString& titulo);
 void erroComTitulo(const QString& texto, const QString& titulo);
 bool confirmarComTitulo(const QString& texto, const QString& titulo);
 // The same question with "Sim" preselected, where Enter must not undo the user's work (an open
-// sale offered after a crash, whose "Não" cancels it).
+// sale offered after a crash, whose "Não" cancels it; changes not saved yet) nor refuse the
+// command the user just gave (turn this quote into a sale). An empty caption is the program's.
 bool confirmarComTituloSimPadrao(const QString& texto, const QString& titulo);
 
 // The caption of the message being shown on this thread; empty: the program's own.

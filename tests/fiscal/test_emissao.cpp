@@ -724,6 +724,8 @@ TEST_F(Emissao, DocumentoArquivadoNoLeiauteEDanfceNaFilaEscolhida)
     junto.remove(QRegularExpression("\\s"));
     EXPECT_TRUE(junto.contains(chave)) << texto.toStdString();
     EXPECT_TRUE(texto.contains("Valor a Pagar: R$ 15,10")) << texto.toStdString();
+    // The payment by the form's name, not its code.
+    EXPECT_TRUE(texto.contains("Dinheiro: R$ 15,10")) << texto.toStdString();
     EXPECT_TRUE(junto.contains("QRCode:https://")) << texto.toStdString();
 
     ASSERT_FALSE(arquivos.isEmpty());

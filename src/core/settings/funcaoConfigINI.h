@@ -21,6 +21,10 @@
 // The settings of this workstation (database, selected company, register, devices), shared by
 // the three programs.
 inline const QString kArquivoConfigLocal = QStringLiteral("config-local.ini");
+// The issuer's settings (section "Emitente": who the shop's invoices name as their issuer,
+// with its document and address), kept by the issuer register; areas below the fiscal one read
+// the shop's own data from it where the company row lacks them.
+inline constexpr const char* kArquivoEmitente = "emitente.ini";
 
 QString lerINIString(const QString& secao, const QString& chave, const QString& arquivo, const QString& padrao);
 int lerINIInteger(const QString& secao, const QString& chave, const QString& arquivo, int padrao);

@@ -1,6 +1,7 @@
 #include "finance/lancamentos/funcaoLancamentosBalanco.h"
 
 #include "core/data/conexao/uBanco.h"
+#include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/funcaoCNPJCPF.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -60,10 +61,17 @@ bool cabecalhoMEI(const QString& empresaId, const QDate& hoje, CabecalhoMEI* c, 
         if (erro) *erro = q.lastError().text();
         return false;
     }
-    if (!q.next()) return true;
-    c->cnpj = formatarCNPJCPF(q.value(0).toString());
-    c->razao = q.value(1).toString().trimmed();
-    const QString municipio = q.value(2).toString().trimmed();
+    const bool achou = q.next();
+    // A company registered without its document or address (the setup wizard asks for neither)
+    // takes them from the issuer register, where a shop fills them for its invoices.
+    const ArquivoINI emitente{QLatin1String(kArquivoEmitente)};
+    const auto ou = [&emitente](const QString& proprio, const char* chave) {
+        const QString t = proprio.trimmed();
+        return t.isEmpty() ? emitente.lerString(QStringLiteral("Emitente"), QLatin1String(chave), {}).trimmed() : t;
+    };
+    c->cnpj = formatarCNPJCPF(ou(achou ? q.value(0).toString() : QString(), "CNPJCPF"));
+    c->razao = ou(achou ? q.value(1).toString() : QString(), "xNome");
+    const QString municipio = ou(achou ? q.value(2).toString() : QString(), "xMun");
     c->localdata = municipio.isEmpty() ? data : municipio + QStringLiteral(", ") + data;
     return true;
 }

@@ -31,7 +31,8 @@ struct CabecalhoMEI
 {
     QString cnpj, razao, periodo, localdata;
 };
-// From the company's row and its address's municipality: the document masked, the name, the
-// period ("dezembro/2026") and the place and date ("SÃO PAULO, 17 de dezembro de 2026").
+// From the company's row and its address's municipality, what they lack from the issuer
+// register: the document masked, the name, the period ("dezembro/2026") and the place and date
+// ("SÃO PAULO, 17 de dezembro de 2026").
 // False with the database's text in erro (the header then holds the dates only).
 bool cabecalhoMEI(const QString& empresaId, const QDate& hoje, CabecalhoMEI* cabecalho, QString* erro = nullptr);

@@ -89,7 +89,7 @@ public:
     void iniciar();  // the start-up step: print a sale that has its key, else generate
     void gerar();    // "Gerar XML"
     void enviar();   // "Enviar XML"
-    void imprimir(); // "Imprimir NFC-e"
+    void imprimir(); // "Imprimir NFC-e" / "Imprimir NF-e"
     void liberar();  // the release tick: closing is allowed again once no task runs
 
     bool podeFechar() const { return m_podeFechar && !m_tarefaAtiva; }

@@ -27,7 +27,6 @@ inline constexpr const char* kExecutavelEmissor = "ACBrMonitor";
 //                   program's folder);
 //   "PastaArquivos" the emitter's archive of authorised documents (default <emitter>/Arqs/).
 // A relative value is taken inside the program's folder. Every folder ends with '/'.
-inline constexpr const char* kArquivoEmitente = "emitente.ini";
 inline constexpr const char* kSecaoEmissor = "EmissorFiscal";
 struct PastasEmissor
 {

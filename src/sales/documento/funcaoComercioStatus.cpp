@@ -521,7 +521,8 @@ int converterComercio(const QString& id)
         return -1;
     }
     if (!verificarPermissao(QStringLiteral("Iniciar ") + tituloComercio(novo), true)) return -1;
-    if (!confirmarComTitulo(pergunta, QStringLiteral("Confirmar Transformação"))) return -1;
+    // Asked by the user's own command: Enter carries it out.
+    if (!confirmarComTituloSimPadrao(pergunta, QStringLiteral("Confirmar Transformação"))) return -1;
     QString erroTransacao;
     const bool gravou = avisarSeFalhou(QStringLiteral("transformar"), Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         if (!atualizarLinha(t, kTabela, id, {{"tipo", novo}}, motivo)) return false;

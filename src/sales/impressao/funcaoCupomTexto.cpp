@@ -277,7 +277,7 @@ bool carregarDados(const QSqlDatabase& db, const QString& comercioId, bool agrup
         const QString sqlLancamentos = variante == VarianteCupom::Paginas
             ? QStringLiteral("SELECT * FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1")
             : QStringLiteral("SELECT * FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" IN (1, 0) "
-                             "ORDER BY \"status\" DESC, \"emissao\", \"id\"");
+                             "ORDER BY \"status\" DESC, \"emissao\", \"vencimento\", \"id\"");
         if (!consultar(q, sqlLancamentos, {comercioId}, erro)) return false;
         while (q.next()) d->lancamentos << linhaMapa(q);
     }

@@ -9,6 +9,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 #include "core/text/formato/formatoEdicao.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/uFormularioBase.h"
 #include "core/windows/base/campos/vinculosCampos.h"
@@ -29,6 +30,10 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
@@ -141,6 +146,20 @@ void conferirTamanho(QWidget* janela, const QString& rotulo, QStringList& achado
     const QRect f = janela->frameGeometry();
     if (!janela->isMaximized() && !livre.contains(f))
         achados << QString("%1: fora da tela em %2,%3 %4x%5").arg(rotulo).arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
+    // A window that grows where it stands (a panel it shows, more lines) to the tallest height
+    // served comes back whole into view: the PIX settings of a window opened low reached 15 px
+    // below the screen.
+    if (janela->isMaximized() || janela->minimumHeight() == janela->maximumHeight()) return;
+    const QRect antes = janela->geometry();
+    janela->move(antes.x(), livre.bottom() - antes.height());
+    janela->resize(antes.width(), std::max(antes.height(), maximo.height()));
+    QCoreApplication::processEvents();
+    const QRect crescida = janela->frameGeometry();
+    if (janela->height() > antes.height() && !livre.contains(crescida))
+        achados << QString("%1: crescida até %2 de altura, fica fora da tela em %3,%4")
+                       .arg(rotulo).arg(janela->height()).arg(crescida.x()).arg(crescida.y());
+    janela->setGeometry(antes);
+    QCoreApplication::processEvents();
 }
 
 // The stored status of the record's row; null when the row is not stored or has no status.
@@ -218,11 +237,11 @@ void conferirCortes(QWidget* janela, const QString& rotulo, QStringList& achados
     nome.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
     janela->grab().save(pasta + nome.left(120) + ".png");
     const QRect area = janela->rect();
-    // The title bar shows the caption beside its buttons: a window narrower than its caption
-    // cuts it ("...:: L... or - v1.0.0.1 ::.").
-    if (!raiz && janela->isWindow() && !janela->windowTitle().isEmpty() &&
-        janela->fontMetrics().horizontalAdvance(janela->windowTitle()) + 100 > janela->width())
-        achados << rotulo + ": título da janela \"" + janela->windowTitle() + "\" cortado";
+    // The title bar shows the caption beside its buttons, in the desktop's larger bold font: a
+    // window narrower than that cuts it (".:: Efetuar Login - F... ionário - v1.0.0.1 ::.").
+    if (!raiz && janela->isWindow() && !janela->isMaximized() && larguraDoTitulo(janela) > janela->width())
+        achados << rotulo + ": título da janela \"" + janela->windowTitle() + "\" cortado (" +
+                       QString::number(larguraDoTitulo(janela)) + " em " + QString::number(janela->width()) + ")";
     for (QWidget* w : (raiz ? raiz : janela)->findChildren<QWidget*>()) {
         if (w->window() != janela || !w->isVisibleTo(janela) || w->width() <= 0) continue;
         // Inside a scrolled area only the area itself must fit.
@@ -244,6 +263,32 @@ void conferirCortes(QWidget* janela, const QString& rotulo, QStringList& achados
         else if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->pixmap().isNull()) texto = l->text();
         if (!texto.isEmpty() && w->width() < w->sizeHint().width())
             achados << qual + ": legenda \"" + texto + "\" cortada";
+        // A picker box shows the name of the row picked, which cannot be scrolled by typing: the
+        // name shows whole ("C ASSISTENCIA TECNICA" is the end of a longer name).
+        if (auto* e = qobject_cast<CampoPesquisa*>(w); e && !e->text().isEmpty()) {
+            QStyleOptionFrame opcao;
+            opcao.initFrom(e);
+            opcao.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, e) : 0;
+            const QMargins m = e->textMargins();
+            const int campo = e->style()->subElementRect(QStyle::SE_LineEditContents, &opcao, e).width() - m.left() -
+                              m.right() - 4;
+            const int largura = e->fontMetrics().horizontalAdvance(e->displayText());
+            if (largura > campo)
+                achados << qual + ": texto \"" + e->displayText() + "\" cortado (" + QString::number(largura) + " em " +
+                               QString::number(campo) + ")";
+        }
+        // A combo box shows its choice in the field beside its arrow: the choice fits there
+        // ("DIARIA QUART" of "DIARIA QUARTO DUPLO" cannot be read).
+        if (auto* c = qobject_cast<QComboBox*>(w); c && !c->currentText().isEmpty()) {
+            QStyleOptionComboBox opcao;
+            opcao.initFrom(c);
+            opcao.editable = c->isEditable();
+            const int campo = c->style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, c).width();
+            const int largura = c->fontMetrics().horizontalAdvance(c->currentText());
+            if (largura > campo)
+                achados << qual + ": escolha \"" + c->currentText() + "\" cortada (" + QString::number(largura) + " em " +
+                               QString::number(campo) + ")";
+        }
     }
 }
 

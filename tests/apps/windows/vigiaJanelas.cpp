@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QMenuBar>
 #include <QSqlError>
@@ -173,15 +174,21 @@ bool AmbientePasseio::montar()
     entrarComo(kAdministrador);
 
     // One active row in every table, of the selected company and property; the employee beside
-    // the owner.
+    // the owner. Names as long as a shop types them ("ASSISTENCIA TECNICA AURORA", "DIARIA QUARTO
+    // DUPLO"), so that a box too narrow for them shows.
     const std::map<QString, QString> ids = {
         {"empresas", kEmpresa}, {"imoveis", kImovel}, {"pessoas", kAdministrador}, {"caixas", kCaixa}};
     QSqlDatabase db = formBanco().Banco();
     auto inserir = [&](const TabelaSchema& t, const QString& id) {
         QStringList colunas{"id"};
         QVariantList valores{id};
+        QString nome = "CADASTRO DE TESTE " + t.nome.toUpper();
+        if (const ColunaSchema* c = t.coluna("nome")) {
+            const QRegularExpressionMatch tamanho = QRegularExpression("varchar\\((\\d+)\\)").match(c->tipo);
+            if (tamanho.hasMatch()) nome = nome.left(tamanho.captured(1).toInt());
+        }
         const std::pair<const char*, QVariant> extras[] = {
-            {"status", 1}, {"empresaid", kEmpresa}, {"imovelid", kImovel}, {"nome", "TESTE " + t.nome.toUpper()}};
+            {"status", 1}, {"empresaid", kEmpresa}, {"imovelid", kImovel}, {"nome", nome}};
         for (const auto& [coluna, valor] : extras)
             if (t.coluna(coluna)) {
                 colunas << coluna;

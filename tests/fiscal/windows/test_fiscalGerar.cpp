@@ -300,3 +300,27 @@ TEST_F(JanelaEmissao, CliqueNoLogOTornaEditavel)
     EXPECT_FALSE(janela->log->isReadOnly());
 }
 }
+
+namespace {
+// The print button names the document the window issues.
+TEST_F(JanelaEmissao, BotaoDeImpressaoNomeiaODocumento)
+{
+    const struct
+    {
+        int modelo;
+        const char* legenda;
+    } casos[] = {{65, "Imprimir NFC-e"}, {55, "Imprimir NF-e"}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.modelo);
+        janela = std::make_unique<TformFiscalGerar>();
+        janela->comercioid = "naoexiste";
+        janela->modelonfe = k.modelo;
+        janela->opcoes.iniciarEmissor = [] {};
+        msgs->esperar(Tipo::Erro, "Negociação não localizada");
+        ativarJanela(janela.get());
+        EXPECT_EQ(janela->btmImprimirDANFE->text(), k.legenda);
+        ASSERT_TRUE(emitir());
+        msgs->verificarConsumidas();
+    }
+}
+}

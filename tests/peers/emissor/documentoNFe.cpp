@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QLocale>
+#include <QMap>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -615,6 +616,37 @@ QString xmlDocumentoNFe(const ValoresIni& v, const QString& chave, const QDateTi
     return xml;
 }
 
+namespace {
+// The payment form as the auxiliary document names it: the layout's code table, or the
+// description the document carries for "99 - Outros".
+QString nomeFormaPagamento(const QString& tPag, const QString& xPag)
+{
+    static const QMap<QString, QString> nomes{
+        {"01", "Dinheiro"},
+        {"02", "Cheque"},
+        {"03", "Cartão de Crédito"},
+        {"04", "Cartão de Débito"},
+        {"05", "Crédito Loja"},
+        {"10", "Vale Alimentação"},
+        {"11", "Vale Refeição"},
+        {"12", "Vale Presente"},
+        {"13", "Vale Combustível"},
+        {"15", "Boleto Bancário"},
+        {"16", "Depósito Bancário"},
+        {"17", "Pagamento Instantâneo (PIX)"},
+        {"18", "Transferência Bancária"},
+        {"19", "Programa de Fidelidade"},
+        {"20", "Pagamento Instantâneo (PIX)"},
+        {"21", "Crédito em Loja"},
+        {"22", "Pagamento Eletrônico"},
+        {"90", "Sem Pagamento"},
+        {"99", "Outros"},
+    };
+    if (tPag == QLatin1String("99") && !xPag.isEmpty()) return xPag;
+    return nomes.value(tPag, tPag);
+}
+}
+
 QByteArray pdfDanfe(const QString& xml)
 {
     QXmlStreamReader r(xml);
@@ -624,7 +656,11 @@ QByteArray pdfDanfe(const QString& xml)
         QString descricao, qCom, vUnCom, vProd;
     };
     QList<Linha> linhas;
-    QList<QPair<QString, QString>> pagamentos;
+    struct Pagamento
+    {
+        QString tPag, xPag, vPag;
+    };
+    QList<Pagamento> pagamentos;
     QStringList pilha;
     while (!r.atEnd()) {
         r.readNext();
@@ -632,7 +668,7 @@ QByteArray pdfDanfe(const QString& xml)
             const QString nome = r.name().toString();
             if (nome == QLatin1String("infNFe")) chave = r.attributes().value(QStringLiteral("Id")).toString().mid(3);
             else if (nome == QLatin1String("det")) linhas.append(Linha{});
-            else if (nome == QLatin1String("detPag")) pagamentos.append(QPair<QString, QString>{});
+            else if (nome == QLatin1String("detPag")) pagamentos.append(Pagamento{});
             pilha << nome;
             continue;
         }
@@ -665,8 +701,9 @@ QByteArray pdfDanfe(const QString& xml)
             else if (nome == QLatin1String("vDesc")) vDesc = t;
             else if (nome == QLatin1String("vProd")) vProd = t;
         } else if (pai == QLatin1String("detPag") && !pagamentos.isEmpty()) {
-            if (nome == QLatin1String("tPag")) pagamentos.last().first = t;
-            else if (nome == QLatin1String("vPag")) pagamentos.last().second = t;
+            if (nome == QLatin1String("tPag")) pagamentos.last().tPag = t;
+            else if (nome == QLatin1String("xPag")) pagamentos.last().xPag = t;
+            else if (nome == QLatin1String("vPag")) pagamentos.last().vPag = t;
         } else if (pai == QLatin1String("pag") && nome == QLatin1String("vTroco")) vTroco = t;
         else if (pai == QLatin1String("infProt")) {
             if (nome == QLatin1String("nProt")) nProt = t;
@@ -703,7 +740,9 @@ QByteArray pdfDanfe(const QString& xml)
                            "<b>Valor a Pagar: %4</b></p>")
                 .arg(linhas.size())
                 .arg(moeda(vProd), moeda(vDesc), moeda(vNF));
-    for (const auto& [forma, valor] : pagamentos) html += QStringLiteral("Forma de pagamento %1: %2<br>").arg(forma, moeda(valor));
+    if (!pagamentos.isEmpty()) html += QStringLiteral("<b>Forma de pagamento</b><br>");
+    for (const Pagamento& p : pagamentos)
+        html += QStringLiteral("%1: %2<br>").arg(nomeFormaPagamento(p.tPag, p.xPag).toHtmlEscaped(), moeda(p.vPag));
     if (!vTroco.isEmpty()) html += QStringLiteral("Troco: %1<br>").arg(moeda(vTroco));
     html += QStringLiteral("<p>Número %1 Série %2 Emissão %3<br>Chave de acesso:<br>%4</p>")
                 .arg(nNF, serie, dhEmi, chaveEspacada.trimmed());

@@ -17,6 +17,7 @@
 #include "registers/itens/windows/uItensFormularioPreco.h"
 #include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "support/bancoTeste.h"
+#include "support/caixasComEnter.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/mensagensRoteirizadas.h"
@@ -67,6 +68,26 @@ protected:
         return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
     }
 };
+}
+
+// Saving an item without a category asks first; Enter in that box goes on with the save the
+// user asked for.
+TEST_F(ItensJanelas, SemCategoriaEnterSalva)
+{
+    TformItensFormulario f;
+    f.id = novoId();
+    ativarJanela(&f);
+    f.edNome->setText("CAPACITOR");
+    emit f.edNome->editingFinished();
+    f.edPrecoVenda->setText("12");
+    {
+        CaixasComEnter caixas;
+        teclaJanela(&f, Qt::Key_F4);
+        ASSERT_EQ(caixas.vistas.size(), 1);
+        EXPECT_TRUE(caixas.vistas[0].endsWith("Deseja salvar sem categoria?")) << caixas.vistas[0].toStdString();
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itens\" WHERE \"nome\" = 'CAPACITOR'"), 1);
+    EXPECT_EQ(f.btnSalvar->text(), "Salvo [F4]");
 }
 
 // A new product: only "Principal" until the first save, which stores it with its first price

@@ -174,6 +174,29 @@ TEST_F(CupomTextoTeste, TrocoLogoAposSeuDinheiro)
     }
 }
 
+// Instalments made together (one issue time) are listed by due date, whatever their ids.
+TEST_F(CupomTextoTeste, ParcelasPelaOrdemDoVencimento)
+{
+    executar("DELETE FROM \"lancamentos\"");
+    const struct
+    {
+        const char* id;
+        const char* parcela;
+        QDate vencimento;
+    } parcelas[] = {{"a1", "2/3", QDate(2024, 5, 5)}, {"b2", "3/3", QDate(2024, 6, 5)}, {"c3", "1/3", QDate(2024, 4, 5)}};
+    for (const auto& p : parcelas) {
+        pagamento(p.id, 2, "A PRAZO", "", 100, 1, 10);
+        executar("UPDATE \"lancamentos\" SET \"parcela\" = ?, \"vencimento\" = ? WHERE \"id\" = ?",
+                 {p.parcela, p.vencimento, p.id});
+    }
+    const QStringList t = linhasTexto(gerarTextoCupom(dados(), dados().itens, opcoes(40)));
+    QStringList vistas;
+    for (const QString& l : t)
+        if (const auto m = QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\* (\\d/3)").match(l); m.hasMatch())
+            vistas << m.captured(1);
+    EXPECT_EQ(vistas, QStringList({"1/3", "2/3", "3/3"})) << t.join("\n").toStdString();
+}
+
 TEST_F(CupomTextoTeste, TotalAPagarSoAcimaDeCincoCentavos)
 {
     struct Caso

@@ -5,8 +5,10 @@
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 
 #include <QKeyEvent>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QShortcut>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
@@ -49,13 +51,24 @@ void TformDialogoBase::showEvent(QShowEvent* e)
 
 void TformDialogoBase::caberTitulo()
 {
-    const int titulo = fontMetrics().horizontalAdvance(windowTitle()) + 120;
+    const int titulo = larguraDoTitulo(this);
     if (width() >= titulo) return;
     const QRect tela = screen() ? screen()->availableGeometry() : QRect();
     const int largura = tela.isValid() ? std::min(titulo, tela.width()) : titulo;
-    // A window whose layout fixes its size grows through its minimum, not a resize.
-    if (layout() && layout()->sizeConstraint() == QLayout::SetFixedSize) setMinimumWidth(largura);
-    else resize(largura, height());
+    // A window whose layout fixes its size is as wide as the layout: a column's layout takes the
+    // width as its least, any other the window's minimum.
+    if (layout() && layout()->sizeConstraint() == QLayout::SetFixedSize) {
+        auto* coluna = qobject_cast<QBoxLayout*>(layout());
+        if (coluna && (coluna->direction() == QBoxLayout::TopToBottom || coluna->direction() == QBoxLayout::BottomToTop)) {
+            const QMargins m = coluna->contentsMargins();
+            coluna->addStrut(largura - m.left() - m.right());
+            coluna->activate();
+        } else {
+            setMinimumWidth(largura);
+        }
+    } else {
+        resize(largura, height());
+    }
 }
 
 void TformDialogoBase::changeEvent(QEvent* e)
@@ -65,6 +78,12 @@ void TformDialogoBase::changeEvent(QEvent* e)
         caberTitulo();
         manterNaTela(this);
     }
+}
+
+void TformDialogoBase::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    if (isVisible() && !isMaximized()) manterNaTela(this);
 }
 
 void TformDialogoBase::keyPressEvent(QKeyEvent* e)

@@ -15,6 +15,8 @@
 //   binding of a key wins);
 // - the Enter rule: Enter acts on the focused control only (an auto-default button clicks
 //   itself, an edit moves on); it never falls back on a default button of the dialog;
+// - the screen: on show, and whenever it grows or its caption changes, the window is kept whole
+//   in view and as wide as its caption (posicoesFormulario);
 // - the first show: aoPrimeiraExibicao runs once, after the rest of the show; false closes the
 //   window (queued, since closing inside the show would leave the modal loop waiting).
 class TformDialogoBase : public QDialog
@@ -50,6 +52,8 @@ protected:
     void showEvent(QShowEvent* e) override;
     // A caption set after the window shows still fits its title bar.
     void changeEvent(QEvent* e) override;
+    // A window that grows where it stands (a panel it shows) is brought back whole into view.
+    void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

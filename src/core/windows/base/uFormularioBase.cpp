@@ -3,6 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
 #include "core/windows/base/uGradeConsulta.h"
 
 #include <QHBoxLayout>
@@ -132,7 +133,9 @@ bool registroComEdicoes(const RegistroBuffer& r, const QVariantMap& padroes)
 bool podeFecharComEdicoes(const QString& oQue, const std::function<bool()>& salvar)
 {
     const QString quais = oQue.isEmpty() ? QStringLiteral("As alterações") : QStringLiteral("As alterações ") + oQue;
-    if (!mensagens().confirmar(quais + QStringLiteral(" ainda não foram salvas. Deseja salvá-las antes de fechar?")))
+    // "Não" drops what was typed: Enter keeps it.
+    if (!confirmarComTituloSimPadrao(quais + QStringLiteral(" ainda não foram salvas. Deseja salvá-las antes de fechar?"),
+                                     QString()))
         return true;
     return salvar();
 }

@@ -3,13 +3,19 @@
 #include "core/menu/comandosMenu.h"
 #include "core/mensagens.h"
 #include "core/windows/inicio/uInicial.h"
+#include "core/windows/base/posicoes/posicoesFormulario.h"
+
+#include <algorithm>
 
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QAbstractItemView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,6 +74,7 @@ void TformBotoesInicial::carregarListas()
     m_carregado = true;
     QStringList escolhas = {QString()};
     m_chaves = {QString()};
+    int maisLonga = 0; // the widest command's caption, in pixels
     const QList<const ComandoMenu*> acoes = acoesBotoes();
     for (grupoatual = 1; grupoatual <= 14; ++grupoatual) {
         escolhas << "==>" + nomeGrupoBotoes(grupoatual) + "<===";
@@ -76,13 +83,28 @@ void TformBotoesInicial::carregarListas()
             if (c->grupo != grupoatual) continue;
             escolhas << legendaEditorBotoes(*c);
             m_chaves << c->item;
+            maisLonga = std::max(maisLonga, fontMetrics().horizontalAdvance(escolhas.last()));
         }
     }
+    // Every box shows a command's caption whole beside its arrow, as wide as a fifth of the
+    // smallest screen served allows (five columns, as the main window's buttons); its list is
+    // as wide as the longest caption, the groups' headings too.
+    const QMargins margens = layout()->contentsMargins();
+    const auto* grade = qobject_cast<QGridLayout*>(layout()->itemAt(0)->layout());
+    const int espaco = grade ? grade->horizontalSpacing() : 6;
+    const int quinto = (tamanhoMaximoJanela().width() - margens.left() - margens.right() - 4 * espaco) / 5;
     for (QComboBox* c : m_choosers) {
         c->clear();
         c->addItems(escolhas);
         c->setCurrentIndex(0);
+        QStyleOptionComboBox opcao;
+        opcao.initFrom(c);
+        opcao.rect = QRect(0, 0, 200, std::max(c->height(), 20));
+        const int alemDoTexto = 200 - c->style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, c).width();
+        c->setMinimumWidth(std::clamp(maisLonga + alemDoTexto, 180, std::max(quinto, 180)));
+        c->view()->setMinimumWidth(c->sizeHint().width());
     }
+    layout()->activate();
     // The buttons as the main window shows them, not as the file says.
     TformInicial* inicial = TformInicial::instancia();
     if (!inicial) return;

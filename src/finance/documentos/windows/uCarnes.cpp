@@ -9,6 +9,7 @@
 #include "finance/pagamentos/windows/imagemPix.h"
 #include "platform/pastaPrograma.h"
 #include "core/windows/base/controlesJanela.h"
+#include "core/windows/base/posicoes/posicoesFormulario.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -147,7 +148,8 @@ void TformCarnes::salvarDadosPix()
 void TformCarnes::mostrarConfiguracaoPix()
 {
     grupoPix->show();
-    resize(width(), 530);
+    // No taller than a small screen holds (the base brings it back into view as it grows).
+    limitarATela(this, QSize(width(), 530));
 }
 
 bool TformCarnes::prepararDocumento(RelatorioPronto* r)

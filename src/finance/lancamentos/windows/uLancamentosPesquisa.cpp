@@ -60,6 +60,8 @@ QComboBox* listaEditavel(QWidget* pai, const char* nome)
     c->setObjectName(QString::fromLatin1(nome));
     c->setEditable(true);
     c->setMinimumContentsLength(12);
+    // Its list is filled on show: the box grows to show the longest choice whole.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return c;
 }
 }

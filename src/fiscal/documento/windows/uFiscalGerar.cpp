@@ -108,6 +108,8 @@ void TformFiscalGerar::showEvent(QShowEvent* e)
 {
     TformDialogoBase::showEvent(e);
     if (e->spontaneous() || m_emissao) return;
+    // The button names the document this window issues.
+    btmImprimirDANFE->setText(modelonfe == 55 ? QStringLiteral("Imprimir NF-e") : QStringLiteral("Imprimir NFC-e"));
     log->setPlainText(QStringLiteral("Log de informações..."));
     Timer1->start();
 }

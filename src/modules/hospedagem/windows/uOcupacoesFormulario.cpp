@@ -205,6 +205,8 @@ QGroupBox* TformOcupacoesFormulario::caixaTarifa(QWidget* pagina)
     lbTarifa = new QLabel(QStringLiteral("Tarifa de Cobrança"), GrupoTarifa);
     edComboTarifa = new QComboBox(GrupoTarifa);
     edComboTarifa->setObjectName(QStringLiteral("edComboTarifa"));
+    // The tariffs are read after the box is shown: it grows to show the longest name whole.
+    edComboTarifa->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     vincular(edComboTarifa, QStringLiteral("tarifaid"));
     // Outside the tariff group, which hides while the stay has no exit: the stay's tariff is
     // told missing whatever its dates.
@@ -217,6 +219,7 @@ QGroupBox* TformOcupacoesFormulario::caixaTarifa(QWidget* pagina)
     lt->addWidget(edQuantidade, 1, 0);
     lt->addWidget(lbTarifa, 0, 1);
     lt->addWidget(edComboTarifa, 1, 1);
+    lt->setColumnStretch(1, 1);
     connect(edComboTarifa, QOverload<int>::of(&QComboBox::activated), this, [this] {
         m_tarifa = tarifaDaOcupacao(m_tarifas, registro().valor(QStringLiteral("tarifaid")).toString());
         lbTarifaAviso->setVisible(!m_tarifa);

@@ -53,14 +53,13 @@ TformComodosPesquisa::TformComodosPesquisa(QWidget* pai) : TformPesquisaBase(QSt
         filtrar();
     });
 
-    // The company's and the property's names read whole, not their last letters.
-    for (CampoPesquisa* c : {edEmpresa, edImovel})
-        c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QStringLiteral("* MOSTRAR TODOS *")) + 24);
+    // The company's and the property's boxes ask for room for their names whole.
     layoutFiltros()->addWidget(new QLabel(QStringLiteral("Empresa:"), painelFiltros()));
     layoutFiltros()->addWidget(edEmpresa, 1);
     layoutFiltros()->addWidget(new QLabel(QStringLiteral("Imóvel:"), painelFiltros()));
     layoutFiltros()->addWidget(edImovel, 1);
-    criarFiltroTexto(QStringLiteral("Faça sua busca.."), 2)->setMinimumWidth(edEmpresa->minimumWidth());
+    criarFiltroTexto(QStringLiteral("Faça sua busca.."), 2)
+        ->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("* MOSTRAR TODOS *")) + 24);
     connect(edPesquisa, &QLineEdit::returnPressed, this, [this] { filtrar(); });
     criarFiltroStatus();
 

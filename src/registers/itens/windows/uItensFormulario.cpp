@@ -14,6 +14,7 @@
 #include "core/text/funcaoSoNumeros.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -1203,8 +1204,11 @@ bool TformItensFormulario::validar()
     // The phones and the item picker list items by category: one without is on neither. Asked
     // once while the window is open.
     if (registro().valor("categoriaid").toString().isEmpty() && !m_semCategoriaAceito) {
-        if (!mensagens().confirmar(QStringLiteral("Este item está sem categoria e por isso não será listado nos celulares "
-                                                  "(comandas) nem na escolha de itens.\n\nDeseja salvar sem categoria?"))) {
+        // Enter goes on with the save the user asked for; "Não" goes back to the category.
+        if (!confirmarComTituloSimPadrao(QStringLiteral("Este item está sem categoria e por isso não será listado nos "
+                                                        "celulares (comandas) nem na escolha de itens.\n\n"
+                                                        "Deseja salvar sem categoria?"),
+                                         QString())) {
             cbCategoria->setFocus();
             return false;
         }

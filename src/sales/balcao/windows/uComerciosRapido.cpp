@@ -224,6 +224,7 @@ QGridLayout* TformComerciosRapido::montarPagamento()
     cbFormaPagamento->setObjectName(QStringLiteral("cbFormaPagamento"));
     cbFormaPagamento->setEditable(true);
     cbFormaPagamento->setInsertPolicy(QComboBox::NoInsert);
+    cbFormaPagamento->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     g->addWidget(cbFormaPagamento, n++, 1);
     lbTroco = new QLabel(QStringLiteral("Valor p/ Cacular Troco:   [F8]"), this);
     g->addWidget(lbTroco, n, 0);

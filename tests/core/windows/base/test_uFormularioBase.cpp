@@ -14,6 +14,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/base/uPesquisaBase.h"
 #include "platform/areaTransferencia.h"
+#include "support/caixasComEnter.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/mensagensRoteirizadas.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLayout>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -784,6 +786,47 @@ TEST_F(JanelasBase, FormularioGravaComF4EEnterNaoSalva)
     ativarJanela(&intocado);
     QCoreApplication::sendEvent(intocado.edNome, &esc);
     EXPECT_FALSE(intocado.isVisible());
+}
+
+// A window is as wide as its caption needs in the title bar, whose font is the desktop's larger
+// bold one: a dialog that resizes and one whose column layout fixes its size alike, and a
+// caption set after the show.
+TEST_F(JanelasBase, TituloInteiroNaBarraDaJanela)
+{
+    const QString titulo = QStringLiteral(".:: Configuração do Certificado Digital A1 :: Emissão Fiscal ::.");
+    for (const bool tamanhoFixo : {false, true}) {
+        SCOPED_TRACE(tamanhoFixo);
+        TformTesteDialogo d(false);
+        if (tamanhoFixo) d.layout()->setSizeConstraint(QLayout::SetFixedSize);
+        else d.resize(300, 200);
+        d.setWindowTitle(titulo);
+        ativarJanela(&d);
+        EXPECT_GE(d.width(), larguraDoTitulo(&d));
+        d.setWindowTitle(titulo + QStringLiteral(" LOJA CENTRO"));
+        QCoreApplication::processEvents();
+        EXPECT_GE(d.width(), larguraDoTitulo(&d));
+        d.reject();
+    }
+}
+
+// Esc with typed changes asks whether to save them; Enter in that box keeps what was typed.
+TEST_F(JanelasBase, EscComAlteracoesEEnterSalva)
+{
+    TformTesteFormulario f;
+    f.id = "7";
+    ativarJanela(&f);
+    f.edNome->insert("delta");
+    {
+        CaixasComEnter caixas;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.edNome, &esc);
+        EXPECT_EQ(caixas.vistas, QStringList({"As alterações ainda não foram salvas. Deseja salvá-las antes de fechar?"}));
+    }
+    EXPECT_FALSE(f.isVisible());
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("SELECT \"nome\" FROM \"nomes\" WHERE \"id\" = '7'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "DELTA");
 }
 
 // The lines of the row are listed on show and read again on demand; a window kept and shown

@@ -10,23 +10,29 @@
 #include "finance/windows/janelasFinanceiro.h"
 #include "finance/pagamentos/funcaoPix.h"
 #include "finance/documentos/windows/uCarnes.h"
+#include "finance/lancamentos/windows/uLancamentosBalanco.h"
 #include "finance/lancamentos/windows/uLancamentosPesquisa.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/formato/formatoRegional.h"
 #include "finance/lancamentos/windows/uLancamentosQuitacao.h"
 #include "finance/lancamentos/windows/uQuitarVarios.h"
 #include "finance/documentos/windows/uRecibo.h"
 #include "platform/pastaPrograma.h"
 #include "support/janelasTeste.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -418,4 +424,60 @@ TEST_F(LancamentosJanelas, FormaDePagamentoEmMaiusculasNasTresJanelas)
         EXPECT_EQ(forma->currentText(), "OUTROS");
         EXPECT_EQ(forma->lineEdit()->maxLength(), 50);
     }
+}
+
+// The MEI report opens from the entries list filled from the company; a company registered
+// without its document and address takes them from the issuer register.
+TEST_F(LancamentosJanelas, RelatorioMEIAbrePreenchido)
+{
+    administrador();
+    executar("INSERT INTO \"empresas\" (\"id\", \"nome\", \"status\") VALUES ('E2', 'ASSISTENCIA TECNICA AURORA', 1)");
+    ASSERT_TRUE(gravarINIValores("Emitente", {{"CNPJCPF", "11222333000181"}, {"xMun", "CAMPINAS"}}, "emitente.ini"));
+    const QString hoje = localeBR().toString(QDate::currentDate(), "dd 'de' MMMM 'de' yyyy");
+    const struct
+    {
+        const char* empresa;
+        const char* cnpj;
+        const char* razao;
+        const char* local;
+    } casos[] = {{"E1", "12.345.678/0001-90", "PADARIA PÃO QUENTE", "SÃO PAULO, "},
+                 {"E2", "11.222.333/0001-81", "ASSISTENCIA TECNICA AURORA", "CAMPINAS, "}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.empresa);
+        SessaoGlobal.empresaId = c.empresa;
+        TformLancamentosPesquisa j;
+        ativarJanela(&j);
+        auto* acao = j.findChild<QAction*>("RelatrioMensalMEI1");
+        ASSERT_TRUE(acao);
+        bool viu = false;
+        quandoAbrirModal<TformRelatorioMensalMEI>([&](TformRelatorioMensalMEI* m) {
+            viu = true;
+            EXPECT_EQ(m->CNPJ->text(), c.cnpj);
+            EXPECT_EQ(m->Razao->text(), QString::fromUtf8(c.razao));
+            EXPECT_EQ(m->localdata->text(), QString::fromUtf8(c.local) + hoje);
+            teclaJanela(m, Qt::Key_Escape);
+        });
+        acao->trigger();
+        EXPECT_TRUE(viu);
+        j.reject();
+    }
+}
+
+// The PIX settings make the documents window taller where it stands: it stays whole on the
+// smallest screen, its title bar and its bottom in view.
+TEST_F(LancamentosJanelas, CarnePixCabeNaTela)
+{
+    TformCarnes c;
+    ativarJanela(&c);
+    c.move(c.x(), 400);
+    QAction* pix = nullptr;
+    for (QAction* a : c.findChildren<QAction*>())
+        if (a->text() == "Dados para Carnê Pix") pix = a;
+    ASSERT_TRUE(pix);
+    pix->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(c.grupoPix->isVisible());
+    const QRect livre = c.screen()->availableGeometry();
+    EXPECT_TRUE(livre.contains(c.frameGeometry()))
+        << c.frameGeometry().y() << "+" << c.frameGeometry().height() << " em " << livre.height();
 }

@@ -14,6 +14,7 @@
 #include "support/janelasTeste.h"
 #include "modules/janelaDeTeste.h"
 
+#include <QDateTimeEdit>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -248,6 +249,41 @@ TEST_F(ServicosJanelas, TarefaDigitadaFicaEPrendeAOrdem)
     quandoAbrirModal<TformTarefasFormulario>([](TformTarefasFormulario* t) { t->btnFechar->click(); });
     f.btnAdicionarTarefa->click();
     EXPECT_EQ(f.gridTarefas->modelo()->linhas(), 1);
+}
+
+// A closed order says when it closed: "Encerrar O.S." fills an empty "Fechamento" with the
+// moment it closes, keeps one typed, and the order opened again shows it.
+TEST_F(ServicosJanelas, OrdemEncerradaMostraOFechamento)
+{
+    const QDateTime digitado(QDate(2026, 12, 20), QTime(17, 30));
+    for (const bool comFechamento : {false, true}) {
+        SCOPED_TRACE(comFechamento);
+        executarSQL(banco(), "DELETE FROM \"os\"");
+        executarSQL(banco(),
+                    "INSERT INTO \"os\" (\"id\", \"empresaid\", \"pessoaid\", \"abertura\", \"fechamento\", "
+                    "\"descricao\", \"status\") VALUES ('OS1', 'E1', 'p1', ?, ?, 'Troca de tela', 0)",
+                    {QDateTime(QDate(2026, 12, 20), QTime(9, 0)),
+                     comFechamento ? QVariant(digitado) : QVariant(QMetaType(QMetaType::QDateTime))});
+        const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
+        {
+            TformOsFormulario f;
+            f.id = "OS1";
+            ativarJanela(&f);
+            msgs->esperar(Tipo::Informar, "Ordem de Serviço finalizada com Sucesso!");
+            f.btnEncerrar->click();
+            EXPECT_FALSE(f.isVisible());
+        }
+        EXPECT_EQ(colunaOs("status").toInt(), 1);
+        const QDateTime gravado = colunaOs("fechamento").toDateTime();
+        if (comFechamento) EXPECT_EQ(gravado, digitado);
+        else EXPECT_TRUE(gravado >= antes && gravado <= QDateTime::currentDateTime().addSecs(1)) << gravado.toString().toStdString();
+        TformOsFormulario reaberta;
+        reaberta.id = "OS1";
+        ativarJanela(&reaberta);
+        EXPECT_EQ(reaberta.edFechamento->dateTime().toString("dd/MM/yyyy hh:mm"), gravado.toString("dd/MM/yyyy hh:mm"));
+        EXPECT_FALSE(reaberta.edFechamento->text().trimmed().isEmpty());
+        reaberta.reject();
+    }
 }
 
 // A new order closed untouched is not stored; closing a new one is checked like a save; the

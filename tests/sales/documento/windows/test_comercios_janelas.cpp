@@ -11,6 +11,7 @@
 #include "sales/windows/abridoresVendas.h"
 #include "sales/windows/janelasVendas.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
+#include "support/caixasComEnter.h"
 #include "support/esperarAte.h"
 #include "support/janelasTeste.h"
 #include "support/titulosMensagens.h"
@@ -230,7 +231,8 @@ TEST_F(ComerciosJanelas, TeclasDasAbas)
     EXPECT_EQ(janela->abas->currentIndex(), 0);
 }
 
-// A quote turned into a sale keeps its id and lines and shows the sale's menus.
+// A quote turned into a sale keeps its id and lines and shows the sale's menus. The question
+// is the user's own command: Enter in its box carries it out.
 TEST_F(ComerciosJanelas, TransformarOrcamento)
 {
     documento("o1", kTipoComercioOrcamento);
@@ -238,8 +240,11 @@ TEST_F(ComerciosJanelas, TransformarOrcamento)
     abrir("o1");
     EXPECT_TRUE(janela->TransformarEmNegociacao->isVisible());
     EXPECT_FALSE(janela->abas->isTabVisible(1));
-    msgs->esperar(Tipo::Confirmar, "transformar este Orçamento em uma Venda", true);
-    janela->TransformarEmNegociacao->trigger();
+    {
+        CaixasComEnter caixas;
+        janela->TransformarEmNegociacao->trigger();
+        EXPECT_EQ(caixas.vistas, QStringList({"Deseja transformar este Orçamento em uma Venda?"}));
+    }
     EXPECT_EQ(janela->tipo, kTipoComercioVenda);
     EXPECT_TRUE(janela->abas->isTabVisible(1));
     EXPECT_FALSE(janela->TransformarEmNegociacao->isVisible());

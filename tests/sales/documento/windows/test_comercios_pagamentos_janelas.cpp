@@ -22,6 +22,7 @@
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "sales/documento/pagamento/windows/uComerciosLancamento.h"
 #include "sales/documento/pagamento/windows/uPagamentosVenda.h"
+#include "finance/pagamentos/tef/windows/uTefPagamento.h"
 #include "support/esperarAte.h"
 #include "support/janelasTeste.h"
 
@@ -469,4 +470,40 @@ TEST_F(PagamentosJanelas, DocumentoAbertoParaUmClienteOMostra)
     EXPECT_EQ(pessoaDoPagamento, "PESSOA P1");
     janela->reject();
     EXPECT_EQ(valorSQL(banco(), "SELECT \"pessoaid\" FROM \"comercios\" WHERE \"id\" = ?", {id}).toString(), "P1");
+}
+
+// The TEF screen's cash button is the sale window's own: with "Dinheiro" hidden there it opens
+// no cash entry; shown, it opens the one the sale window would.
+TEST_F(PagamentosJanelas, DinheiroDaTelaTEFSoComOBotaoDaVenda)
+{
+    QString erro;
+    ASSERT_TRUE(tef.iniciar(&erro)) << erro.toStdString();
+    int entradasDeDinheiro = 0;
+    QTimer vigia;
+    vigia.setInterval(20);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<TformComerciosLancamento*>(QApplication::activeModalWidget())) {
+            ++entradasDeDinheiro;
+            d->reject();
+        }
+    });
+    vigia.start();
+    for (const bool dinheiroVisivel : {false, true}) {
+        SCOPED_TRACE(dinheiroVisivel);
+        ASSERT_TRUE(gravarINIValores("formComerciosFormulario0_formaspagamento",
+                                     {{"dinheiro", dinheiroVisivel ? "1" : "0"}, {"tef", "1"}}, "botoes.ini"));
+        abrir();
+        ASSERT_EQ(janela->pagamentos->btnDinheiro->isHidden(), !dinheiroVisivel);
+        const int antes = entradasDeDinheiro;
+        bool abriuTEF = false;
+        quandoAbrirModal<TformTefPagamento>([&](TformTefPagamento* t) {
+            abriuTEF = true;
+            t->btnDinheiro->click();
+        });
+        janela->pagamentos->btnTEF->click();
+        EXPECT_TRUE(abriuTEF);
+        EXPECT_EQ(entradasDeDinheiro - antes, dinheiroVisivel ? 1 : 0);
+        janela->reject();
+    }
+    EXPECT_TRUE(entradas().isEmpty());
 }

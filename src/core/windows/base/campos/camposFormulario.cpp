@@ -4,10 +4,14 @@
 #include "core/windows/base/acoesControle.h"
 #include "platform/areaTransferencia.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -56,7 +60,37 @@ CampoPesquisa::CampoPesquisa(const PesquisaCampo& pesquisa, QWidget* pai)
 {
     setReadOnly(true);
     setToolTip(QStringLiteral("Duplo clique ou F9 para escolher; Delete para limpar"));
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        setCursorPosition(0);
+        updateGeometry();
+    });
     setText(m_pesquisa.textoVazio);
+}
+
+int CampoPesquisa::larguraDoTexto() const
+{
+    QStyleOptionFrame opcao;
+    initStyleOption(&opcao);
+    opcao.rect = QRect(0, 0, 200, std::max(height(), 20));
+    // The field's frame, and the line edit's own margin of 2 on each side.
+    const int moldura = 200 - style()->subElementRect(QStyle::SE_LineEditContents, &opcao, this).width();
+    const QMargins m = textMargins();
+    const int texto = std::min(fontMetrics().horizontalAdvance(text()), 60 * fontMetrics().averageCharWidth());
+    return texto + m.left() + m.right() + 4 + std::max(moldura, 0);
+}
+
+QSize CampoPesquisa::sizeHint() const
+{
+    QSize s = QLineEdit::sizeHint();
+    s.setWidth(std::max(s.width(), larguraDoTexto()));
+    return s;
+}
+
+QSize CampoPesquisa::minimumSizeHint() const
+{
+    QSize s = QLineEdit::minimumSizeHint();
+    s.setWidth(std::max(s.width(), larguraDoTexto()));
+    return s;
 }
 
 void CampoPesquisa::definirId(const QString& id)

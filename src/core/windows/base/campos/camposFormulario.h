@@ -105,7 +105,9 @@ QString escolherNaPesquisa(QWidget* pai, const std::function<void(Pesquisa&)>& p
 }
 
 // The lookup field: F9 or a double click opens the picker; a pick stores the row's id and shows
-// its name, closing the picker without a pick keeps the value; Delete clears it.
+// its name, closing the picker without a pick keeps the value; Delete clears it. The name it
+// shows cannot be scrolled by typing: the box asks its layout for room for it whole (up to a
+// text of 60 letters), and a longer one shows from its start.
 class CampoPesquisa : public QLineEdit
 {
     Q_OBJECT
@@ -121,6 +123,9 @@ public:
     // Stores no row.
     void limpar();
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     // The user picked or cleared a row.
     void idEscolhido(const QString& id);
@@ -131,6 +136,8 @@ protected:
 
 private:
     void trocar(const QString& id);
+    // The width that shows the text whole, no wider than a text of 60 letters.
+    int larguraDoTexto() const;
 
     PesquisaCampo m_pesquisa;
     QString m_id;

@@ -2,6 +2,7 @@
 
 #include "core/settings/funcaoPosicoes.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -67,6 +68,18 @@ void limitarATela(QWidget* janela, QSize desejado)
         maximo = maximo.boundedTo(tela->availableGeometry().size() - frame);
     }
     janela->resize(desejado.boundedTo(maximo));
+}
+
+int larguraDoTitulo(const QWidget* janela)
+{
+    if (!janela || janela->windowTitle().isEmpty()) return 0;
+    QFont fonte = janela->font();
+    fonte.setBold(true);
+    if (fonte.pointSizeF() > 0) fonte.setPointSizeF(fonte.pointSizeF() + 2);
+    else fonte.setPixelSize(fonte.pixelSize() + 3);
+    // The icon and the buttons of the bar, with its margins.
+    constexpr int kBotoesTitulo = 120;
+    return QFontMetrics(fonte).horizontalAdvance(janela->windowTitle()) + kBotoesTitulo;
 }
 
 void manterNaTela(QWidget* janela)

@@ -25,6 +25,11 @@ QSize tamanhoMaximoJanela();
 // Resizes the window to desejado, made no larger than tamanhoMaximoJanela() nor than the
 // free area of its screen less the frame, so that its title bar and its buttons stay in view.
 void limitarATela(QWidget* janela, QSize desejado);
+// The width the window's title bar needs for its whole caption beside the bar's buttons. The
+// desktop draws captions in its own font, bold and larger than the window's (a caption that
+// just fits the window's font is cut, as ".:: Efetuar Login - F... ionário ::."): measured in
+// the window's font made bold and 2 points larger.
+int larguraDoTitulo(const QWidget* janela);
 // Moves a window that reaches past the free area of its screen (a stored placement of a larger
 // screen, a dialog that grew) back inside it, its title bar first; nothing else changes.
 void manterNaTela(QWidget* janela);

@@ -440,9 +440,13 @@ void TformOsFormulario::encerrar()
     case BloqueioEncerramento::Motivo::Nenhum: break;
     }
     const QVariant antes = registro().valor(QStringLiteral("status"));
+    const QVariant fechamentoAntes = registro().valor(QStringLiteral("fechamento"));
     registro().definir(QStringLiteral("status"), kOsFechada);
+    // A closed order says when it closed: a closing time not typed is the moment it closes.
+    if (fechamentoAntes.isNull()) registro().definir(QStringLiteral("fechamento"), QDateTime::currentDateTime());
     if (!salvarOs()) {
         registro().definir(QStringLiteral("status"), antes);
+        registro().definir(QStringLiteral("fechamento"), fechamentoAntes);
         return;
     }
     mensagens().informar(QStringLiteral("Ordem de Serviço finalizada com Sucesso!"));

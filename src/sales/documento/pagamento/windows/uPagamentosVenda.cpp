@@ -123,7 +123,8 @@ void TPagamentosVenda::pagarNoTEF(const QString& metodo, bool comDinheiro)
     if (!m_tela.exigirAbertoParaTerminal()) return;
     m_tela.calcularTotais();
     std::function<void()> dinheiro;
-    if (comDinheiro) dinheiro = [this] { m_tela.adicionarPagamento(QString::fromLatin1(kFormaDinheiro)); };
+    // The TEF screen's cash button is this page's: hidden here, it does nothing there.
+    if (comDinheiro) dinheiro = [this] { btnDinheiroClick(); };
     const bool aprovado =
         funcaoTEFChamarPagamento(m_tela.janela, m_tela.comercioId(), m_tela.total(), metodo, dinheiro);
     m_tela.recarregar();
