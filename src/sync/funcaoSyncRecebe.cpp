@@ -382,6 +382,11 @@ Decisao decidirDocumento(EscritaPagina& p, const QString& tabela, const QJsonObj
     // Compared and kept on this installation's clock, as its own edits are stamped.
     else remoto = remoto.addMSecs(-p.desvioMs);
     if (existe && local.isValid()) {
+        // On a clock that runs off, the document's time is moved by the offset read from this
+        // page, which is only as exact as the time the page took to arrive: the same copy read
+        // again lands a little earlier or later. A row in sync that far from it is that copy:
+        // it keeps its stamp and stays in sync, never sent back with a moved one.
+        if (localEnviado && p.desvioMs != 0 && local > remoto && remoto.msecsTo(local) <= kToleranciaRelogioMs) remoto = local;
         // Equal stamps: the copy the store received last wins everywhere. The store keeps its
         // last write, so a row in sync takes the store's copy, and a row not sent yet keeps its
         // own, which the store will receive later still.

@@ -514,6 +514,12 @@ TEST_F(SyncNuvemTeste, AClockBehindOrAheadLosesNoCorrection)
         EXPECT_EQ(documento("itens", c.id)["nome"].toObject()["stringValue"].toString(), "corrigida");
         EXPECT_EQ(linhaSQL(x.db, "itens", c.id)["sincronizado"].toInt(), 1);
         EXPECT_EQ(linhaSQL(y.db, "itens", c.id)["sincronizado"].toInt(), 1);
+        // The same copies read again on a page that came back seconds quicker: x reads the
+        // store's clock a little differently, and no row it holds is sent back.
+        x.relogio = [desvio] { return QDateTime::currentDateTimeUtc().addSecs(desvio - 5); };
+        SyncRecebe(x, "itens");
+        EXPECT_EQ(syncEnviarTabela(x, "itens"), 0);
+        EXPECT_EQ(linhaSQL(x.db, "itens", c.id)["nome"].toString(), "corrigida");
     }
 }
 
