@@ -21,11 +21,12 @@
 bool erroConflitoConcorrente(const QString& erro);
 
 // Whether the row of that table and id can be taken now: another station's transaction holding
-// it (a register taken by a payment) is waited for limiteMs at most, in a short transaction of
-// its own on db's attachment that takes nothing and ends at once. *ocupada true when the other
-// station still held it then, so the caller tells the user what is busy instead of waiting
-// behind a station that may never let go. A row the caller's own transaction took or wrote
-// already is free. Outside Firebird the row is always free. False with erro on a database error.
+// it (a register taken by a payment, a sale being written) is waited for limiteMs at most, in a
+// short read-only transaction of its own on db's attachment that writes nothing and ends at
+// once. *ocupada true when the other station still held it then, so the caller tells the user
+// what is busy instead of waiting behind a station that may never let go. A row the caller's
+// own transaction took or wrote already is free. Outside Firebird the row is always free. False
+// with erro on a database error.
 bool linhaLivreEm(const QSqlDatabase& db, const QString& tabela, const QString& id, int limiteMs, bool* ocupada,
                   QString* erro = nullptr);
 // How long a station waits for a row another one holds before it is told.

@@ -305,10 +305,12 @@ bool linhaLivreEm(const QSqlDatabase& db, const QString& tabela, const QString& 
     const QString chave = db.connectionName() + QLatin1Char('|') + tabela + QLatin1Char('|') + id;
     if (tomadas.value(chave, -1) == transacao) return true;
     if (tomadas.size() > 64) tomadas.clear();
-    // A transaction of its own on the same attachment, waiting at most the limit for the row
-    // and ended at once: it takes nothing the caller's transaction will need.
+    // A read-only transaction of its own on the same attachment, ended at once: reading the row
+    // without taking the last committed version waits while another transaction holds a version
+    // of it not yet committed (an update, or a row taken WITH LOCK), at most the limit. It
+    // writes nothing, so the probe costs the caller no record version, page write or backout.
     const int segundos = std::max(1, (limiteMs + 999) / 1000);
-    const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait,
+    const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_no_rec_version, isc_tpb_wait,
                         isc_tpb_lock_timeout, 1, static_cast<char>(std::min(segundos, 127))};
     ISC_STATUS_ARRAY st{};
     isc_tr_handle tr = 0;
@@ -317,7 +319,7 @@ bool linhaLivreEm(const QSqlDatabase& db, const QString& tabela, const QString& 
         if (erro) *erro = textoFalhaNativa(st);
         return false;
     }
-    const QString sql = QStringLiteral("SELECT \"id\" FROM \"%1\" WHERE \"id\" = ? WITH LOCK").arg(tabela);
+    const QString sql = QStringLiteral("SELECT \"id\" FROM \"%1\" WHERE \"id\" = ?").arg(tabela);
     std::unique_ptr<DeclaracaoPreparada> d = prepararDeclaracao(&anexo, sql, erro, &tr);
     bool ok = false;
     if (d) {
@@ -325,7 +327,7 @@ bool linhaLivreEm(const QSqlDatabase& db, const QString& tabela, const QString& 
         std::vector<short> nulos;
         if (vincularValores(d.get(), {id}, &textos, &nulos, erro)) {
             ISC_STATUS_ARRAY ex{};
-            // The row is taken as it is fetched: that is where another station's hold is met.
+            // The row is read as it is fetched: that is where another station's hold is met.
             isc_dsql_execute(ex, &tr, &d->stmt, SQL_DIALECT_V6, d->entrada);
             ISC_STATUS f = falhou(ex) ? 1 : 0;
             while (f == 0) f = isc_dsql_fetch(ex, &d->stmt, SQLDA_VERSION1, d->saida);
