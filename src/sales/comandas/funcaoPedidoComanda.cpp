@@ -5,11 +5,16 @@
 #include "sales/documento/funcaoDocumentoVenda.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/text/codigos/funcaoUUID.h"
+#include "sales/documento/funcaoComercioItens.h"
 
 #include <QCryptographicHash>
 #include <QLocale>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 QString marcasIds(qsizetype n) { return QStringList(n, QStringLiteral("CAST(? AS VARCHAR(32))")).join(u','); }
@@ -227,6 +232,169 @@ bool conferirComplementosPedido(const QSqlDatabase& db, const QString& precoId, 
     if (!recusaEscolhasComplementos(c->grupos, c->escolhas, {}).isEmpty()) {
         c->resultado = ComplementosPedido::ForaDosLimites;
         c->recusa = recusaEscolhasComplementos(c->grupos, c->escolhas, categoriaDoPreco(db, precoId));
+    }
+    return true;
+}
+
+bool gravarPedidosComanda(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedidos, const OpcoesPedidoComanda& o, QString* erro)
+{
+    const auto recusar = [&](PedidoDaComanda& p, RecusaPedidoComanda r, qsizetype linha, const QString& texto) {
+        p.recusa = r;
+        p.linhaRecusada = linha;
+        if (erro) *erro = texto;
+        return false;
+    };
+    QStringList ids;
+    for (PedidoDaComanda* p : pedidos) {
+        p->venda.clear();
+        p->jaGravado = false;
+        p->destinos.clear();
+        p->recusa = RecusaPedidoComanda::Nenhuma;
+        p->linhaRecusada = -1;
+        p->carrinho = CarrinhoPedido::Aceito;
+        p->precoDesconhecido.clear();
+        for (const LinhaCarrinhoComanda& l : p->linhas)
+            if (formaDeId(l.id) && !ids.contains(l.id)) ids << l.id;
+    }
+    QHash<QString, LinhaGravadaPedido> gravadas;
+    if (!lerLinhasGravadasPedido(db, ids, &gravadas, erro)) return false;
+
+    // What the tab holds of each cart line, as the orders before it in this call leave it.
+    const auto destinos = [&](PedidoDaComanda& p) {
+        bool algum = false;
+        for (qsizetype n = 0; n < p.linhas.size(); ++n) {
+            const LinhaCarrinhoComanda& l = p.linhas[n];
+            const auto g = formaDeId(l.id) ? gravadas.constFind(l.id) : gravadas.cend();
+            const LinhaGravadaPedido* antes = g == gravadas.cend() ? nullptr : &*g;
+            DestinoLinhaPedido d;
+            p.carrinho = destinoLinhaPedido(l.id, l.quantidade, antes, p.comandaCarrinho, p.vendaCarrinho, l.umaVez, &d);
+            if (p.carrinho != CarrinhoPedido::Aceito) {
+                p.gravada = *antes;
+                return recusar(p, RecusaPedidoComanda::Carrinho, n, QStringLiteral("carrinho recusado"));
+            }
+            if (antes && p.venda.isEmpty()) p.venda = antes->venda;
+            algum = algum || d.escrever;
+            p.destinos << d;
+        }
+        p.jaGravado = !algum;
+        return true;
+    };
+    const auto considerada = [&](const PedidoDaComanda& p, qsizetype n) { return o.carrinhoInteiro || p.destinos[n].escrever; };
+
+    // The prices and ingredients of every order at once, each read once: those of every line an
+    // order may write (an order's writes only add to what a later one finds written).
+    QStringList aPrecificar, comIngredientes;
+    const auto juntar = [](QStringList& lista, const QString& id) {
+        if (!lista.contains(id)) lista << id;
+    };
+    for (const PedidoDaComanda* p : pedidos)
+        for (const LinhaCarrinhoComanda& l : p->linhas) {
+            const auto g = formaDeId(l.id) ? gravadas.constFind(l.id) : gravadas.cend();
+            if (!o.carrinhoInteiro && g != gravadas.cend() && (l.umaVez || l.quantidade <= g->quantidade)) continue;
+            juntar(aPrecificar, l.precoId);
+            juntar(comIngredientes, l.precoId);
+            for (const QString& s : l.outrosPrecos) juntar(aPrecificar, s);
+            for (const QString& c : l.complementos.value_or(QStringList())) juntar(comIngredientes, c);
+        }
+    QHash<QString, PrecoPedido> precos;
+    IngredientesLidos ingredientes;
+    if (!aPrecificar.isEmpty() && (!lerPrecosPedido(db, aPrecificar, o.somenteAVenda, &precos, erro) ||
+                                   !lerIngredientesPrecos(db, comIngredientes, &ingredientes, erro)))
+        return false;
+
+    struct VendaDaChamada
+    {
+        VendaPedido venda;
+        QList<LinhaDocumento> novas;
+    };
+    std::map<qint64, VendaDaChamada> porComanda; // the tabs' sales, by tab
+    std::vector<std::unique_ptr<VendaDaChamada>> semComanda;
+    QList<VendaDaChamada*> emOrdem; // in the order their first order came
+    QHash<QString, QList<GrupoComplemento>> grupos;
+    for (PedidoDaComanda* p : pedidos) {
+        if (!destinos(*p)) return false;
+        if (p->jaGravado) continue;
+
+        // The tab's first order finds (or opens) the sale; each later one brings what it says.
+        VendaDaChamada* v = nullptr;
+        if (p->cabecalho.comanda > 0 && porComanda.contains(p->cabecalho.comanda)) {
+            v = &porComanda[p->cabecalho.comanda];
+            if (!ajustarCabecalhoPedido(db, v->venda, p->cabecalho, erro)) return false;
+            if (p->cabecalho.identificacao) v->venda.identificacao = *p->cabecalho.identificacao;
+            if (p->cabecalho.pessoaId) v->venda.pessoaId = *p->cabecalho.pessoaId;
+        } else {
+            VendaPedido lida;
+            if (o.venda ? !o.venda(db, *p, &lida, erro) : !vendaDaComandaPedido(db, p->cabecalho, &lida, erro)) return false;
+            if (p->cabecalho.comanda > 0) v = &porComanda[p->cabecalho.comanda];
+            else v = semComanda.emplace_back(std::make_unique<VendaDaChamada>()).get();
+            v->venda = lida;
+            emOrdem << v;
+        }
+        p->venda = v->venda.id;
+
+        for (qsizetype n = 0; n < p->linhas.size(); ++n) {
+            if (!p->destinos[n].escrever) continue;
+            const LinhaCarrinhoComanda& l = p->linhas[n];
+            QStringList dela{l.precoId};
+            dela += l.outrosPrecos;
+            for (const QString& id : dela)
+                if (!precos.contains(id)) {
+                    p->precoDesconhecido = id;
+                    return recusar(*p, RecusaPedidoComanda::PrecoDesconhecido, n, "preço desconhecido: " + id);
+                }
+        }
+
+        // Each product line's complements within its groups' limits, whether or not any came.
+        QHash<qsizetype, qsizetype> produtoDaLinha;
+        QHash<QString, qsizetype> produtoDoGrupo;
+        const auto complemento = [&](const LinhaCarrinhoComanda& l) { return precos.value(l.precoId).tipo == kTipoLinhaComplemento; };
+        for (qsizetype n = 0; n < p->linhas.size(); ++n)
+            if (const LinhaCarrinhoComanda& l = p->linhas[n];
+                !l.complementos && !l.agrupamento.isEmpty() && !complemento(l) && !produtoDoGrupo.contains(l.agrupamento))
+                produtoDoGrupo.insert(l.agrupamento, n);
+        for (qsizetype n = 0; n < p->linhas.size(); ++n)
+            if (const LinhaCarrinhoComanda& l = p->linhas[n]; !l.complementos && complemento(l) && produtoDoGrupo.contains(l.agrupamento))
+                produtoDaLinha.insert(n, produtoDoGrupo.value(l.agrupamento));
+        QHash<qsizetype, ConferenciaComplementosPedido> conferencias;
+        for (qsizetype n = 0; n < p->linhas.size(); ++n) {
+            const LinhaCarrinhoComanda& l = p->linhas[n];
+            if (!considerada(*p, n)) continue;
+            QStringList escolhidos;
+            if (l.complementos) escolhidos = *l.complementos;
+            else if (complemento(l) || (!l.agrupamento.isEmpty() && produtoDoGrupo.value(l.agrupamento) != n)) continue;
+            else
+                for (qsizetype k = 0; k < p->linhas.size(); ++k)
+                    if (produtoDaLinha.value(k, -1) == n) escolhidos << p->linhas[k].precoId;
+            ConferenciaComplementosPedido& c = conferencias[n];
+            if (!conferirComplementosPedido(db, l.precoId, escolhidos, &grupos, &c, erro)) return false;
+            if (c.resultado != ComplementosPedido::Aceitos) {
+                p->conferencia = c;
+                return recusar(*p, RecusaPedidoComanda::Complementos, n, c.recusa);
+            }
+        }
+
+        if (!o.montar(db, *p, {precos, ingredientes, conferencias, produtoDaLinha}, &v->novas, erro)) {
+            if (p->recusa == RecusaPedidoComanda::Nenhuma) p->recusa = RecusaPedidoComanda::Linhas;
+            return false;
+        }
+        // What the tab holds of each cart line now, for the orders after this one.
+        for (qsizetype n = 0; n < p->linhas.size(); ++n) {
+            const DestinoLinhaPedido& d = p->destinos[n];
+            if (!d.escrever || !formaDeId(p->linhas[n].id)) continue;
+            LinhaGravadaPedido& l = gravadas[p->linhas[n].id];
+            const bool acrescimo = d.id != p->linhas[n].id;
+            l = {p->venda, int(p->comandaCarrinho), acrescimo ? l.quantidade + d.quantidade : d.quantidade,
+                 acrescimo ? l.acrescimos + 1 : 0};
+        }
+    }
+    for (VendaDaChamada* v : emOrdem) {
+        // The ingredients, the stock of a reopened tab and the totals added to the base read
+        // under the tab's lock, with the automatic fee: every channel's.
+        OpcoesLinhasDocumento ol;
+        ol.ingredientes = &ingredientes;
+        ol.base = v->venda.base;
+        ol.taxaAtual = true;
+        if (!adicionarLinhasDocumento(db, v->venda.id, v->novas, ol, erro)) return false;
     }
     return true;
 }

@@ -1,12 +1,14 @@
 #pragma once
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoComplementosEscolha.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // What an order from a phone reads before it writes, the same for both order servers: the
@@ -121,3 +123,77 @@ struct ConferenciaComplementosPedido
 bool conferirComplementosPedido(const QSqlDatabase& db, const QString& precoId, const QStringList& escolhidos,
                                 QHash<QString, QList<GrupoComplemento>>* lidos, ConferenciaComplementosPedido* c,
                                 QString* erro = nullptr);
+
+// The order's whole sequence, the same for both order servers: what the cart already wrote
+// (lerLinhasGravadasPedido, the cart rule) → the tab's sale, or a new one → the prices → the
+// complement limits → the lines → the totals. Several orders may be written in one call (one
+// transaction the caller holds, under the locks of their tabs): the orders of one tab land in
+// the sale its first order found or opened, each later one brings its identification, each sees
+// what the earlier ones wrote of its cart, and each sale's totals are stored once, after its
+// last order. False with erro on a database error or a refusal; a refusal is said on its order
+// (PedidoDaComanda::recusa) and nothing of the call is to be committed.
+
+// A cart line as the order names it.
+struct LinhaCarrinhoComanda
+{
+    QString id;          // the cart line's own id: one not of an id's form is a line never sent
+    QString precoId;
+    double quantidade = 0;
+    bool umaVez = false; // cannot change once written (a fraction of a divided unit)
+    QStringList outrosPrecos; // other prices its line is built of (the flavours of a divided unit)
+    // The complements chosen with it, by price, when they come with the line; none: the line's
+    // group (agrupamento) says them, its first line not of a complement's price taking the
+    // complement lines of the group.
+    std::optional<QStringList> complementos;
+    QString agrupamento;
+};
+
+enum class RecusaPedidoComanda { Nenhuma, Carrinho, PrecoDesconhecido, Complementos, Linhas };
+
+struct PedidoDaComanda
+{
+    CabecalhoPedido cabecalho;
+    QList<LinhaCarrinhoComanda> linhas;
+    // Where its lines sent before must have gone: its tab (0: none), or without one the sale it
+    // names (empty: any).
+    qint64 comandaCarrinho = 0;
+    QString vendaCarrinho;
+
+    // Answered.
+    QString venda;          // the sale the order is in (when already written, the one it went to)
+    bool jaGravado = false; // the tab holds the cart as it is: nothing written
+    QList<DestinoLinhaPedido> destinos; // by line
+    RecusaPedidoComanda recusa = RecusaPedidoComanda::Nenhuma;
+    qsizetype linhaRecusada = -1;
+    CarrinhoPedido carrinho = CarrinhoPedido::Aceito; // Carrinho: the rule that refused it
+    LinhaGravadaPedido gravada;                        // Carrinho: what the tab held of the line
+    QString precoDesconhecido;                         // PrecoDesconhecido: the price not known
+    ConferenciaComplementosPedido conferencia;         // Complementos: the check that refused it
+};
+
+// What the line builder of a server gets for an order: the prices and the ingredients read for
+// the call, the complement check of each line checked (by line), and for a complement line of a
+// group the index of its product line.
+struct ContextoPedidoComanda
+{
+    const QHash<QString, PrecoPedido>& precos;
+    const IngredientesLidos& ingredientes;
+    const QHash<qsizetype, ConferenciaComplementosPedido>& conferencias;
+    const QHash<qsizetype, qsizetype>& produtoDaLinha;
+};
+
+struct OpcoesPedidoComanda
+{
+    bool somenteAVenda = false; // only prices for sale are known (lerPrecosPedido)
+    // Every line of the cart is priced and every product's complements checked, written or not:
+    // a complement line added to a product sent before joins its group.
+    bool carrinhoInteiro = false;
+    // The order's sale; none: vendaDaComandaPedido of its header. Called for the first order of
+    // each tab (and for every order without one).
+    std::function<bool(QSqlDatabase&, PedidoDaComanda&, VendaPedido*, QString*)> venda;
+    // The order's lines to write (its destinos), appended to linhas; false with erro (a refusal
+    // of its own is the builder's to keep, recusa then Linhas).
+    std::function<bool(QSqlDatabase&, PedidoDaComanda&, const ContextoPedidoComanda&, QList<LinhaDocumento>*, QString*)> montar;
+};
+bool gravarPedidosComanda(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedidos, const OpcoesPedidoComanda& o,
+                          QString* erro = nullptr);

@@ -89,26 +89,35 @@ struct ValorFracao
     double quantidade = 0, vendaUnitario = 0, compraTotal = 0, vendaTotal = 0;
 };
 
-// The flavours of a half-and-half: the lines of one cart group whose quantities are fractions
-// of one unit (two or more under 1 making one whole), priced as the desktop's line dialog
-// prices a divided unit, by line position. Lines of any other group keep their own price.
-QHash<qsizetype, ValorFracao> fracoesDivididas(const QList<LinhaPedido>& linhas, const QHash<QString, Preco>& precos)
+// The half-and-halfs of a cart: the lines of one cart group whose quantities are fractions of
+// one unit (two or more under 1 making one whole), by line position.
+QList<QList<qsizetype>> unidadesDivididas(const QList<LinhaPedido>& linhas)
 {
     QHash<QString, QList<qsizetype>> grupos;
     for (qsizetype n = 0; n < linhas.size(); ++n)
         if (!linhas[n].agrupamento.isEmpty() && linhas[n].quantidade > 0 && linhas[n].quantidade < 1)
             grupos[linhas[n].agrupamento] << n;
-    QHash<qsizetype, ValorFracao> r;
-    std::optional<bool> maiorValor;
+    QList<QList<qsizetype>> r;
     for (const QList<qsizetype>& g : std::as_const(grupos)) {
         double soma = 0;
+        for (const qsizetype n : g) soma += linhas[n].quantidade;
+        if (g.size() >= 2 && qAbs(soma - 1) <= 0.01) r << g;
+    }
+    return r;
+}
+
+// The flavours of each half-and-half priced as the desktop's line dialog prices a divided unit,
+// by line position. Lines of any other group keep their own price.
+QHash<qsizetype, ValorFracao> fracoesDivididas(const QList<LinhaPedido>& linhas, const QHash<QString, Preco>& precos)
+{
+    QHash<qsizetype, ValorFracao> r;
+    std::optional<bool> maiorValor;
+    for (const QList<qsizetype>& g : unidadesDivididas(linhas)) {
         QList<double> compras, vendas;
         for (const qsizetype n : g) {
-            soma += linhas[n].quantidade;
             compras << precos.value(linhas[n].precoId).compra;
             vendas << precos.value(linhas[n].precoId).venda;
         }
-        if (g.size() < 2 || qAbs(soma - 1) > 0.01) continue;
         if (!maiorValor) maiorValor = divisaoPeloMaiorValor();
         const FracoesUnidade f = dividirUnidade(compras, vendas, *maiorValor);
         for (qsizetype i = 0; i < g.size(); ++i)
@@ -117,14 +126,6 @@ QHash<qsizetype, ValorFracao> fracoesDivididas(const QList<LinhaPedido>& linhas,
     return r;
 }
 
-// The prices of the order, by id; a price id missing from the answer is unknown.
-bool lerPrecos(QSqlDatabase& db, const QList<LinhaPedido>& linhas, QHash<QString, Preco>* precos, QString* erro)
-{
-    QStringList ids;
-    for (const LinhaPedido& l : linhas)
-        if (!ids.contains(l.precoId)) ids << l.precoId;
-    return lerPrecosPedido(db, ids, false, precos, erro);
-}
 }
 
 namespace {
@@ -155,62 +156,36 @@ struct GravacaoPedido
 };
 
 
-// The lines of one order, priced, for the tab's sale venda; false with recusaValor set when a
+// The lines of one order to write, priced, for its tab's sale; false with recusaValor set when a
 // total does not fit its column.
-// gruposLidos: the complement groups of the prices read so far in this transaction (each
-// price's read once for all the orders it writes).
-bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, const QHash<QString, Preco>& precos,
-                    const QStringList& ids, const QList<DestinoLinhaPedido>& destinos, const QHash<qsizetype, ValorFracao>& fracoes,
-                    QList<LinhaDocumento>* novas, QString* e, QHash<QString, QList<GrupoComplemento>>& gruposLidos)
+bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const PedidoDaComanda& p, const ContextoPedidoComanda& c,
+                    QList<LinhaDocumento>* novas, QString* e)
 {
-    // A complement belongs to the first product line of its group: the tickets print it under
-    // that line, at that line's place when it has none of its own.
-    QHash<QString, QString> produtoDoGrupo;
-    for (qsizetype n = 0; n < g.linhas.size(); ++n)
-        if (const LinhaPedido& l = g.linhas[n]; !l.agrupamento.isEmpty() && precos[l.precoId].tipo != kTipoLinhaComplemento
-                                                && !produtoDoGrupo.contains(l.agrupamento))
-            produtoDoGrupo.insert(l.agrupamento, ids[n]);
-    // Each product line's complements within its groups' limits.
+    const QHash<qsizetype, ValorFracao> fracoes = fracoesDivididas(g.linhas, c.precos);
     for (qsizetype n = 0; n < g.linhas.size(); ++n) {
+        if (!p.destinos[n].escrever) continue;
         const LinhaPedido& l = g.linhas[n];
-        if (precos[l.precoId].tipo == kTipoLinhaComplemento) continue;
-        if (!l.agrupamento.isEmpty() && produtoDoGrupo.value(l.agrupamento) != ids[n]) continue;
-        QStringList escolhidos;
-        for (const LinhaPedido& c : g.linhas)
-            if (!l.agrupamento.isEmpty() && c.agrupamento == l.agrupamento && precos[c.precoId].tipo == kTipoLinhaComplemento)
-                escolhidos << c.precoId;
-        ConferenciaComplementosPedido conferencia;
-        if (!conferirComplementosPedido(db, l.precoId, escolhidos, &gruposLidos, &conferencia, e)) return false;
-        const QString recusa = conferencia.resultado == ComplementosPedido::NaoOferecido
-                                   ? QStringLiteral("um complemento escolhido não é oferecido com este item.")
-                                   : conferencia.recusa;
-        if (recusa.isEmpty()) continue;
-        g.recusaValor = l.descricao + ": " + recusa;
-        *e = g.recusaValor;
-        return false;
-    }
-    for (qsizetype n = 0; n < g.linhas.size(); ++n) {
-        if (!destinos[n].escrever) continue;
-        const LinhaPedido& l = g.linhas[n];
-        const Preco& p = precos[l.precoId];
+        const Preco& preco = c.precos[l.precoId];
         const auto fracao = fracoes.constFind(n);
         ValoresLinhaComercio v;
-        v.id = destinos[n].id;
-        v.comercioId = venda;
+        v.id = p.destinos[n].id;
+        v.comercioId = p.venda;
         v.precoId = l.precoId;
         v.descricao = l.descricao;
-        v.quantidade = destinos[n].quantidade;
-        v.compraUnitario = p.compra;
-        v.vendaUnitario = p.venda;
-        v.comissaoPercentual = p.comissao;
+        v.quantidade = p.destinos[n].quantidade;
+        v.compraUnitario = preco.compra;
+        v.vendaUnitario = preco.venda;
+        v.comissaoPercentual = preco.comissao;
         v.entrega = kEntregaSolicitado;
         v.funcionarioId = g.usuarioId;
         v.origem = QString::fromLatin1(kOrigemDocumentoMovel);
-        v.outras = {{"tipo", p.tipo}, {"agrupamento", l.agrupamento}, {"animalid", QString()}, {"equipamentoid", QString()}};
-        // Every line with the same columns: one statement writes them all.
-        v.outras.insert("linhaorigemid", p.tipo == kTipoLinhaComplemento && produtoDoGrupo.contains(l.agrupamento)
-                                             ? QVariant(produtoDoGrupo.value(l.agrupamento))
-                                             : QVariant(QMetaType(QMetaType::QString)));
+        v.outras = {{"tipo", preco.tipo}, {"agrupamento", l.agrupamento}, {"animalid", QString()}, {"equipamentoid", QString()}};
+        // A complement belongs to the first product line of its group: the tickets print it
+        // under that line, at that line's place when it has none of its own. Every line with the
+        // same columns: one statement writes them all.
+        const auto produto = c.produtoDaLinha.constFind(n);
+        v.outras.insert("linhaorigemid", produto != c.produtoDaLinha.cend() ? QVariant(p.linhas[*produto].id)
+                                                                              : QVariant(QMetaType(QMetaType::QString)));
         if (fracao != fracoes.cend()) {
             v.quantidade = fracao->quantidade;
             v.vendaUnitario = fracao->vendaUnitario;
@@ -218,10 +193,11 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
         }
         LinhaDocumento linha{montarLinhaComercio(db, v)};
         if (fracao != fracoes.cend()) linha.campos.insert("compratotal", fracao->compraTotal);
-        linha.controlaEstoque = p.controlaEstoque;
+        linha.controlaEstoque = preco.controlaEstoque;
+        linha.funcionarioInsumos = g.usuarioId;
         // A total the column cannot keep is the waiter's to correct, not the support's.
-        if (const QString p = problemaValoresLinha(QStringLiteral("comerciositens"), linha.campos); !p.isEmpty()) {
-            g.recusaValor = l.descricao + ": " + p;
+        if (const QString problema = problemaValoresLinha(QStringLiteral("comerciositens"), linha.campos); !problema.isEmpty()) {
+            g.recusaValor = l.descricao + ": " + problema;
             *e = g.recusaValor;
             return false;
         }
@@ -238,119 +214,87 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
 // on; any other order refused fails the whole transaction (the caller then writes each alone).
 bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedidos, QString* e)
 {
-    QStringList garcons, todas;
-    std::vector<QStringList> ids;
+    QStringList garcons;
     for (GravacaoPedido* g : pedidos) {
         g->precoDesconhecido = g->jaGravado = false;
         g->outraComanda = 0;
         g->recusaValor.clear();
         g->recusaCarrinho.clear();
         g->venda.clear();
-        ids.push_back(idsLinhasPedido(g->tokenPedido, g->usuarioId, g->linhas));
-        todas += ids.back();
         garcons << g->usuarioId;
     }
     // The right to send orders, read with what it guards: an order of a login without it is
     // answered so and writes nothing, the others go on.
     QSet<QString> podem;
     if (!pessoasComPermissao(db, textoPermissao(Permissao::EnviarPedidoMovel), garcons, &podem, e)) return false;
-    for (GravacaoPedido* g : pedidos) g->semPermissao = !podem.contains(g->usuarioId);
-    QHash<QString, LinhaGravadaPedido> gravadas;
-    if (!lerLinhasGravadasPedido(db, todas, &gravadas, e)) return false;
+    std::vector<PedidoDaComanda> ordens;
+    ordens.reserve(pedidos.size());
+    QList<PedidoDaComanda*> escrever;
+    QHash<const PedidoDaComanda*, GravacaoPedido*> deQual;
+    for (GravacaoPedido* g : pedidos) {
+        g->semPermissao = !podem.contains(g->usuarioId);
+        if (g->semPermissao) continue;
+        PedidoDaComanda& p = ordens.emplace_back();
+        p.cabecalho.comanda = g->comanda;
+        p.cabecalho.identificacao = g->identificacao;
+        p.cabecalho.funcionarioId = g->usuarioId;
+        p.comandaCarrinho = g->comanda;
+        const QStringList ids = idsLinhasPedido(g->tokenPedido, g->usuarioId, g->linhas);
+        QSet<qsizetype> divididas;
+        for (const QList<qsizetype>& u : unidadesDivididas(g->linhas))
+            for (const qsizetype n : u) divididas.insert(n);
+        for (qsizetype n = 0; n < g->linhas.size(); ++n) {
+            LinhaCarrinhoComanda l;
+            l.id = ids[n];
+            l.precoId = g->linhas[n].precoId;
+            l.quantidade = g->linhas[n].quantidade;
+            l.umaVez = divididas.contains(n);
+            l.agrupamento = g->linhas[n].agrupamento;
+            p.linhas << l;
+        }
+        escrever << &p;
+        deQual.insert(&p, g);
+    }
+    OpcoesPedidoComanda o;
     // Every line of a cart is priced (one sent again may have units to add): its complements
     // are checked against the whole cart.
-    QList<LinhaPedido> aPrecificar;
-    for (size_t i = 0; i < pedidos.size(); ++i)
-        if (!pedidos[i]->semPermissao) aPrecificar += pedidos[i]->linhas;
-    QHash<QString, Preco> precos;
-    IngredientesLidos ingredientes;
-    if (!aPrecificar.isEmpty()) {
-        if (!lerPrecos(db, aPrecificar, &precos, e)) return false;
-        if (!lerIngredientesPrecos(db, precos.keys(), &ingredientes, e)) return false;
-    }
-    struct VendaComanda
-    {
-        QString venda, identificacao;
-        BaseTotaisComercio base;
-        QList<LinhaDocumento> novas;
+    o.carrinhoInteiro = true;
+    o.venda = [](QSqlDatabase& t, PedidoDaComanda& p, VendaPedido* v, QString* erro) {
+        v->identificacao = p.cabecalho.identificacao.value_or(QString());
+        return movelAbrirVendaComanda(t, int(p.cabecalho.comanda), v->identificacao, p.cabecalho.funcionarioId, &v->id, &v->base,
+                                      erro);
     };
-    std::map<int, VendaComanda> vendas;
-    QHash<QString, QList<GrupoComplemento>> gruposLidos;
-    QList<int> comandas; // in the order their first order came
-    for (size_t i = 0; i < pedidos.size(); ++i) {
-        GravacaoPedido& g = *pedidos[i];
-        if (g.semPermissao) continue;
-        // A cart sent again, before or earlier in this same transaction, writes what the tab
-        // does not hold of it (the cart rule); sent for another tab, or with fewer units than
-        // the tab holds, it is refused.
-        const QHash<qsizetype, ValorFracao> fracoes = fracoesDivididas(g.linhas, precos);
-        QList<DestinoLinhaPedido> destinos;
-        bool algum = false;
-        for (qsizetype n = 0; n < g.linhas.size(); ++n) {
-            const QString& id = ids[i][n];
-            const auto j = gravadas.constFind(id);
-            const LinhaGravadaPedido* antes = j == gravadas.cend() ? nullptr : &*j;
-            DestinoLinhaPedido d;
-            const CarrinhoPedido c = destinoLinhaPedido(id, g.linhas[n].quantidade, antes, g.comanda, {}, fracoes.contains(n), &d);
-            if (c != CarrinhoPedido::Aceito) {
-                if (c == CarrinhoPedido::OutraComanda) g.outraComanda = antes->comanda;
-                g.recusaCarrinho = recusaCarrinhoPedido(c, g.linhas[n].descricao, *antes, g.comanda);
-                *e = g.recusaCarrinho;
-                return false;
-            }
-            if (antes) g.venda = antes->venda;
-            algum = algum || d.escrever;
-            destinos << d;
-        }
-        if (!algum) {
-            g.jaGravado = true;
-            continue;
-        }
-        for (qsizetype n = 0; n < g.linhas.size(); ++n)
-            if (destinos[n].escrever && !precos.contains(g.linhas[n].precoId)) {
-                g.precoDesconhecido = true;
-                *e = "preço desconhecido: " + g.linhas[n].precoId;
-                return false;
-            }
-        // The tab's first order finds (or opens) the sale and reads the base its totals start
-        // from; the identification follows each order, as when each is written alone.
-        VendaComanda& v = vendas[g.comanda];
-        if (v.venda.isEmpty()) {
-            if (!movelAbrirVendaComanda(db, g.comanda, g.identificacao, g.usuarioId, &v.venda, &v.base, e)) return false;
-            comandas << g.comanda;
-        } else {
-            VendaPedido lida;
-            lida.id = v.venda;
-            lida.identificacao = v.identificacao;
-            CabecalhoPedido c;
-            c.identificacao = g.identificacao;
-            if (!ajustarCabecalhoPedido(db, lida, c, e)) return false;
-        }
-        v.identificacao = g.identificacao;
-        g.venda = v.venda;
-        const qsizetype antes = v.novas.size();
-        if (!linhasDoPedido(db, g, v.venda, precos, ids[i], destinos, fracoes, &v.novas, e, gruposLidos)) return false;
-        for (qsizetype k = antes; k < v.novas.size(); ++k) v.novas[k].funcionarioInsumos = g.usuarioId;
-        // What the tab holds of each cart line now, for the orders after this one.
-        for (qsizetype n = 0; n < g.linhas.size(); ++n) {
-            if (!destinos[n].escrever) continue;
-            LinhaGravadaPedido& l = gravadas[ids[i][n]];
-            const bool acrescimo = destinos[n].id != ids[i][n];
-            l = {v.venda, g.comanda, acrescimo ? l.quantidade + destinos[n].quantidade : destinos[n].quantidade,
-                 acrescimo ? l.acrescimos + 1 : 0};
+    o.montar = [&](QSqlDatabase& t, PedidoDaComanda& p, const ContextoPedidoComanda& c, QList<LinhaDocumento>* novas, QString* erro) {
+        return linhasDoPedido(t, *deQual.value(&p), p, c, novas, erro);
+    };
+    const bool ok = gravarPedidosComanda(db, escrever, o, e);
+    for (PedidoDaComanda* p : escrever) {
+        GravacaoPedido& g = *deQual.value(p);
+        g.venda = p->venda;
+        g.jaGravado = p->jaGravado;
+        const LinhaPedido* linha = p->linhaRecusada >= 0 ? &g.linhas[p->linhaRecusada] : nullptr;
+        switch (p->recusa) {
+        case RecusaPedidoComanda::Carrinho:
+            if (p->carrinho == CarrinhoPedido::OutraComanda) g.outraComanda = p->gravada.comanda;
+            g.recusaCarrinho = recusaCarrinhoPedido(p->carrinho, linha->descricao, p->gravada, g.comanda);
+            *e = g.recusaCarrinho;
+            break;
+        case RecusaPedidoComanda::PrecoDesconhecido:
+            g.precoDesconhecido = true;
+            break;
+        case RecusaPedidoComanda::Complementos:
+            g.recusaValor = linha->descricao + ": "
+                            + (p->conferencia.resultado == ComplementosPedido::NaoOferecido
+                                   ? QStringLiteral("um complemento escolhido não é oferecido com este item.")
+                                   : p->conferencia.recusa);
+            *e = g.recusaValor;
+            break;
+        case RecusaPedidoComanda::Nenhuma:
+        case RecusaPedidoComanda::Linhas:
+            break;
         }
     }
-    for (const int c : comandas) {
-        VendaComanda& v = vendas[c];
-        // The price is the one read by id above; the rest (ingredients, the stock of a reopened
-        // tab, the totals added to the base read under the tab's lock) is every channel's.
-        OpcoesLinhasDocumento o;
-        o.ingredientes = &ingredientes;
-        o.base = v.base;
-        o.taxaAtual = true;
-        if (!adicionarLinhasDocumento(db, v.venda, v.novas, o, e)) return false;
-    }
-    return true;
+    return ok;
 }
 
 // An order waiting to be written. A few writers at a time (kEscritoresPedidosMovel) write the

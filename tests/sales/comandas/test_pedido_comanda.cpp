@@ -1,6 +1,9 @@
 // What an order from a phone reads before it writes, for both order servers.
 #include "sales/comandas/funcaoPedidoComanda.h"
 #include "sales/comercioDeTeste.h"
+#include "core/text/codigos/funcaoUUID.h"
+
+#include <QSqlQuery>
 
 namespace {
 class PedidoComanda : public ComercioFixture
@@ -71,4 +74,87 @@ TEST_F(PedidoComanda, LinhasGravadasEPrecos)
         EXPECT_DOUBLE_EQ(precos.value("p1").venda, 5);
         EXPECT_TRUE(precos.value("p1").controlaEstoque);
     }
+}
+
+// Several orders in one call, as a batching server writes them: the orders of one tab land in
+// the sale it has, a cart line sent again with more units writes the units added (the earlier
+// order of the same call counts), a tab without a sale gets one, and each sale's totals hold
+// its lines. A refused order says why and which line.
+TEST_F(PedidoComanda, UmaChamadaEscreveOsPedidosDeVariasComandas)
+{
+    criarTabelasTeste(banco(), {"itensinsumos", "complementos", "configuracoes"});
+    produto("1");
+    venda("v4", kTipoComercioVenda, 4, "2026-01-01T10:00:00");
+    const QString linhaA = novoId(), linhaB = novoId();
+    const auto pedido = [](qint64 comanda, const QString& id, const QString& preco, double quantidade) {
+        PedidoDaComanda p;
+        p.cabecalho.comanda = comanda;
+        p.comandaCarrinho = comanda;
+        LinhaCarrinhoComanda l;
+        l.id = id;
+        l.precoId = preco;
+        l.quantidade = quantidade;
+        p.linhas << l;
+        return p;
+    };
+    OpcoesPedidoComanda o;
+    o.montar = [](QSqlDatabase& t, PedidoDaComanda& p, const ContextoPedidoComanda& c, QList<LinhaDocumento>* novas, QString*) {
+        for (qsizetype n = 0; n < p.linhas.size(); ++n) {
+            if (!p.destinos[n].escrever) continue;
+            ValoresLinhaComercio v;
+            v.id = p.destinos[n].id;
+            v.comercioId = p.venda;
+            v.precoId = p.linhas[n].precoId;
+            v.descricao = "PEDIDO";
+            v.quantidade = p.destinos[n].quantidade;
+            v.vendaUnitario = c.precos[v.precoId].venda;
+            novas->append(LinhaDocumento{montarLinhaComercio(t, v)});
+        }
+        return true;
+    };
+    const auto gravar = [&](QList<PedidoDaComanda*> pedidos, QString* erro) {
+        return Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* e) { return gravarPedidosComanda(t, pedidos, o, e); },
+                                    erro);
+    };
+    PedidoDaComanda a = pedido(4, linhaA, "p1", 1), b = pedido(4, linhaA, "p1", 3), c = pedido(5, linhaB, "p1", 1);
+    QString erro;
+    ASSERT_TRUE(gravar({&a, &b, &c}, &erro)) << erro.toStdString();
+    EXPECT_EQ(a.venda, "v4");
+    EXPECT_EQ(b.venda, "v4");
+    EXPECT_EQ(b.destinos.value(0).id, idAcrescimoPedido(linhaA, 1));
+    EXPECT_DOUBLE_EQ(b.destinos.value(0).quantidade, 2);
+    EXPECT_FALSE(c.venda.isEmpty());
+    EXPECT_NE(c.venda, "v4");
+    const auto subtotal = [&](const QString& venda) {
+        QSqlQuery q(banco());
+        q.prepare("SELECT \"subtotal\" FROM \"comercios\" WHERE \"id\" = ?");
+        q.addBindValue(venda);
+        return q.exec() && q.next() ? q.value(0).toDouble() : -1;
+    };
+    EXPECT_DOUBLE_EQ(subtotal("v4"), 12.5 + 3 * 5);
+    EXPECT_DOUBLE_EQ(subtotal(c.venda), 5);
+
+    // Sent again as it is: nothing is written and the order names the sale it went to.
+    PedidoDaComanda denovo = pedido(4, linhaA, "p1", 3);
+    ASSERT_TRUE(gravar({&denovo}, &erro)) << erro.toStdString();
+    EXPECT_TRUE(denovo.jaGravado);
+    EXPECT_EQ(denovo.venda, "v4");
+
+    const struct
+    {
+        PedidoDaComanda pedido;
+        RecusaPedidoComanda recusa;
+        CarrinhoPedido carrinho;
+    } recusados[] = {
+        {pedido(4, linhaA, "p1", 2), RecusaPedidoComanda::Carrinho, CarrinhoPedido::Diminuido},
+        {pedido(6, linhaA, "p1", 3), RecusaPedidoComanda::Carrinho, CarrinhoPedido::OutraComanda},
+        {pedido(4, novoId(), "p9", 1), RecusaPedidoComanda::PrecoDesconhecido, CarrinhoPedido::Aceito},
+    };
+    for (auto r : recusados) {
+        EXPECT_FALSE(gravar({&r.pedido}, &erro));
+        EXPECT_EQ(r.pedido.recusa, r.recusa);
+        EXPECT_EQ(r.pedido.carrinho, r.carrinho);
+        EXPECT_EQ(r.pedido.linhaRecusada, 0);
+    }
+    EXPECT_DOUBLE_EQ(subtotal("v4"), 12.5 + 3 * 5);
 }

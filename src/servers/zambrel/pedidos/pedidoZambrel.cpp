@@ -311,48 +311,65 @@ public:
     {
         recusa.reset();
         jaGravado = false;
-        m_grupos.clear(); // run again, the transaction reads them again
         parte = QStringLiteral("os itens");
-        if (!separarNovas(db, erro)) return false;
-        if (m_novas.isEmpty()) {
+        PedidoDaComanda p;
+        p.cabecalho.comanda = m_p.comanda;
+        // A customer's order is a sale of its own: its lines are checked against no tab.
+        p.comandaCarrinho = aguardaBalcao() ? 0 : m_p.comanda;
+        p.vendaCarrinho = aguardaBalcao() ? QString() : m_p.id;
+        for (const LinhaPostada& l : m_p.principais) {
+            LinhaCarrinhoComanda c;
+            c.id = l.ref;
+            c.precoId = l.precoId;
+            c.quantidade = l.quantidade;
+            if (l.sabores.size() > 1) c.outrosPrecos = l.sabores;
+            c.complementos = QStringList();
+            for (const LinhaPostada& k : m_p.complementos.value(l.ref)) *c.complementos << k.precoId;
+            p.linhas << c;
+        }
+        OpcoesPedidoComanda o;
+        o.somenteAVenda = true;
+        o.venda = [this](QSqlDatabase& t, PedidoDaComanda&, VendaPedido* v, QString* e) {
+            parte = QStringLiteral("a venda");
+            if (!gravarVenda(t, e)) return false;
+            v->id = vendaId;
+            v->base = m_base;
+            parte = QStringLiteral("os itens");
+            return true;
+        };
+        o.montar = [this](QSqlDatabase& t, PedidoDaComanda& p, const ContextoPedidoComanda& c, QList<LinhaDocumento>* linhas,
+                          QString* e) { return montarLinhas(t, p, c, linhas, e); };
+        if (!gravarPedidosComanda(db, {&p}, o, erro)) {
+            const auto principal = [&] { return m_p.principais[p.linhaRecusada]; };
+            const QString n = p.linhaRecusada >= 0 ? QString::number(principal().numero) : QString();
+            switch (p.recusa) {
+            case RecusaPedidoComanda::Carrinho:
+                return recusar(409, recusaCarrinhoPedido(p.carrinho, "O item da linha " + n, p.gravada, m_p.comanda), erro);
+            case RecusaPedidoComanda::PrecoDesconhecido:
+                return recusar(400,
+                               (p.precoDesconhecido == principal().precoId ? "O item da linha " : "Um sabor da linha ") + n
+                                   + " não está disponível.",
+                               erro);
+            case RecusaPedidoComanda::Complementos:
+                if (p.conferencia.resultado == ComplementosPedido::NaoOferecido)
+                    return recusar(400,
+                                   "O complemento da linha "
+                                       + QString::number(m_p.complementos.value(principal().ref)[p.conferencia.desconhecido].numero)
+                                       + " não é oferecido com este item.",
+                                   erro);
+                return recusar(400, p.conferencia.recusa + " (linha " + n + ")", erro);
+            case RecusaPedidoComanda::Nenhuma:
+            case RecusaPedidoComanda::Linhas:
+                break;
+            }
+            return false;
+        }
+        if (p.jaGravado) {
+            // When nothing is left, the answer names the sale the earlier post wrote into.
+            vendaId = p.venda;
             jaGravado = true;
             return true;
         }
-        parte = QStringLiteral("a venda");
-        if (!gravarVenda(db, erro)) return false;
-        parte = QStringLiteral("os itens");
-        QStringList ids;
-        for (const LinhaPostada& l : m_novas) {
-            QStringList daLinha = l.sabores;
-            daLinha << l.precoId;
-            for (const QString& id : daLinha)
-                if (!ids.contains(id)) ids << id;
-        }
-        m_precos.clear();
-        if (!lerPrecosPedido(db, ids, true, &m_precos, erro)) return false;
-        // The ingredients of every price the order writes a line of, its complements' too.
-        QStringList comIngredientes;
-        for (const LinhaPostada& l : m_novas) {
-            if (!comIngredientes.contains(l.precoId)) comIngredientes << l.precoId;
-            for (const LinhaPostada& c : m_p.complementos.value(l.carrinho))
-                if (!comIngredientes.contains(c.precoId)) comIngredientes << c.precoId;
-        }
-        m_ingredientes.precos.clear();
-        if (!lerIngredientesPrecos(db, comIngredientes, &m_ingredientes, erro)) return false;
-        QStringList principais;
-        for (const LinhaPostada& l : m_novas)
-            if (!principais.contains(l.precoId)) principais << l.precoId;
-        if (!lerDadosLinhasPreco(db, vendaId, principais, &m_dados, erro)) return false;
-        QList<LinhaDocumento> linhas;
-        for (const LinhaPostada& l : m_novas)
-            if (!montarLinha(db, l, &linhas, erro)) return false;
-        // The order's sets in one write, with the sale's totals added to the base read under the
-        // tab's lock and the automatic fee.
-        OpcoesLinhasDocumento o;
-        o.ingredientes = &m_ingredientes;
-        o.base = m_base;
-        o.taxaAtual = true;
-        if (!adicionarLinhasDocumento(db, vendaId, linhas, o, erro)) return false;
         if (m_p.endereco) {
             parte = QStringLiteral("o endereço");
             QVariantMap campos = *m_p.endereco;
@@ -379,35 +396,21 @@ private:
     // again after a lost answer: a product line whose id already names a row was written by
     // that earlier post, and by the cart rule only the units the waiter added to it since are
     // written again (with their complements, for the kitchen's ticket); a line sent for another
-    // tab, or with fewer units than sent, refuses the order. When nothing is left, the answer
-    // names the sale the earlier post wrote into.
-    bool separarNovas(QSqlDatabase& db, QString* erro)
+    // tab, or with fewer units than sent, refuses the order. These are the lines to write.
+    bool montarLinhas(QSqlDatabase& db, const PedidoDaComanda& p, const ContextoPedidoComanda& c, QList<LinhaDocumento>* linhas,
+                      QString* erro)
     {
-        m_novas.clear();
-        QStringList ids;
-        for (const LinhaPostada& l : m_p.principais)
-            if (formaDeId(l.ref)) ids << l.ref;
-        QHash<QString, LinhaGravadaPedido> gravadas;
-        if (!lerLinhasGravadasPedido(db, ids, &gravadas, erro)) return false;
-        // A customer's order is a sale of its own: its lines are checked against no tab.
-        const QString venda = aguardaBalcao() ? QString() : m_p.id;
-        for (const LinhaPostada& l : m_p.principais) {
-            const auto g = gravadas.constFind(l.ref);
-            const LinhaGravadaPedido* antes = g == gravadas.cend() ? nullptr : &*g;
-            DestinoLinhaPedido d;
-            const CarrinhoPedido c =
-                destinoLinhaPedido(l.ref, l.quantidade, antes, aguardaBalcao() ? 0 : m_p.comanda, venda, false, &d);
-            if (c != CarrinhoPedido::Aceito)
-                return recusar(409, recusaCarrinhoPedido(c, "O item da linha " + QString::number(l.numero), *antes, m_p.comanda),
-                               erro);
-            if (antes) vendaId = antes->venda;
-            if (!d.escrever) continue;
-            LinhaPostada nova = l;
-            nova.ref = d.id;
-            nova.quantidade = d.quantidade;
-            m_novas << nova;
+        QStringList principais;
+        for (qsizetype n = 0; n < p.linhas.size(); ++n)
+            if (p.destinos[n].escrever && !principais.contains(p.linhas[n].precoId)) principais << p.linhas[n].precoId;
+        if (!lerDadosLinhasPreco(db, vendaId, principais, &m_dados, erro)) return false;
+        for (qsizetype n = 0; n < p.linhas.size(); ++n) {
+            if (!p.destinos[n].escrever) continue;
+            LinhaPostada nova = m_p.principais[n];
+            nova.ref = p.destinos[n].id;
+            nova.quantidade = p.destinos[n].quantidade;
+            if (!montarLinha(db, nova, c, c.conferencias.value(n), linhas, erro)) return false;
         }
-        if (m_novas.isEmpty()) vendaId = gravadas.value(m_p.principais.first().ref).venda;
         return true;
     }
 
@@ -482,11 +485,13 @@ private:
         return !abrirVendaPedido(db, c, erro).isEmpty();
     }
 
-    bool montarLinha(QSqlDatabase& db, const LinhaPostada& l, QList<LinhaDocumento>* linhas, QString* erro)
+    // The line's set (its flavours, complements and ingredients), its prices known and its
+    // complements checked.
+    bool montarLinha(QSqlDatabase& db, const LinhaPostada& l, const ContextoPedidoComanda& c,
+                     const ConferenciaComplementosPedido& conferencia, QList<LinhaDocumento>* linhas, QString* erro)
     {
         const QString n = QString::number(l.numero);
-        const auto preco = m_precos.constFind(l.precoId);
-        if (preco == m_precos.cend()) return recusar(400, "O item da linha " + n + " não está disponível.", erro);
+        const auto preco = c.precos.constFind(l.precoId);
 
         LinhaPrecoComercio linha;
         linha.id = formaDeId(l.ref) ? l.ref : novoId();
@@ -496,7 +501,7 @@ private:
         linha.quantidade = l.quantidade;
         linha.funcionarioId = l.funcionarioId;
         linha.origem = QString::fromLatin1(kOrigemDocumentoMovel);
-        linha.ingredientes = &m_ingredientes;
+        linha.ingredientes = &c.ingredientes;
         linha.dados = &m_dados;
         if (l.sabores.size() > 1) {
             // One unit shared between flavours costs what the desktop's line dialog makes of
@@ -504,8 +509,7 @@ private:
             QList<double> vendas;
             QStringList nomes;
             for (const QString& s : l.sabores) {
-                const auto sabor = m_precos.constFind(s);
-                if (sabor == m_precos.cend()) return recusar(400, "Um sabor da linha " + n + " não está disponível.", erro);
+                const auto sabor = c.precos.constFind(s);
                 vendas << sabor->venda;
                 nomes << sabor->itemNome;
             }
@@ -515,19 +519,7 @@ private:
             linha.valorUnitario = precoUnidadeDividida(vendas, divisaoPeloMaiorValor());
         }
 
-        // The limits of the price's complement groups hold whether or not complements came: a
-        // drink that needs its spirit is refused without one, as the complement chooser does.
         const QList<LinhaPostada> complementos = m_p.complementos.value(l.carrinho);
-        QStringList escolhidos;
-        for (const LinhaPostada& c : complementos) escolhidos << c.precoId;
-        ConferenciaComplementosPedido conferencia;
-        if (!conferirComplementosPedido(db, l.precoId, escolhidos, &m_grupos, &conferencia, erro)) return false;
-        if (conferencia.resultado == ComplementosPedido::NaoOferecido)
-            return recusar(400, "O complemento da linha " + QString::number(complementos[conferencia.desconhecido].numero) +
-                                    " não é oferecido com este item.",
-                           erro);
-        if (conferencia.resultado == ComplementosPedido::ForaDosLimites)
-            return recusar(400, conferencia.recusa + " (linha " + n + ")", erro);
         if (!conferencia.grupos.isEmpty() || !complementos.isEmpty()) {
             linha.complementos = complementosEscolhidos(conferencia.grupos, conferencia.escolhas, l.quantidade);
             // As the web app posts them: requested, so that a paid complement reaches the
@@ -550,13 +542,9 @@ private:
 
     const Pedido& m_p;
     const DadosToken& m_quem;
-    QList<LinhaPostada> m_novas; // the product lines not written yet
     QString m_pessoaVenda;
-    QHash<QString, PrecoPedido> m_precos; // the order's prices, read once
-    BaseTotaisComercio m_base;           // the sale's amounts before them
-    IngredientesLidos m_ingredientes;    // of the order's prices, read once
-    DadosLinhasLidos m_dados;            // the register's data of its lines, read once
-    QHash<QString, QList<GrupoComplemento>> m_grupos; // the complement groups of its prices, read once
+    BaseTotaisComercio m_base; // the sale's amounts before the order
+    DadosLinhasLidos m_dados;  // the register's data of its lines, read once
 };
 }
 
