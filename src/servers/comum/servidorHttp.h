@@ -103,7 +103,8 @@ struct OpcoesServidorHttp
     // announce in Keep-Alive), whatever the number of others.
     int esperaKeepAliveSegundos = 30;
     // The memory bound of the waiting side: open connections at most (at the limit, a new one
-    // takes the place of the one that has waited longest for its client), and the bytes of the
+    // takes the place of the one that has waited longest for its client, a phone's idle
+    // kept-alive connection only when every other is being answered), and the bytes of the
     // bodies not yet whole, all connections together (the one whose body would pass it is
     // answered 503). A waiting connection holds at most limiteCabecalhoBytes of its header.
     int maximoConexoes = 4096;
