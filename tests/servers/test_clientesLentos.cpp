@@ -396,14 +396,19 @@ bool aberta(int fd)
 // Sixty phones keeping one connection alive each, many more than the workers: each is answered
 // on its own connection round after round, none is closed while idle within the keep-alive
 // time, a new phone is answered beside them, and they are closed only once that time is over.
+// A connection a browser opened ahead and never used waits as long, past the header deadline,
+// and is closed without an answer.
 TEST(ClientesLentosPool, PhonesKeepingTheirConnectionsAliveAreAnsweredNotClosed)
 {
     constexpr int kTelefones = 60;
     OpcoesServidorHttp opcoes;
     opcoes.threads = 8;
     opcoes.esperaKeepAliveSegundos = 5;
+    opcoes.prazoCabecalhoSegundos = 1;
     ServidorHttp servidor(roteadorEco(), opcoes);
     ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0));
+    const int adiantada = conectarDe("127.0.0.19", servidor.porta());
+    ASSERT_GE(adiantada, 0);
     std::vector<int> fds;
     for (int i = 0; i < kTelefones; ++i) {
         const std::string origem = "127.0.0." + std::to_string(20 + i);
@@ -432,10 +437,14 @@ TEST(ClientesLentosPool, PhonesKeepingTheirConnectionsAliveAreAnsweredNotClosed)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         for (size_t i = 0; i < fds.size(); ++i) EXPECT_TRUE(aberta(fds[i])) << "telefone " << i;
     }
+    EXPECT_TRUE(aberta(adiantada));
     EXPECT_EQ(servidor.conexoesEncerradas(), 0);
-    ASSERT_TRUE(esperarAte([&] { return std::none_of(fds.begin(), fds.end(), aberta); }));
+    ASSERT_TRUE(esperarAte([&] { return std::none_of(fds.begin(), fds.end(), aberta) && !aberta(adiantada); }));
     EXPECT_GE(std::chrono::steady_clock::now() - ultima, std::chrono::seconds(opcoes.esperaKeepAliveSegundos));
+    char c;
+    EXPECT_EQ(::recv(adiantada, &c, 1, MSG_DONTWAIT), 0) << "closed without an answer";
     for (int fd : fds) ::close(fd);
+    ::close(adiantada);
 }
 
 // At the limit of connections, a flood of new ones that never end their header makes room

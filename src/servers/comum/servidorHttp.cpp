@@ -557,8 +557,10 @@ private:
         const OpcoesServidorHttp& o = m_n.m_opcoes;
         const auto s = [](int n) { return std::chrono::seconds(std::max(1, n)); };
         switch (m_estado) {
-        case Estado::Nova:
         case Estado::Cabecalho: return m_desde + s(o.prazoCabecalhoSegundos);
+        // A browser opens connections ahead of its requests: one that has sent nothing yet waits
+        // as a kept-alive one does.
+        case Estado::Nova:
         case Estado::Ociosa: return m_desde + s(o.esperaKeepAliveSegundos);
         case Estado::Corpo: {
             // Whole within prazoCorpoSegundos, and never behind the minimum rate after a first
@@ -594,9 +596,9 @@ private:
         // Progress since the timer was set moves the deadline on.
         if (Relogio::now() < prazo()) return armar();
         switch (m_estado) {
-        case Estado::Ociosa: return fechar(); // the keep-alive wait is over: nothing to answer
-        case Estado::Descartando: return fechar();
         case Estado::Nova:
+        case Estado::Ociosa: return fechar(); // the wait is over and nothing was asked: nothing to answer
+        case Estado::Descartando: return fechar();
         case Estado::Cabecalho:
         case Estado::Corpo: return encerrar(408);
         default: return encerrar(0);
