@@ -253,7 +253,7 @@ TEST(ClientesLentosPool, ACrowdOfSlowClientsFromManyAddressesLeavesBystandersAns
         Passante passante(servidor.porta());
         // Every slow connection closed by the server once and opened again, and the bystander
         // answered a few times since.
-        ASSERT_TRUE(esperarAte([&] { return servidor.conexoesEncerradas() >= total && feitas() >= 2 * total; }, 60000))
+        ASSERT_TRUE(esperarAte([&] { return servidor.conexoesEncerradas() >= total && feitas() >= 2 * total; }))
             << servidor.conexoesEncerradas() << " de " << total;
         const int antes = passante.pedidos();
         ASSERT_TRUE(esperarAte([&] { return passante.pedidos() >= antes + 8; }));
@@ -294,6 +294,34 @@ TEST(ClientesLentosPool, BodiesPendingBeyondTheirBoundAreRefused)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->body, "6");
     for (int fd : fds) ::close(fd);
+}
+
+// A client that announces its body and waits to be asked for it is asked, and answered once
+// it sends the body.
+TEST(ClientesLentosPool, ABodyAnnouncedWithExpectIsAskedForThenAnswered)
+{
+    ServidorHttp servidor(roteadorEco(), OpcoesServidorHttp{});
+    ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0));
+    const int fd = conectarDe("127.0.0.6", servidor.porta());
+    ASSERT_GE(fd, 0);
+    timeval prazo{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &prazo, sizeof prazo);
+    ASSERT_TRUE(enviar(fd, "POST /eco HTTP/1.1\r\nHost: loja\r\nExpect: 100-continue\r\nContent-Length: 6\r\n\r\n"));
+    const auto ler = [&](const std::string& ate) {
+        std::string lido;
+        char bloco[512];
+        while (lido.find(ate) == std::string::npos) {
+            const ssize_t n = ::recv(fd, bloco, sizeof bloco, 0);
+            if (n <= 0) break;
+            lido.append(bloco, size_t(n));
+        }
+        return lido;
+    };
+    EXPECT_EQ(ler("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_TRUE(enviar(fd, "pedido"));
+    const std::string resposta = ler("\r\n\r\n6");
+    EXPECT_EQ(resposta.rfind("HTTP/1.1 200", 0), 0u) << resposta;
+    ::close(fd);
 }
 
 namespace {
@@ -342,17 +370,45 @@ std::unique_ptr<ServidorHttp> servidorEco(int threads)
 }
 }
 
+namespace {
+// A kept-alive connection's answer to "GET /eco" with no body (the eco route answers "0"): its
+// bytes up to that body, empty when the connection ended first.
+std::string respostaEco(int fd)
+{
+    std::string resposta;
+    char bloco[512];
+    while (resposta.find("\r\n\r\n0") == std::string::npos) {
+        const ssize_t n = ::recv(fd, bloco, sizeof bloco, 0);
+        if (n <= 0) return {};
+        resposta.append(bloco, size_t(n));
+    }
+    return resposta;
+}
+
+// Still open, with nothing to read.
+bool aberta(int fd)
+{
+    char c;
+    return ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+}
+}
+
 // Sixty phones keeping one connection alive each, many more than the workers: each is answered
 // on its own connection round after round, none is closed while idle within the keep-alive
 // time, a new phone is answered beside them, and they are closed only once that time is over.
+// A connection a browser opened ahead and never used waits as long, past the header deadline,
+// and is closed without an answer.
 TEST(ClientesLentosPool, PhonesKeepingTheirConnectionsAliveAreAnsweredNotClosed)
 {
     constexpr int kTelefones = 60;
     OpcoesServidorHttp opcoes;
     opcoes.threads = 8;
-    opcoes.esperaKeepAliveSegundos = 3;
+    opcoes.esperaKeepAliveSegundos = 5;
+    opcoes.prazoCabecalhoSegundos = 1;
     ServidorHttp servidor(roteadorEco(), opcoes);
     ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0));
+    const int adiantada = conectarDe("127.0.0.19", servidor.porta());
+    ASSERT_GE(adiantada, 0);
     std::vector<int> fds;
     for (int i = 0; i < kTelefones; ++i) {
         const std::string origem = "127.0.0." + std::to_string(20 + i);
@@ -361,10 +417,6 @@ TEST(ClientesLentosPool, PhonesKeepingTheirConnectionsAliveAreAnsweredNotClosed)
         timeval prazo{30, 0};
         ::setsockopt(fds.back(), SOL_SOCKET, SO_RCVTIMEO, &prazo, sizeof prazo);
     }
-    const auto aberta = [](int fd) {
-        char c;
-        return ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
-    };
     std::chrono::steady_clock::time_point ultima;
     for (int rodada = 0; rodada < 3; ++rodada) {
         SCOPED_TRACE(rodada);
@@ -372,15 +424,10 @@ TEST(ClientesLentosPool, PhonesKeepingTheirConnectionsAliveAreAnsweredNotClosed)
         ultima = std::chrono::steady_clock::now();
         for (int fd : fds) ASSERT_TRUE(enviar(fd, "GET /eco HTTP/1.1\r\nHost: loja\r\n\r\n"));
         for (size_t i = 0; i < fds.size(); ++i) {
-            std::string resposta;
-            char bloco[512];
-            while (resposta.find("\r\n\r\n0") == std::string::npos) {
-                const ssize_t n = ::recv(fds[i], bloco, sizeof bloco, 0);
-                ASSERT_GT(n, 0) << "telefone " << i << " sem resposta: " << resposta;
-                resposta.append(bloco, size_t(n));
-            }
+            const std::string resposta = respostaEco(fds[i]);
+            ASSERT_FALSE(resposta.empty()) << "telefone " << i << " sem resposta";
             EXPECT_EQ(resposta.rfind("HTTP/1.1 200", 0), 0u) << i;
-            EXPECT_NE(resposta.find("Keep-Alive: timeout=3"), std::string::npos) << i;
+            EXPECT_NE(resposta.find("Keep-Alive: timeout=5"), std::string::npos) << i;
         }
         httplib::Client novo("127.0.0.1", servidor.porta());
         const auto r = novo.Get("/eco");
@@ -390,10 +437,53 @@ TEST(ClientesLentosPool, PhonesKeepingTheirConnectionsAliveAreAnsweredNotClosed)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         for (size_t i = 0; i < fds.size(); ++i) EXPECT_TRUE(aberta(fds[i])) << "telefone " << i;
     }
+    EXPECT_TRUE(aberta(adiantada));
     EXPECT_EQ(servidor.conexoesEncerradas(), 0);
-    ASSERT_TRUE(esperarAte([&] { return std::none_of(fds.begin(), fds.end(), aberta); }));
+    ASSERT_TRUE(esperarAte([&] { return std::none_of(fds.begin(), fds.end(), aberta) && !aberta(adiantada); }));
     EXPECT_GE(std::chrono::steady_clock::now() - ultima, std::chrono::seconds(opcoes.esperaKeepAliveSegundos));
+    char c;
+    EXPECT_EQ(::recv(adiantada, &c, 1, MSG_DONTWAIT), 0) << "closed without an answer";
     for (int fd : fds) ::close(fd);
+    ::close(adiantada);
+}
+
+// At the limit of connections, a flood of new ones that never end their header makes room
+// among themselves: the phones' idle kept-alive connections, older than all of them, stay open
+// and are answered on their next request.
+TEST(ClientesLentosPool, NewConnectionsBeyondTheLimitMakeRoomAmongThemselvesNotAmongIdlePhones)
+{
+    constexpr int kTelefones = 4, kLimite = 8, kNovas = 20;
+    OpcoesServidorHttp opcoes;
+    opcoes.threads = 2;
+    opcoes.maximoConexoes = kLimite;
+    ServidorHttp servidor(roteadorEco(), opcoes);
+    ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0));
+    std::vector<int> telefones;
+    for (int i = 0; i < kTelefones; ++i) {
+        const std::string origem = "127.0.0." + std::to_string(70 + i);
+        const int fd = conectarDe(origem.c_str(), servidor.porta());
+        ASSERT_GE(fd, 0);
+        timeval prazo{30, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &prazo, sizeof prazo);
+        ASSERT_TRUE(enviar(fd, "GET /eco HTTP/1.1\r\nHost: loja\r\n\r\n"));
+        ASSERT_FALSE(respostaEco(fd).empty()) << i;
+        telefones.push_back(fd);
+    }
+    std::vector<int> novas;
+    for (int i = 0; i < kNovas; ++i) {
+        const int fd = conectarDe("127.0.0.90", servidor.porta());
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(enviar(fd, "GET /eco HTTP/1.1\r\nHost: loja\r\n"));
+        novas.push_back(fd);
+    }
+    ASSERT_TRUE(esperarAte([&] { return servidor.conexoesEncerradas() >= kTelefones + kNovas - kLimite; })) << servidor.conexoesEncerradas();
+    for (size_t i = 0; i < telefones.size(); ++i) {
+        EXPECT_TRUE(aberta(telefones[i])) << "telefone " << i;
+        ASSERT_TRUE(enviar(telefones[i], "GET /eco HTTP/1.1\r\nHost: loja\r\n\r\n"));
+        EXPECT_EQ(respostaEco(telefones[i]).rfind("HTTP/1.1 200", 0), 0u) << "telefone " << i;
+    }
+    for (int fd : telefones) ::close(fd);
+    for (int fd : novas) ::close(fd);
 }
 
 // A phone's four reads sent whole at once beside slow headers from other addresses, as many as

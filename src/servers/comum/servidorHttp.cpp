@@ -456,7 +456,7 @@ private:
 
     void aceitar();
 
-    // At the limit of connections, the one that has waited longest for its client goes.
+    // At the limit of connections, one that waits for its client goes (abrirEspaco says which).
     void abrirEspaco();
 
     asio::io_context m_io{1};
@@ -557,8 +557,10 @@ private:
         const OpcoesServidorHttp& o = m_n.m_opcoes;
         const auto s = [](int n) { return std::chrono::seconds(std::max(1, n)); };
         switch (m_estado) {
-        case Estado::Nova:
         case Estado::Cabecalho: return m_desde + s(o.prazoCabecalhoSegundos);
+        // A browser opens connections ahead of its requests: one that has sent nothing yet waits
+        // as a kept-alive one does.
+        case Estado::Nova:
         case Estado::Ociosa: return m_desde + s(o.esperaKeepAliveSegundos);
         case Estado::Corpo: {
             // Whole within prazoCorpoSegundos, and never behind the minimum rate after a first
@@ -594,9 +596,9 @@ private:
         // Progress since the timer was set moves the deadline on.
         if (Relogio::now() < prazo()) return armar();
         switch (m_estado) {
-        case Estado::Ociosa: return fechar(); // the keep-alive wait is over: nothing to answer
-        case Estado::Descartando: return fechar();
         case Estado::Nova:
+        case Estado::Ociosa: return fechar(); // the wait is over and nothing was asked: nothing to answer
+        case Estado::Descartando: return fechar();
         case Estado::Cabecalho:
         case Estado::Corpo: return encerrar(408);
         default: return encerrar(0);
@@ -671,9 +673,17 @@ private:
             if (m_leitor->is_done()) return despachar();
             if (m_continuar) {
                 m_continuar = false;
+                // Never a write that waits on the loop's thread: a client that reads nothing
+                // keeps its socket full, and the whole server would wait for it.
                 static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-                beast::error_code e;
-                asio::write(m_soquete, asio::buffer(kContinue), e);
+                m_continueSaindo = true;
+                asio::async_write(m_soquete, asio::buffer(kContinue), [eu = shared_from_this()](beast::error_code ec, size_t) {
+                    eu->m_continueSaindo = false;
+                    if (eu->m_estado == Estado::Fechada) return;
+                    if (ec) return eu->fechar();
+                    // An answer (a refusal) that came meanwhile waited for it.
+                    if (eu->m_saida) eu->escreverMais();
+                });
             }
         }
         ler();
@@ -761,6 +771,7 @@ private:
     // memory is not copied whole for each slow client.
     void escreverMais()
     {
+        if (m_continueSaindo) return; // its end goes on with this answer
         Saida& s = *m_saida;
         m_pedaco.clear();
         if (!s.cabecalho.empty()) m_pedaco.swap(s.cabecalho);
@@ -827,6 +838,7 @@ private:
     int m_atendidas = 0;
     bool m_lendo = false;
     bool m_continuar = false;
+    bool m_continueSaindo = false; // a "100 Continue" still being written
     std::shared_ptr<Saida> m_saida;
     std::shared_ptr<Saida> m_recusada;
     std::string m_pedaco;
@@ -891,10 +903,16 @@ void ServidorHttp::Nucleo::aceitar()
 
 void ServidorHttp::Nucleo::abrirEspaco()
 {
+    // A connection being closed goes first, then one still sending its request, and a phone's
+    // idle kept-alive connection only when no other is left: a flood of new connections that
+    // never finish a request makes room among themselves.
+    const auto ordem = [](Conexao::Estado e) { return e == Conexao::Estado::Descartando ? 0 : e == Conexao::Estado::Ociosa ? 2 : 1; };
     std::shared_ptr<Conexao> escolhida;
     for (const auto& [_, c] : m_conexoes) {
         if (c->ocupada() || c->estado() == Conexao::Estado::Fechada) continue;
-        if (!escolhida || c->desde() < escolhida->desde()) escolhida = c;
+        if (!escolhida || ordem(c->estado()) < ordem(escolhida->estado())
+            || (ordem(c->estado()) == ordem(escolhida->estado()) && c->desde() < escolhida->desde()))
+            escolhida = c;
     }
     if (escolhida) escolhida->encerrar(0);
 }

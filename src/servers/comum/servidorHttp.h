@@ -92,7 +92,7 @@ struct OpcoesServidorHttp
     // phone would otherwise reconnect all the time).
     int requisicoesPorConexao = 100000;
     // Slow clients. The whole header of a request must arrive within prazoCabecalhoSegundos of
-    // its first byte (of the connection, for the first request). A body must keep up a minimum
+    // its first byte. A body must keep up a minimum
     // rate (taxaMinimaCorpo bytes a second after a first prazoCabecalhoSegundos) and end within
     // prazoCorpoSegundos of its header. A connection that misses either is answered 408 and
     // closed.
@@ -100,10 +100,13 @@ struct OpcoesServidorHttp
     int prazoCorpoSegundos = 30;
     int taxaMinimaCorpo = 1024;
     // An idle kept-alive connection is kept this long for its next request (the time the answers
-    // announce in Keep-Alive), whatever the number of others.
+    // announce in Keep-Alive), whatever the number of others; so is a new one that has sent
+    // nothing yet (a browser opens some ahead of its requests). Either is then closed without
+    // an answer, as nothing was asked.
     int esperaKeepAliveSegundos = 30;
     // The memory bound of the waiting side: open connections at most (at the limit, a new one
-    // takes the place of the one that has waited longest for its client), and the bytes of the
+    // takes the place of the one that has waited longest for its client, a phone's idle
+    // kept-alive connection only when every other is being answered), and the bytes of the
     // bodies not yet whole, all connections together (the one whose body would pass it is
     // answered 503). A waiting connection holds at most limiteCabecalhoBytes of its header.
     int maximoConexoes = 4096;
