@@ -488,7 +488,7 @@ TEST_F(HospedagemJanelas, CheckoutCobraAHospedagemNaPrimeiraVez)
         EXPECT_EQ(coluna("status", "oc").toInt(), kOcupacaoOcupada);
     }
     const double total = valorSQL(banco(), "SELECT \"total\" FROM \"comercios\" WHERE \"id\" = 'oc'").toDouble();
-    EXPECT_GT(total, 0);
+    ASSERT_GT(total, 0); // without the charge the last check-out would open the sale again and wait on it
     EXPECT_DOUBLE_EQ(valorSQL(banco(), "SELECT \"vendatotal\" FROM \"comerciositens\" WHERE \"id\" = 'oc'").toDouble(), total);
     EXPECT_EQ(valorSQL(banco(), "SELECT \"pessoaid\" FROM \"comercios\" WHERE \"id\" = 'oc'").toString(), "p1");
 
