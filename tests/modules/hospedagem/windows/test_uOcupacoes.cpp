@@ -105,6 +105,22 @@ protected:
                     {id, total});
         executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = ?", {id});
     }
+    // The receipt window composes the receipt's text as it would print it, into cupons; the
+    // opener frees it after showing it.
+    void registrarCupom(QStringList* cupons)
+    {
+        ganchosMenu().registrarJanela("TformComerciosCupom", [this, cupons](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
+            return new JanelaDeTeste([this, p, cupons] {
+                DadosCupom d;
+                ASSERT_TRUE(carregarDadosCupom(banco(), p.value("comercioid").toString(), true, VarianteCupom::Desktop, &d));
+                OpcoesCupom o;
+                o.total = p.value("total").toDouble();
+                o.totallancado = p.value("totallancado").toDouble();
+                o.qtdcolunas = 40;
+                *cupons << gerarTextoCupom(d, d.itens, o);
+            });
+        });
+    }
     QVariant coluna(const QString& c, const QString& id)
     {
         return valorSQL(banco(), "SELECT \"" + c + "\" FROM \"ocupacoes\" WHERE \"id\" = ?", {id});
@@ -410,18 +426,7 @@ TEST_F(HospedagemJanelas, ReservaTransformadaEmQuartoOcupadoRecusada)
 TEST_F(HospedagemJanelas, CupomDoCheckoutDizOQueFalta)
 {
     QStringList cupons;
-    // The opener frees the receipt window after showing it.
-    ganchosMenu().registrarJanela("TformComerciosCupom", [&](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
-        return new JanelaDeTeste([this, p, &cupons] {
-            DadosCupom d;
-            ASSERT_TRUE(carregarDadosCupom(banco(), p.value("comercioid").toString(), true, VarianteCupom::Desktop, &d));
-            OpcoesCupom o;
-            o.total = p.value("total").toDouble();
-            o.totallancado = p.value("totallancado").toDouble();
-            o.qtdcolunas = 40;
-            cupons << gerarTextoCupom(d, d.itens, o);
-        });
-    });
+    registrarCupom(&cupons);
     const QDate hoje = QDate::currentDate();
     executarSQL(banco(),
                 "INSERT INTO \"ocupacoes\" (\"id\", \"empresaid\", \"localid\", \"tarifaid\", \"status\", \"entradaefetiva\", "
@@ -482,17 +487,7 @@ TEST_F(HospedagemJanelas, CheckoutCobraAHospedagemNaPrimeiraVez)
 {
     registrarJanelasVendas();
     QStringList cupons;
-    ganchosMenu().registrarJanela("TformComerciosCupom", [&](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
-        return new JanelaDeTeste([this, p, &cupons] {
-            DadosCupom d;
-            ASSERT_TRUE(carregarDadosCupom(banco(), p.value("comercioid").toString(), true, VarianteCupom::Desktop, &d));
-            OpcoesCupom o;
-            o.total = p.value("total").toDouble();
-            o.totallancado = p.value("totallancado").toDouble();
-            o.qtdcolunas = 40;
-            cupons << gerarTextoCupom(d, d.itens, o);
-        });
-    });
+    registrarCupom(&cupons);
     executarSQL(banco(), "INSERT INTO \"imoveis\" (\"id\", \"empresaid\", \"nome\", \"status\") VALUES ('M1', 'E1', 'POUSADA', 1)");
     SessaoGlobal.imovelId = "M1";
     executarSQL(banco(),
@@ -522,7 +517,7 @@ TEST_F(HospedagemJanelas, CheckoutCobraAHospedagemNaPrimeiraVez)
         EXPECT_EQ(coluna("status", "oc").toInt(), kOcupacaoOcupada);
     }
     const double total = valorSQL(banco(), "SELECT \"total\" FROM \"comercios\" WHERE \"id\" = 'oc'").toDouble();
-    EXPECT_GT(total, 0);
+    ASSERT_GT(total, 0); // without the charge the last check-out would open the sale again and wait on it
     EXPECT_DOUBLE_EQ(valorSQL(banco(), "SELECT \"vendatotal\" FROM \"comerciositens\" WHERE \"id\" = 'oc'").toDouble(), total);
     EXPECT_EQ(valorSQL(banco(), "SELECT \"pessoaid\" FROM \"comercios\" WHERE \"id\" = 'oc'").toString(), "p1");
 

@@ -91,8 +91,14 @@ void DigitacaoData::depoisDaTecla(QDateTimeEdit* caixa, QKeyEvent* e)
     m_avancouNoDigito = digito && caixa->currentSection() != m_secaoAntes;
 }
 
+void DigitacaoData::calendarioVazio(QDateTimeEdit* caixa)
+{
+    const QDate hoje = QDate::currentDate();
+    caixa->calendarWidget()->setCurrentPage(hoje.year(), hoje.month());
+}
+
 CampoData::CampoData(const QDate& inicial, QWidget* pai, bool vazioPermitido)
-    : QDateEdit(pai)
+    : CaixaDataDigitada<QDateEdit>(pai)
     , m_vazioPermitido(vazioPermitido)
 {
     setLocale(localeBR());
@@ -106,39 +112,8 @@ CampoData::CampoData(const QDate& inicial, QWidget* pai, bool vazioPermitido)
     definirData(inicial);
 }
 
-void CampoData::keyPressEvent(QKeyEvent* e)
-{
-    if (m_digitacao.antesDaTecla(this, lineEdit(), e, vazio())) return;
-    QDateEdit::keyPressEvent(e);
-    m_digitacao.depoisDaTecla(this, e);
-}
-
-void CampoData::focusInEvent(QFocusEvent* e)
-{
-    m_digitacao.entrou();
-    QDateEdit::focusInEvent(e);
-}
-
-void CampoData::mousePressEvent(QMouseEvent* e)
-{
-    m_digitacao.entrou();
-    QDateEdit::mousePressEvent(e);
-}
-
-// Tab goes to the next field, as from any other box: the sections are reached by the arrows.
-bool CampoData::focusNextPrevChild(bool proximo) { return QWidget::focusNextPrevChild(proximo); }
-
-bool CampoData::eventFilter(QObject* objeto, QEvent* e)
-{
-    if (objeto == calendarWidget() && e->type() == QEvent::Show && vazio()) {
-        const QDate hoje = QDate::currentDate();
-        calendarWidget()->setCurrentPage(hoje.year(), hoje.month());
-    }
-    return QDateEdit::eventFilter(objeto, e);
-}
-
 CampoDataHora::CampoDataHora(QWidget* pai)
-    : QDateTimeEdit(pai)
+    : CaixaDataDigitada<QDateTimeEdit>(pai)
 {
     // The calendar speaks the shop's language (month and day names), whatever the machine's.
     setLocale(localeBR());
@@ -148,36 +123,6 @@ CampoDataHora::CampoDataHora(QWidget* pai)
     setSpecialValueText(QStringLiteral(" "));
     setDateTime(minimumDateTime());
     calendarWidget()->installEventFilter(this);
-}
-
-void CampoDataHora::keyPressEvent(QKeyEvent* e)
-{
-    if (m_digitacao.antesDaTecla(this, lineEdit(), e, vazio())) return;
-    QDateTimeEdit::keyPressEvent(e);
-    m_digitacao.depoisDaTecla(this, e);
-}
-
-void CampoDataHora::focusInEvent(QFocusEvent* e)
-{
-    m_digitacao.entrou();
-    QDateTimeEdit::focusInEvent(e);
-}
-
-void CampoDataHora::mousePressEvent(QMouseEvent* e)
-{
-    m_digitacao.entrou();
-    QDateTimeEdit::mousePressEvent(e);
-}
-
-bool CampoDataHora::focusNextPrevChild(bool proximo) { return QWidget::focusNextPrevChild(proximo); }
-
-bool CampoDataHora::eventFilter(QObject* objeto, QEvent* e)
-{
-    if (objeto == calendarWidget() && e->type() == QEvent::Show && vazio()) {
-        const QDate hoje = QDate::currentDate();
-        calendarWidget()->setCurrentPage(hoje.year(), hoje.month());
-    }
-    return QDateTimeEdit::eventFilter(objeto, e);
 }
 
 QDate CampoData::data() const

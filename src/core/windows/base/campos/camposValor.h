@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QEvent>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QString>
 
@@ -81,7 +83,8 @@ inline const QDate kDataVazia{1900, 1, 1};
 // A digit typed into an empty box starts from today at midnight with the day selected; the
 // first one typed into a filled box just entered (by a click or by Tab), unless the user chose
 // a later section, starts the value over from the day, its seconds at zero; a separator right
-// after a section filled itself is skipped. Tab leaves the box instead of walking its sections.
+// after a section filled itself is skipped. Tab leaves the box instead of walking its sections,
+// and the calendar of an empty box opens at this month, not at the empty date's (1900).
 class DigitacaoData
 {
 public:
@@ -90,6 +93,8 @@ public:
     void depoisDaTecla(QDateTimeEdit* caixa, QKeyEvent* e);
     // The box was entered or clicked: the next digit may start the value over.
     void entrou() { m_recomecar = true; }
+    // The calendar about to show for a box that holds no date.
+    static void calendarioVazio(QDateTimeEdit* caixa);
 
 private:
     bool m_avancouNoDigito = false;
@@ -97,9 +102,47 @@ private:
     QDateTimeEdit::Section m_secaoAntes = QDateTimeEdit::NoSection;
 };
 
+// The handlers of DigitacaoData on a date box (QDateEdit) or a date-time box (QDateTimeEdit).
+template <class Caixa>
+class CaixaDataDigitada : public Caixa
+{
+public:
+    using Caixa::Caixa;
+
+protected:
+    // The box holds no date (shown blank).
+    virtual bool vazio() const = 0;
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (m_digitacao.antesDaTecla(this, this->lineEdit(), e, vazio())) return;
+        Caixa::keyPressEvent(e);
+        m_digitacao.depoisDaTecla(this, e);
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        m_digitacao.entrou();
+        Caixa::focusInEvent(e);
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        m_digitacao.entrou();
+        Caixa::mousePressEvent(e);
+    }
+    // Tab goes to the next field, as from any other box: the sections are reached by the arrows.
+    bool focusNextPrevChild(bool proximo) override { return QWidget::focusNextPrevChild(proximo); }
+    bool eventFilter(QObject* objeto, QEvent* e) override
+    {
+        if (objeto == this->calendarWidget() && e->type() == QEvent::Show && vazio()) DigitacaoData::calendarioVazio(this);
+        return Caixa::eventFilter(objeto, e);
+    }
+
+private:
+    DigitacaoData m_digitacao;
+};
+
 // A date edit in the regional format (dd/MM/yyyy) with a calendar. With vazioPermitido it
 // also holds no date: shown blank, read as a null QDate, as a record window's date field.
-class CampoData : public QDateEdit
+class CampoData : public CaixaDataDigitada<QDateEdit>
 {
     Q_OBJECT
 public:
@@ -112,37 +155,20 @@ public:
     void definirData(const QDate& data);
 
 protected:
-    // Typing as DigitacaoData says.
-    void keyPressEvent(QKeyEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    bool focusNextPrevChild(bool proximo) override;
-    // The calendar of an empty field opens at this month, not at the empty date's (1900).
-    bool eventFilter(QObject* objeto, QEvent* e) override;
+    bool vazio() const override { return m_vazioPermitido && date() <= kDataVazia; }
 
 private:
-    bool vazio() const { return m_vazioPermitido && date() <= kDataVazia; }
     bool m_vazioPermitido;
-    DigitacaoData m_digitacao;
 };
 
 // A date-and-time edit in the regional format (dd/MM/yyyy HH:mm:ss) with a calendar, that may
 // hold no moment (shown blank, at the lowest date): a record window's date-time field.
-class CampoDataHora : public QDateTimeEdit
+class CampoDataHora : public CaixaDataDigitada<QDateTimeEdit>
 {
     Q_OBJECT
 public:
     explicit CampoDataHora(QWidget* pai = nullptr);
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    bool focusNextPrevChild(bool proximo) override;
-    // The calendar of an empty field opens at this month.
-    bool eventFilter(QObject* objeto, QEvent* e) override;
-
-private:
-    bool vazio() const { return date() <= kDataVazia; }
-    DigitacaoData m_digitacao;
+    bool vazio() const override { return date() <= kDataVazia; }
 };
