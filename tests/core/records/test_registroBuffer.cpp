@@ -1,7 +1,9 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/text/formato/funcaoDatas.h"
+#include "core/records/conjuntoFilhos.h"
 #include "core/records/registroBuffer.h"
+#include "core/records/registroDetalhe.h"
 #include "support/tabelasDeTeste.h"
 #include "support/fixtures.h"
 #include "support/bancoTeste.h"
@@ -139,26 +141,34 @@ TEST_F(Registro, NumeroForaDaColunaNaoEhGravado)
     EXPECT_DOUBLE_EQ(linhaSQL(banco(), "itensprecos", "p1").value("venda").toDouble(), 9999999999999.99);
 }
 
-// A row another station saved since it was read is never posted over: the post is refused
-// with the message and the buffer holds their row; a row nobody touched is posted. Followed
-// after its owner's own write (acompanhar), the row keeps what was changed here unless the
-// other writer changed that very column.
+// A row another station saved since it was read is never posted over, on every path a window
+// posts by (the buffer alone, with its children, with its sets' steps): the post is refused with
+// the message and the row kept as they wrote it; the buffer alone then holds their row, the
+// others are left as they were before the call for the window to reload. A row nobody touched
+// is posted. Followed after its owner's own write (acompanhar), the row keeps what was changed
+// here unless the other writer changed that very column.
 TEST_F(Registro, SoGravaSobreALinhaComoFoiLida)
 {
+    enum class Caminho { Buffer, ComFilhos, ComPassos };
     const struct
     {
         const char* caso;
+        Caminho caminho;
         const char* outraColuna; // what another station saves meanwhile, stamped; "": nothing
         bool acompanhar;
         bool grava;
         const char* nome;
         const char* descricao; // stored afterwards
     } casos[] = {
-        {"ninguém mexeu", "", false, true, "B", "antes"},
-        {"outra estação gravou outra coluna", "descricao", false, false, "A", "outro PC"},
-        {"outra estação gravou a mesma coluna", "nome", false, false, "outro PC", "antes"},
-        {"acompanhada, outra coluna", "descricao", true, true, "B", "outro PC"},
-        {"acompanhada, a mesma coluna", "nome", true, false, "outro PC", "antes"},
+        {"ninguém mexeu", Caminho::Buffer, "", false, true, "B", "antes"},
+        {"outra estação gravou outra coluna", Caminho::Buffer, "descricao", false, false, "A", "outro PC"},
+        {"outra estação gravou a mesma coluna", Caminho::Buffer, "nome", false, false, "outro PC", "antes"},
+        {"acompanhada, outra coluna", Caminho::Buffer, "descricao", true, true, "B", "outro PC"},
+        {"acompanhada, a mesma coluna", Caminho::Buffer, "nome", true, false, "outro PC", "antes"},
+        {"com os filhos, ninguém mexeu", Caminho::ComFilhos, "", false, true, "B", "antes"},
+        {"com os filhos, outra coluna", Caminho::ComFilhos, "descricao", false, false, "A", "outro PC"},
+        {"com os passos, ninguém mexeu", Caminho::ComPassos, "", false, true, "B", "antes"},
+        {"com os passos, outra coluna", Caminho::ComPassos, "descricao", false, false, "A", "outro PC"},
     };
     int n = 0;
     for (const auto& c : casos) {
@@ -175,15 +185,25 @@ TEST_F(Registro, SoGravaSobreALinhaComoFoiLida)
         if (*c.outraColuna) ASSERT_TRUE(atualizarLinha(banco(), "categorias", id, {{c.outraColuna, "outro PC"}}));
         QString erro;
         bool ok = !c.acompanhar || r.acompanhar(banco(), &erro);
-        if (ok) ok = r.gravar(banco(), &erro);
+        if (ok) {
+            switch (c.caminho) {
+            case Caminho::Buffer: ok = r.gravar(banco(), &erro); break;
+            case Caminho::ComFilhos: ok = gravarMestreDetalhe(banco(), r, {}, &erro); break;
+            case Caminho::ComPassos: ok = gravarMestreComFilhos(banco(), r, nullptr, &erro); break;
+            }
+        }
         EXPECT_EQ(ok, c.grava);
         if (!ok) EXPECT_EQ(erro, kMensagemRegistroAlterado);
         const QVariantMap l = linha(id);
         EXPECT_EQ(l.value("nome").toString(), c.nome);
         EXPECT_EQ(l.value("descricao").toString(), c.descricao);
-        // The window shows the row as stored, nothing pending.
-        EXPECT_EQ(r.valor("nome").toString(), c.nome);
-        EXPECT_EQ(r.valor("descricao").toString(), c.descricao);
-        EXPECT_FALSE(r.alterado());
+        if (ok || c.caminho == Caminho::Buffer) {
+            // The window shows the row as stored, nothing pending.
+            EXPECT_EQ(r.valor("nome").toString(), c.nome);
+            EXPECT_EQ(r.valor("descricao").toString(), c.descricao);
+            EXPECT_FALSE(r.alterado());
+        } else {
+            EXPECT_EQ(r.valor("nome").toString(), "B");
+        }
     }
 }

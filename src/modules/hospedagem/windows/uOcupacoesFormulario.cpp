@@ -592,6 +592,12 @@ bool TformOcupacoesFormulario::tratarResultado(const ResultadoOcupacao& r, const
         return false;
     }
     if (r.desistiu) return false;
+    if (!r.ok && r.erro == kMensagemRegistroAlterado) {
+        // Another station's save stays: the window shows the stay as it is now.
+        mensagens().avisar(r.erro);
+        carregarRegistro();
+        return false;
+    }
     if (!r.ok) {
         mensagens().erro(comSuporte(mensagemErro, r.erro));
         return false;

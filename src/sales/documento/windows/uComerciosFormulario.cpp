@@ -764,6 +764,10 @@ bool TformComerciosFormulario::acompanharDocumento()
 bool TformComerciosFormulario::guardarAjuste(const QString& coluna, double valor)
 {
     if (!documentoAberto()) return false;
+    // Leaving a box unchanged writes nothing (no new stamp, nothing to upload again).
+    if (registro().estado() != RegistroBuffer::Estado::Inserindo && !registro().valor(coluna).isNull() &&
+        dinheiroIgual(registro().valor(coluna).toDouble(), valor))
+        return true;
     // The amounts refer to the stored document: a new one is stored first.
     if (registro().estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return false;
     AjustesComercio a;
@@ -857,6 +861,13 @@ bool TformComerciosFormulario::gravarEndereco()
     if (endereco().estado() != RegistroBuffer::Estado::Inserindo && !endereco().alterado()) return true;
     QString erro;
     if (!endereco().gravar(formBanco().Banco(), &erro)) {
+        if (erro == kMensagemRegistroAlterado) {
+            // The buffer holds the address as the other station stored it.
+            mensagens().avisar(erro);
+            exibirEndereco();
+            endereco().editar();
+            return false;
+        }
         mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar o endereço de entrega."), erro));
         return false;
     }
