@@ -90,6 +90,17 @@ protected:
     {
         return int(std::count_if(paginas.cbegin(), paginas.cend(), [&](const std::string& p) { return contem(p, texto); }));
     }
+    // A pastry made in a kitchen that prints on the queue fila; nome: its item's name (a new
+    // one each call, so a ticket is known by it).
+    QString pastelDaCozinha(const QString& fila, QString* nome)
+    {
+        const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA"}, {"entrega", 1}, {"status", 1}});
+        EXPECT_TRUE(gravarImpressoraLocal(local, 7, fila));
+        *nome = "PASTEL " + novoId().left(8).toUpper();
+        return preco(linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", categoria("PASTEIS")}, {"nome", *nome}, {"status", 1},
+                                     {"controlarentrega", 1}, {"localid", local}}),
+                     "", 9);
+    }
     QString xsalada, suco;
     std::vector<std::thread> envios;
     std::mutex travaRespostas;
@@ -720,12 +731,8 @@ TEST_F(PedidoVelmora, ASelfServiceCartAndAPhoneOrderKeepTheTabsTotalOnItsLines)
 TEST_F(PedidoVelmora, TheTicketGoesToItsOwnQueueAndTheAnswerDoesNotWaitForIt)
 {
     if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
-    const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA"}, {"entrega", 1}, {"status", 1}});
-    ASSERT_TRUE(gravarImpressoraLocal(local, 7, "termica-bar"));
-    const QString nome = "PASTEL " + novoId().left(8).toUpper();
-    const QString pastel = preco(linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", categoria("PASTEIS")}, {"nome", nome}, {"status", 1},
-                                                 {"controlarentrega", 1}, {"localid", local}}),
-                                 "", 9);
+    QString nome;
+    const QString pastel = pastelDaCozinha("termica-bar", &nome);
     std::mutex trava;
     std::condition_variable sinal;
     bool liberar = false;
@@ -758,12 +765,8 @@ TEST_F(PedidoVelmora, TheTicketGoesToItsOwnQueueAndTheAnswerDoesNotWaitForIt)
 TEST_F(PedidoVelmora, ACartLineRaisedAndSentAgainPrintsTheUnitsAdded)
 {
     if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
-    const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA"}, {"entrega", 1}, {"status", 1}});
-    ASSERT_TRUE(gravarImpressoraLocal(local, 7, "termica-bar"));
-    const QString nome = "PASTEL " + novoId().left(8).toUpper();
-    const QString pastel = preco(linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", categoria("PASTEIS")}, {"nome", nome}, {"status", 1},
-                                                 {"controlarentrega", 1}, {"localid", local}}),
-                                 "", 9);
+    QString nome;
+    const QString pastel = pastelDaCozinha("termica-bar", &nome);
     std::mutex trava;
     QStringList paginas;
     ganchosVendas().imprimirTextoPagina = [&](const QString&, const QString&, const QString& texto, const QString&, QString*) {
