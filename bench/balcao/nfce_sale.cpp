@@ -142,6 +142,9 @@ int main(int argc, char** argv)
     ganchosVendas().prepararNotaFiscal = [](QWidget*, const QString& id, int) {
         return verificarPrerequisitosNFCe(formBanco().Banco(), id, QStringLiteral("op65")).ok();
     };
+    ganchosVendas().conferirMontagemNotaFiscal = [](const QString& id, int modelo) {
+        return recusaMontagemNotaFiscal(formBanco().Banco(), id, modelo);
+    };
     ganchosVendas().emitirNotaFiscal = [](QWidget*, const QString& id, int modelo) {
         marcarNotaPendente(formBanco().Banco(), id, modelo);
         return emitirNotaFiscalSemJanela(id, modelo, opcoes());

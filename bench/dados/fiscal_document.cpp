@@ -55,8 +55,8 @@ bool povoar(QSqlDatabase db)
     ok = ok && inserir(db, "fiscalicms", {{"id", "rj"}, {"tipo", 0}, {"uf", "RJ"}, {"aliquotainterna", 20}, {"status", 1}});
     ok = ok && inserir(db, "pessoas", {{"id", "cliente"}, {"nome", "CLIENTE"}, {"docfin", "12345678909"}, {"indiedest", 9},
                                        {"status", 1}});
-    ok = ok && inserir(db, "enderecos", {{"id", "end"}, {"origemid", "cliente"}, {"uf", "RJ"}, {"municipio", "Rio de Janeiro"},
-                                         {"status", 1}});
+    ok = ok && inserir(db, "enderecos", {{"id", "end"}, {"origemid", "cliente"}, {"logradouro", "RUA A"}, {"numero", "10"},
+                                         {"bairro", "CENTRO"}, {"uf", "RJ"}, {"municipio", "Rio de Janeiro"}, {"status", 1}});
     ok = ok && inserir(db, "comercios", {{"id", "venda"}, {"operacaoid", "op"}, {"pessoaid", "cliente"}, {"tipo", 0},
                                          {"subtotal", 10 * kLinhas}, {"desconto", 10}, {"frete", 15}, {"servico", 0},
                                          {"acrescimo", 5}, {"total", 10 * kLinhas + 10}, {"status", 1}});

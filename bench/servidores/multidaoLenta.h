@@ -4,10 +4,15 @@
 // from each of that many loopback addresses (127.0.0.10 …) that send the header of a body of
 // 100,000 bytes and then one byte every 2 s, and 2 from each of the second number of addresses
 // that send a header line every second and never end it; each is opened again as soon as the
-// server closes it. Beside them a bystander reads a page once a second on a connection of its
-// own. The crowd's thread runs off the shop PC's cores, as the phones do.
+// server closes it. A third number, QV_BENCH_LENTOS="corpos,cabecalhos,espaco", adds that many
+// connections from one address (127.0.0.9, a laptop) that each send 1,040,000 bytes of a body
+// of 1,048,000 at once and then nothing, each opened again a second after the server closed
+// it: one address trying to hold the whole room of the bodies not yet whole. Beside them a
+// bystander reads a page once a second on a connection of its own. The crowd's threads run off
+// the shop PC's cores, as the phones do.
 //
-// Counters: lentos_conexoes (slow connections opened, reopenings included), passante_pior_ms
+// Counters: lentos_conexoes (slow connections opened, reopenings included), espaco_conexoes (the
+// room-holder's, reopenings included), passante_pior_ms
 // and passante_falhas (the bystander's slowest answer and its reads without a 200 within 5 s),
 // rss_max_mb (the benchmark process's resident memory at its highest during the run: the
 // server, the phones and the crowd's own sockets).
@@ -35,14 +40,17 @@ public:
     {
         const char* texto = std::getenv("QV_BENCH_LENTOS");
         if (!texto || !*texto) return nullptr;
-        int corpos = 0, cabecalhos = 0;
-        std::sscanf(texto, "%d,%d", &corpos, &cabecalhos);
-        std::fprintf(stderr, "multidão lenta: %d endereços x 2 corpos lentos, %d x 2 cabeçalhos lentos\n", corpos, cabecalhos);
-        return std::make_unique<MultidaoLenta>(porta, pagina, corpos, cabecalhos);
+        int corpos = 0, cabecalhos = 0, espaco = 0;
+        std::sscanf(texto, "%d,%d,%d", &corpos, &cabecalhos, &espaco);
+        std::fprintf(stderr, "multidão lenta: %d endereços x 2 corpos lentos, %d x 2 cabeçalhos lentos, %d corpos grandes de um endereço\n",
+                     corpos, cabecalhos, espaco);
+        return std::make_unique<MultidaoLenta>(porta, pagina, corpos, cabecalhos, espaco);
     }
 
-    MultidaoLenta(int porta, std::string pagina, int corpos, int cabecalhos) : m_porta(porta), m_pagina(std::move(pagina))
+    MultidaoLenta(int porta, std::string pagina, int corpos, int cabecalhos, int espaco = 0)
+        : m_porta(porta), m_pagina(std::move(pagina)), m_espaco(size_t(std::max(0, espaco)), -1)
     {
+        if (espaco > 0) m_ocupante = std::thread([this] { ocupar(); });
         for (int i = 0; i < 2 * corpos; ++i) m_lentas.push_back({"127.0.0." + std::to_string(10 + (i / 2) % 240), true, -1});
         for (int i = 0; i < 2 * cabecalhos; ++i) m_lentas.push_back({"127.0.0." + std::to_string(10 + (i / 2) % 240), false, -1});
         m_atacante = std::thread([this] { atacar(); });
@@ -53,6 +61,9 @@ public:
         m_parar = true;
         m_atacante.join();
         m_passante.join();
+        if (m_ocupante.joinable()) m_ocupante.join();
+        for (int fd : m_espaco)
+            if (fd >= 0) ::close(fd);
         for (const Lenta& l : m_lentas)
             if (l.fd >= 0) ::close(l.fd);
     }
@@ -60,6 +71,7 @@ public:
     void contar(benchmark::State& estado) const
     {
         estado.counters["lentos_conexoes"] = m_abertas.load();
+        if (!m_espaco.empty()) estado.counters["espaco_conexoes"] = m_abertasEspaco.load();
         estado.counters["passante_pior_ms"] = double(m_piorMs.load());
         estado.counters["passante_falhas"] = m_falhas.load();
         estado.counters["rss_max_mb"] = double(m_rssMaxKb.load()) / 1024;
@@ -122,6 +134,35 @@ private:
         }
     }
 
+    // The room-holder: its connections, each reopened a second after the server closed it.
+    void ocupar()
+    {
+        telefoneForaDoComputadorDaLoja();
+        const std::string pedido = "POST " + m_pagina + " HTTP/1.1\r\nHost: loja\r\nContent-Type: text/plain\r\nContent-Length: 1048000\r\n\r\n"
+                                   + std::string(1040000, 'x');
+        while (!m_parar) {
+            for (int& fd : m_espaco) {
+                if (m_parar) break;
+                char lixo[512];
+                if (fd >= 0 && ::recv(fd, lixo, sizeof lixo, MSG_DONTWAIT) >= 0) {
+                    ::close(fd);
+                    fd = -1;
+                }
+                if (fd >= 0) continue;
+                fd = conectarDe("127.0.0.9", m_porta);
+                if (fd < 0) continue;
+                ++m_abertasEspaco;
+                timeval prazo{2, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &prazo, sizeof prazo);
+                if (::send(fd, pedido.data(), pedido.size(), MSG_NOSIGNAL) <= 0) {
+                    ::close(fd);
+                    fd = -1;
+                }
+            }
+            for (int i = 0; i < 10 && !m_parar; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
     void passar()
     {
         telefoneForaDoComputadorDaLoja();
@@ -142,8 +183,9 @@ private:
     const std::string m_pagina;
     std::vector<Lenta> m_lentas;
     std::atomic<bool> m_parar{false};
-    std::atomic<int> m_abertas{0}, m_falhas{0};
+    std::vector<int> m_espaco;
+    std::atomic<int> m_abertas{0}, m_falhas{0}, m_abertasEspaco{0};
     std::atomic<long long> m_piorMs{0};
     std::atomic<long> m_rssMaxKb{0};
-    std::thread m_atacante, m_passante;
+    std::thread m_atacante, m_passante, m_ocupante;
 };

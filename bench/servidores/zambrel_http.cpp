@@ -6,8 +6,9 @@
 // as it is on both servers (the bare one would compress it per request, Zambrel sends it whole).
 // Counters: p99_ms_tabelas (the worse 99th percentile of the two table routes), p50 and the
 // worst answer (max) of each table route, kb_itens and kb_itens_gzip (one item answer as it is
-// and as sent compressed) and razao_estatico (Zambrel's requests per second over the bare
-// server's).
+// and as sent compressed), razao_estatico (Zambrel's requests per second over the bare
+// server's), and req_s_estilo and p99_ms_estilo (the web app's largest style sheet asked with
+// gzip, as every browser asks it).
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "platform/inicioProcesso.h"
 #include "cargaWrk.h"
@@ -116,7 +117,8 @@ void BM_ZambrelHttp(benchmark::State& estado)
             const CargaWrk vendas = medir(base + "/tbl_comercios?perfil=admin&pid=admin1", token);
             const CargaWrk estatico = medir(base + "/comandasapp.js", {});
             const CargaWrk puro = medir("http://127.0.0.1:" + QString::number(portaBare) + "/comandasapp.js", {});
-            if (!itens.ok || !vendas.ok || !estatico.ok || !puro.ok) {
+            const CargaWrk estilo = medir(base + "/bootstrap/bootstrap.min.css", {});
+            if (!itens.ok || !vendas.ok || !estatico.ok || !puro.ok || !estilo.ok) {
                 estado.SkipWithError("wrk não mediu todas as rotas (veja a saída de erro)");
                 break;
             }
@@ -133,6 +135,8 @@ void BM_ZambrelHttp(benchmark::State& estado)
             estado.counters["req_s_estatico"] = estatico.porSegundo;
             estado.counters["req_s_estatico_puro"] = puro.porSegundo;
             estado.counters["razao_estatico"] = estatico.porSegundo / puro.porSegundo;
+            estado.counters["req_s_estilo"] = estilo.porSegundo;
+            estado.counters["p99_ms_estilo"] = estilo.p99ms;
         }
     }
     zambrel.parar();

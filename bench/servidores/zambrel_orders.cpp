@@ -23,6 +23,7 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "servers/comum/inicioServidor.h"
 #include "servers/comum/servidorHttp.h"
+#include "core/access/funcaoPermissoes.h"
 #include "servers/comum/tokensServidor.h"
 #include "servers/zambrel/rotasZambrel.h"
 
@@ -45,6 +46,9 @@ namespace {
 // QV_BENCH_FONES and QV_BENCH_PEDIDOS change the load (a single phone shows one order's own time).
 const int kFones = qEnvironmentVariableIntValue("QV_BENCH_FONES") > 0 ? qEnvironmentVariableIntValue("QV_BENCH_FONES") : 20;
 const int kPedidos = qEnvironmentVariableIntValue("QV_BENCH_PEDIDOS") > 0 ? qEnvironmentVariableIntValue("QV_BENCH_PEDIDOS") : 100;
+// QV_BENCH_FUNCIONARIO=1: the phones order with a waiter's token (a person holding the right to
+// send orders) instead of the administrator's, so each order also asks whether she is active.
+const bool kFuncionario = qEnvironmentVariableIntValue("QV_BENCH_FUNCIONARIO") == 1;
 using namespace cardapio_zambrel;
 
 // One order of the phone: 5 product lines' worth (the pizza, its complement, three drinks).
@@ -65,8 +69,19 @@ void BM_ZambrelPedidos(benchmark::State& estado)
     s.preparar();
     QSqlDatabase db = s.db();
     const Cardapio cardapio = prepararLoja(db);
+    QString pessoa = QStringLiteral("admin1"), perfil = QStringLiteral("admin");
+    if (kFuncionario) {
+        pessoa = inserir(db, "pessoas", {{"nome", "GARCOM DO BENCH"}, {"status", 1}, {"empresaid", kEmpresa}});
+        perfil = QStringLiteral("funcionario");
+        QString erro;
+        if (!gravarPermissao(pessoa, QStringLiteral("Enviar Pedido do Móvel"), true, &erro)) {
+            estado.SkipWithError(qPrintable(erro));
+            s.encerrar();
+            return;
+        }
+    }
     const std::string token =
-        "Bearer " + gerarTokenLogin({"contaBench", "admin1", "admin", QDateTime::currentDateTimeUtc().addSecs(3600)}).toStdString();
+        "Bearer " + gerarTokenLogin({"contaBench", pessoa, perfil, QDateTime::currentDateTimeUtc().addSecs(3600)}).toStdString();
 
     ServidorHttp zambrel(montarRoteadorZambrel(), opcoesServidorComBanco());
     QString erro;

@@ -3,6 +3,8 @@
 
 #include <QVariantMap>
 
+#include <optional>
+
 class QSqlDatabase;
 class QWidget;
 struct LinhaPrecoComercio;
@@ -60,8 +62,10 @@ struct GanchosVendas
         "vendas.imprimirProducaoAutomatica"};
     // A receipt or ticket text drawn as a page on a printer queue not marked thermal, in the
     // font chosen for that origin in impressoracupom.ini, as the receipt window prints it;
-    // callable from any thread (the servers' print queues). Empty hook: no pages.
-    Gancho<bool(const QString& fila, const QString& origem, const QString& texto, const QString& titulo, QString* erro)>
+    // callable from any thread (the servers' print queues). Empty hook: no pages. trabalho gets
+    // the print job's number, whose fate the print system tells as for a raw ticket.
+    Gancho<bool(const QString& fila, const QString& origem, const QString& texto, const QString& titulo, QString* erro,
+                int* trabalho)>
         imprimirTextoPagina{"vendas.imprimirTextoPagina"};
     // The sale-line dialog, modal: with the pedido's fields it shows the item's prices and
     // quantity and, on confirmation, writes the line with its complement and ingredient
@@ -83,6 +87,11 @@ struct GanchosVendas
     // recipient, issuer, emitter, products), each failure told and its register offered.
     // True when the invoice may be issued; nothing of the sale but its operation changes.
     Gancho<bool(QWidget* pai, const QString& comercioId, int modelo)> prepararNotaFiscal{"vendas.prepararNotaFiscal"};
+    // The invoice of that model assembled as it would be sent, without number, file or
+    // questions: empty when the assembly takes the sale as it stands, else what it refuses
+    // (payments against vNF, recipient, municipality, NCM ...), in the operator's words. Empty
+    // hook: nothing checked here.
+    Gancho<QString(const QString& comercioId, int modelo)> conferirMontagemNotaFiscal{"vendas.conferirMontagemNotaFiscal"};
     // What the document's invoice of that model would charge (vNF) with the operation stored on
     // it: an NF-e adds the ICMS withheld by substitution, which the buyer pays, to the sale's
     // total. 0 when it cannot be worked out yet (no operation chosen) or the hook is empty.
@@ -105,12 +114,17 @@ struct GanchosVendas
     // entries, addresses and people; runs on a pool thread (on that thread's own
     // connection) and throws on a failure.
     Gancho<void()> atualizarDaNuvem{"vendas.atualizarDaNuvem"};
+    // What a receipt of the sale counts as paid when the area the sale belongs to settles it by
+    // its own rule (a stay's: a receivable counts only for what its settlements paid); nothing
+    // for any other sale, whose receipt keeps the amount its opener gives.
+    Gancho<std::optional<double>(const QString& comercioId)> pagoNoCupom{"vendas.pagoNoCupom"};
 
     void limpar()
     {
         limparTodos(escolherCaixa, cancelarNotaFiscal, situacaoNotaFiscal, desvincularNotaCancelada, imprimirProducaoAutomatica,
                     imprimirTextoPagina, abrirDialogoLinha, prepararDialogoLinha, mesclarComercios, emitirNotaFiscal, prepararNotaFiscal,
-                    totalNotaFiscal, notaFiscalPendente, documentoAposTEF, gerarParcelas, escolherAnimal, atualizarDaNuvem);
+                    conferirMontagemNotaFiscal, totalNotaFiscal, notaFiscalPendente, documentoAposTEF, gerarParcelas, escolherAnimal,
+                    atualizarDaNuvem, pagoNoCupom);
     }
 };
 

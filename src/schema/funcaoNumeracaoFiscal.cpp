@@ -5,10 +5,11 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-void verificarNumeracaoFiscal(QSqlDatabase db)
+void verificarNumeracaoFiscal(QSqlDatabase db, const QStringList* lidas)
 {
     QStringList tabelas;
-    if (!lerTabelasUsuario(db, &tabelas)) return;
+    if (lidas) tabelas = *lidas;
+    else if (!lerTabelasUsuario(db, &tabelas)) return;
     const QString cabeca = dialetoSchema(db) == DialetoSchema::SQLite ? QStringLiteral("CREATE TABLE IF NOT EXISTS ")
                                                                       : QStringLiteral("CREATE TABLE ");
     QStringList comandos;
@@ -22,11 +23,19 @@ void verificarNumeracaoFiscal(QSqlDatabase db)
                                             "\"numero\" integer NOT NULL, \"codigo\" integer NOT NULL, "
                                             "\"comercioid\" varchar(32), \"chavenfe\" varchar(44), \"emissao\" timestamp, "
                                             "\"situacao\" integer DEFAULT 0 NOT NULL, \"datahora\" timestamp, "
+                                            "\"statusvenda\" integer, \"totalvenda\" decimal(15,2), "
                                             "CONSTRAINT UQ_FISCALTENTATIVAS_NUMERO UNIQUE (\"modelo\", \"serie\", \"numero\"))");
         // Indexes, as every other of the schema, only on the server's database.
         if (dialetoSchema(db) == DialetoSchema::Firebird)
             comandos << QStringLiteral("CREATE INDEX idx_fiscaltentativas_comercioid ON \"fiscaltentativas\" (\"comercioid\")")
                      << QStringLiteral("CREATE INDEX idx_fiscaltentativas_situacao ON \"fiscaltentativas\" (\"situacao\", \"modelo\")");
+    } else {
+        // The sale as the attempt was made for it: its status and total when its number was
+        // taken, so that an authorisation lands only on that sale.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT \"statusvenda\" FROM \"fiscaltentativas\" WHERE 1 = 0")))
+            comandos << QStringLiteral("ALTER TABLE \"fiscaltentativas\" ADD \"statusvenda\" integer")
+                     << QStringLiteral("ALTER TABLE \"fiscaltentativas\" ADD \"totalvenda\" decimal(15,2)");
     }
     // A finished sale whose invoice was asked for and is not authorised yet.
     if (!tabelas.contains(QLatin1String("fiscalpendencias")))

@@ -1,5 +1,6 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QStringList>
 
 // The numbering of the invoices, kept in the main database so that every workstation of the
 // shop draws from one sequence: "fiscalnumeracao" holds per model and series the last number
@@ -14,5 +15,6 @@
 // sync neither sends nor receives them (a number pulled from another copy would be reissued).
 
 // Creates the tables and indexes that are missing. Failures are ignored; what failed is tried
-// again at the next start.
-void verificarNumeracaoFiscal(QSqlDatabase db);
+// again at the next start. tabelas: the database's tables as the caller read them (read here
+// when not given).
+void verificarNumeracaoFiscal(QSqlDatabase db, const QStringList* tabelas = nullptr);

@@ -1,11 +1,14 @@
 #include "schema/passesSchema.h"
 
 #include "schema/derivados/funcaoBuscaTexto.h"
+#include "schema/funcaoCartoesAndamento.h"
 #include "schema/funcaoCriarIndices.h"
+#include "schema/funcaoImpressoesProducao.h"
 #include "schema/funcaoNumeracaoFiscal.h"
 #include "schema/derivados/funcaoResumoVendas.h"
 #include "schema/derivados/funcaoSaldosCaixa.h"
 #include "schema/derivados/funcaoSaldosEstoque.h"
+#include "schema/tabelas/dialetoSchema.h"
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "schema/tabelas/funcaoVerificarTodosCamposSQLite.h"
 
@@ -18,7 +21,13 @@ bool executarPassesSchema(QSqlDatabase db, const EscritorLog& log, QString* erro
     verificarResumoVendas(db);
     verificarSaldosEstoque(db);
     verificarSaldosCaixa(db);
-    verificarNumeracaoFiscal(db);
+    // The program's own tables beside the schema's, from one read of the catalogue.
+    QStringList proprias;
+    if (lerTabelasUsuario(db, &proprias)) {
+        verificarNumeracaoFiscal(db, &proprias);
+        verificarImpressoesProducao(db, &proprias);
+        verificarCartoesAndamento(db, &proprias);
+    }
     verificarBuscaTexto(db);
     return colunas;
 }

@@ -55,6 +55,9 @@ protected:
         caixa("C1", kStatusCaixaAberto);
         SessaoGlobal.caixaId = "C1";
         SessaoGlobal.firebaseLocalId = "CONTA1";
+        // The open sale the terminals are sent for: a card is charged only while it owes.
+        executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"total\") "
+                 "VALUES ('abcdef0123', 'E1', 0, 0, 1000)");
         QString erro;
         ASSERT_TRUE(peer.iniciar(&erro)) << erro.toStdString();
         limparEstadoTerminais();

@@ -77,10 +77,10 @@ inline void vendaConsumidorOutroEstado(CenarioFiscal& c, const QString& venda, c
 
 // Regime normal inside SP at 12 %, PIS 1,65 % and COFINS 7,6 %: lines of 99,99, 50,00 and 16,68
 // (166,67), a discount of 10,00 and freight of 7,50 on the sale (164,17).
-inline void vendaDescontoEFrete(CenarioFiscal& c)
+inline void vendaDescontoEFrete(CenarioFiscal& c, double aliquotaICMS = 12)
 {
     gravarEmitenteTeste("3");
-    c.operacao("oppc", {{"nome", "VENDA"}, {"tipo", 1}, {"nfe", 1}, {"iddest", 1}, {"tributada", 1}, {"icmsaliquota", 12},
+    c.operacao("oppc", {{"nome", "VENDA"}, {"tipo", 1}, {"nfe", 1}, {"iddest", 1}, {"tributada", 1}, {"icmsaliquota", aliquotaICMS},
                         {"pisaliquota", 1.65}, {"cofinsaliquota", 7.6}, {"icmsmodbc", "3"}});
     c.regra("oppc", 1, "", "00", "5102");
     c.preco("pc000000000000000000000000000001", "", "UN",

@@ -15,6 +15,7 @@ struct NotaDeTeste
     QString vNF = QStringLiteral("10.00");
     QString cStat;     // of the protocol; empty: never sent
     QString xMotivo;
+    QString nProt;     // the authorisation's protocol, when given
 };
 
 inline QString xmlNotaDeTeste(const NotaDeTeste& n)
@@ -32,8 +33,9 @@ inline QString xmlNotaDeTeste(const NotaDeTeste& n)
     if (n.cStat.isEmpty()) return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + nfe;
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
                           "xmlns=\"http://www.portalfiscal.inf.br/nfe\">%1<protNFe versao=\"4.00\"><infProt><chNFe>%2</chNFe>"
-                          "<cStat>%3</cStat><xMotivo>%4</xMotivo></infProt></protNFe></nfeProc>")
-        .arg(nfe, n.chave, n.cStat, n.xMotivo);
+                          "<cStat>%3</cStat><xMotivo>%4</xMotivo>%5</infProt></protNFe></nfeProc>")
+        .arg(nfe, n.chave, n.cStat, n.xMotivo,
+             n.nProt.isEmpty() ? QString() : QStringLiteral("<nProt>%1</nProt>").arg(n.nProt));
 }
 
 // Writes the file (folders made); its full path.

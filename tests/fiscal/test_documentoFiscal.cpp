@@ -1,3 +1,5 @@
+#include "core/access/funcaoPermissoes.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "fiscal/documento/documentoFiscal.h"
 #include "fiscal/documento/prerequisitosEmissao.h"
 #include "fiscal/documento/funcaoChaveNFe.h"
@@ -302,8 +304,10 @@ TEST_F(DocumentoFiscalTeste, MesmosBytesEmQualquerLocaleDaMaquina)
 //     = 8.8.
 //   TINTA   1 x 200 = 200 + 20, CST 10, rate 12: ICMS 26.4; ST base (50% + 1) x 220 = 330,
 //     ST 330 x 20% - 26.4 = 39.6; DIFAL 8% of 220 = 17.6.
-//   PIS 1.65%: 1.65 + 3.3 = 4.95; COFINS 7.6%: 7.6 + 15.2 = 22.8 (on the lines' values).
-//   IBS 0.11 + 0.22, CBS 0.99 + 1.98, base 330. Total: vBC 330, vICMS 39.6, vBCST 330,
+//   PIS 1.65% and COFINS 7.6% on each line's value less its own ICMS: 96.80 and 193.60, PIS
+//   1.5972 -> 1.60 and 3.1944 -> 3.19 (4.79), COFINS 7.3568 -> 7.36 and 14.7136 -> 14.71
+//   (22.07). IBS/CBS on 110 - 13.20 - 8.80 - 1.60 - 7.36 = 79.04 and 220 - 26.40 - 17.60 -
+//   3.19 - 14.71 = 158.10: IBS 0.08 + 0.16, CBS 0.71136 -> 0.71 and 1.4229 -> 1.42 (2.13). Total: vBC 330, vICMS 39.6, vBCST 330,
 //   vST 39.6, vNF 330 + 39.6 = 369.6, DIFAL 26.4. One receivable by bank slip, code 15. The
 //   operation's complementary text gets the approximate taxes: 10% federal + 5% state of 300 =
 //   R$ 45,00.
@@ -371,24 +375,26 @@ protected:
             // The freight 30 spread 10 / 20 is part of each line's base. CST 00 at 12 %: 13,20 of
             // 110; CST 10: own 26,40 of 220, ST base 220 x 1,5 = 330, ST 330 x 20 % - 26,40 =
             // 39,60; DIFAL (20 - 12) % of 110 and 220: 8,80 and 17,60; vNF 330 + 39,60. PIS and
-            // COFINS on 110 and 220 too: 1,815 -> 1,82 and 3,63; 8,36 and 16,72. IBS/CBS on
-            // 110 - 13,20 - 8,80 - 1,82 - 8,36 = 77,82 and 220 - 26,40 - 17,60 - 3,63 - 16,72 = 155,65.
+            // COFINS on 110 and 220 less their own ICMS: 96,80 and 193,60; PIS 1,5972 -> 1,60 and
+            // 3,1944 -> 3,19; COFINS 7,3568 -> 7,36 and 14,7136 -> 14,71. IBS/CBS on 110 - 13,20 -
+            // 8,80 - 1,60 - 7,36 = 79,04 and 220 - 26,40 - 17,60 - 3,19 - 14,71 = 158,10.
             {"NF-e com CST 10 e ST", [this] { cenarioNFeInterestadual(); }, "v55", 55,
              {{"Produto001", "qCom", "2"}, {"Produto001", "vUnCom", "50"}, {"Produto001", "vProd", "100"},
               {"Produto001", "vFrete", "10"}, {"ICMS001", "vBC", "110"}, {"ICMS001", "vICMS", "13,2"},
               {"ICMS002", "vBC", "220"}, {"ICMS002", "vICMS", "26,4"}, {"ICMS002", "vBCST", "330"},
               {"ICMS002", "vICMSST", "39,6"}, {"ICMSUFDEST001", "vBCUFDest", "110"}, {"ICMSUFDEST001", "pICMSInter", "12"},
               {"ICMSUFDEST001", "vICMSUFDest", "8,8"}, {"ICMSUFDEST002", "vICMSUFDest", "17,6"},
-              {"PIS001", "vBC", "110"}, {"PIS001", "vPIS", "1,82"}, {"PIS002", "vPIS", "3,63"}, {"COFINS001", "vCOFINS", "8,36"},
-              {"COFINS002", "vCOFINS", "16,72"}, {"gIBSCBS001", "vBC", "77,82"}, {"gIBSCBS002", "vBC", "155,65"},
+              {"PIS001", "vBC", "96,8"}, {"PIS001", "vPIS", "1,6"}, {"PIS002", "vPIS", "3,19"}, {"COFINS001", "vCOFINS", "7,36"},
+              {"COFINS002", "vCOFINS", "14,71"}, {"gIBSCBS001", "vBC", "79,04"}, {"gIBSCBS002", "vBC", "158,1"},
               {"Total", "vBC", "330"}, {"Total", "vICMS", "39,6"}, {"Total", "vBCST", "330"}, {"Total", "vST", "39,6"},
               {"Total", "vProd", "300"}, {"Total", "vFrete", "30"}, {"Total", "vNF", "369,6"},
-              {"Total", "vICMSUFDest", "26,4"}, {"Total", "vPIS", "5,45"}, {"Total", "vCOFINS", "25,08"},
-              {"IBSCBSTot", "vBCIBSCBS", "233,47"}}},
+              {"Total", "vICMSUFDest", "26,4"}, {"Total", "vPIS", "4,79"}, {"Total", "vCOFINS", "22,07"},
+              {"IBSCBSTot", "vBCIBSCBS", "237,14"}}},
             // Seven lines of 1,15 at 18 %: 0,207 each, written 0,21, 1,47 together, not 1,449
             // rounded to 1,45. The label of 45,67 for 0,228 kg of a 199,90 item goes out at
-            // 45,67 / 0,228 the kilo; its ICMS 8,2206 -> 8,22. PIS 1,65 %: 0,018975 -> 0,02 seven
-            // times and 0,753555 -> 0,75, 0,89 in all.
+            // 45,67 / 0,228 the kilo; its ICMS 8,2206 -> 8,22. PIS 1,65 % on each line less its
+            // ICMS: 0,94 x 1,65 % = 0,01551 -> 0,02 seven times and 37,45 x 1,65 % = 0,617925 ->
+            // 0,62, 0,76 in all.
             {"sete linhas pequenas e uma etiqueta de balança",
              [this] {
                  gravarEmitenteTeste("3");
@@ -405,9 +411,9 @@ protected:
              },
              "v7", 55,
              {{"ICMS001", "vBC", "1,15"}, {"ICMS001", "vICMS", "0,21"}, {"ICMS007", "vICMS", "0,21"},
-              {"PIS001", "vPIS", "0,02"}, {"Produto008", "qCom", "0,228"}, {"Produto008", "vUnCom", "200,3070175439"},
+              {"PIS001", "vBC", "0,94"}, {"PIS001", "vPIS", "0,02"}, {"PIS008", "vPIS", "0,62"}, {"Produto008", "qCom", "0,228"}, {"Produto008", "vUnCom", "200,3070175439"},
               {"Produto008", "vProd", "45,67"}, {"ICMS008", "vICMS", "8,22"},
-              {"Total", "vBC", "53,72"}, {"Total", "vICMS", "9,69"}, {"Total", "vPIS", "0,89"}, {"Total", "vNF", "53,72"}}},
+              {"Total", "vBC", "53,72"}, {"Total", "vICMS", "9,69"}, {"Total", "vPIS", "0,76"}, {"Total", "vNF", "53,72"}}},
             // Two lines of 100 at 18 %, a sale discount of 20 and freight of 10: each line is sold
             // for 100 + 5 - 10 = 95, ICMS 17,10; the document 190, its ICMS 34,20. IBS and CBS
             // start from the same 95 less the ICMS: 77,90, 155,80 in all.
@@ -446,8 +452,8 @@ protected:
                          {{"ncm", "48201000"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "20"},
                           {"icmsexterno", 7}, {"icmsreducao", 12}, {"cbenef", "RJ000001"}});
                  c.inserir("pessoas", {{"id", "ana"}, {"nome", "ANA"}, {"docfin", "12345678909"}, {"indiedest", 9}, {"status", 1}});
-                 c.inserir("enderecos", {{"id", "enda"}, {"origemid", "ana"}, {"municipio", "Rio de Janeiro"}, {"uf", "RJ"},
-                                         {"status", 1}});
+                 c.inserir("enderecos", {{"id", "enda"}, {"origemid", "ana"}, {"logradouro", "RUA B"}, {"numero", "5"},
+                                         {"bairro", "CENTRO"}, {"municipio", "Rio de Janeiro"}, {"uf", "RJ"}, {"status", 1}});
                  c.venda("vi", "opi", {{"pessoaid", "ana"}, {"subtotal", 200}, {"total", 200}});
                  c.linha("vi", "g0000000000000000000000000000001", "CADERNO", 1, 100, 100);
                  c.linha("vi", "g0000000000000000000000000000002", "LIVRO", 1, 100, 100);
@@ -565,31 +571,43 @@ protected:
               {"ICMSUFDEST001", "vFCPUFDest", "2"}, {"ICMSUFDEST001", "vICMSUFDest", "12"},
               {"Total", "vFCPUFDest", "2"}, {"Total", "vICMSUFDest", "12"}, {"gIBSCBS001", "vBC", "79"},
               {"gIBSCBS001", "vIBS", "0,08"}, {"gCBS001", "vCBS", "0,71"}, {"Total", "vNF", "100"}}},
-            // To a consumer in BA (20,5 %, no fund) at 7 %: one line of 200, ICMS 14,00, PIS 3,30,
-            // COFINS 15,20, DIFAL 13,5 % of 200 = 27,00. IBS/CBS base 200 - 14 - 3,30 - 15,20 - 27
-            // = 140,50: IBS 0,1405 -> 0,14, CBS 1,2645 -> 1,26.
+            // To a consumer in BA (20,5 %, no fund) at 7 %: one line of 200, ICMS 14,00, PIS and
+            // COFINS on 200 - 14 = 186: 3,069 -> 3,07 and 14,136 -> 14,14, DIFAL 13,5 % of 200 =
+            // 27,00. IBS/CBS base 200 - 14 - 3,07 - 14,14 - 27 = 141,79: IBS 0,14179 -> 0,14,
+            // CBS 1,27611 -> 1,28.
             {"base do IBS/CBS sem os tributos da linha",
              [this] { vendaConsumidorOutroEstado(c, "vba", "SALVADOR", "BA", 20.5, 0, 200, 1.65, 7.6); }, "vba", 55,
-             {{"ICMS001", "vICMS", "14"}, {"PIS001", "vPIS", "3,3"}, {"COFINS001", "vCOFINS", "15,2"},
+             {{"ICMS001", "vICMS", "14"}, {"PIS001", "vBC", "186"}, {"PIS001", "vPIS", "3,07"}, {"COFINS001", "vCOFINS", "14,14"},
               {"ICMSUFDEST001", "vICMSUFDest", "27"}, {"ICMSUFDEST001", "pFCPUFDest", "0"}, {"ICMSUFDEST001", "vFCPUFDest", "0"},
-              {"gIBSCBS001", "vBC", "140,5"}, {"gIBSCBS001", "vIBS", "0,14"}, {"gIBSUF001", "vIBSUF", "0,14"},
-              {"gCBS001", "vCBS", "1,26"}, {"IBSCBSTot", "vBCIBSCBS", "140,5"}, {"gIBS", "vIBS", "0,14"},
-              {"gCBSTot", "vCBS", "1,26"}}},
+              {"gIBSCBS001", "vBC", "141,79"}, {"gIBSCBS001", "vIBS", "0,14"}, {"gIBSUF001", "vIBSUF", "0,14"},
+              {"gCBS001", "vCBS", "1,28"}, {"IBSCBSTot", "vBCIBSCBS", "141,79"}, {"gIBS", "vIBS", "0,14"},
+              {"gCBSTot", "vCBS", "1,28"}}},
             // Discount 10 spread 6,00 / 3,00 / 1,00 and freight 7,50 spread 4,50 / 2,25 / 0,75: the
-            // lines are sold for 98,49, 49,25 and 16,43, the base of ICMS, PIS and COFINS alike.
-            // PIS 1,625085 -> 1,63, 0,812625 -> 0,81, 0,271095 -> 0,27: 2,71; COFINS 7,48524 ->
-            // 7,49, 3,743 -> 3,74, 1,24868 -> 1,25: 12,48. ICMS 12 %: 11,82, 5,91, 1,97. IBS/CBS:
-            // 98,49 - 11,82 - 1,63 - 7,49 = 77,55; 38,79; 12,94; 129,28 in all.
-            {"PIS e COFINS sem o desconto, com o frete", [this] { vendaDescontoEFrete(c); }, "vpc", 55,
+            // lines are sold for 98,49, 49,25 and 16,43, the base of the ICMS. ICMS 12 %: 11,82,
+            // 5,91, 1,97. PIS and COFINS on each line less its own ICMS: 86,67, 43,34, 14,46; PIS
+            // 1,430055 -> 1,43, 0,71511 -> 0,72, 0,23859 -> 0,24: 2,39; COFINS 6,58692 -> 6,59,
+            // 3,29384 -> 3,29, 1,09896 -> 1,10: 10,98. IBS/CBS: 98,49 - 11,82 - 1,43 - 6,59 =
+            // 78,65; 49,25 - 5,91 - 0,72 - 3,29 = 39,33; 16,43 - 1,97 - 0,24 - 1,10 = 13,12;
+            // 131,10 in all.
+            {"PIS e COFINS sem o desconto, com o frete, sem o ICMS", [this] { vendaDescontoEFrete(c); }, "vpc", 55,
              {{"Produto001", "vDesc", "6"}, {"Produto002", "vDesc", "3"}, {"Produto003", "vDesc", "1"},
               {"Produto001", "vFrete", "4,5"}, {"Produto002", "vFrete", "2,25"}, {"Produto003", "vFrete", "0,75"},
-              {"PIS001", "vBC", "98,49"}, {"PIS001", "vPIS", "1,63"}, {"PIS002", "vBC", "49,25"}, {"PIS002", "vPIS", "0,81"},
-              {"PIS003", "vBC", "16,43"}, {"PIS003", "vPIS", "0,27"}, {"COFINS001", "vBC", "98,49"},
-              {"COFINS001", "vCOFINS", "7,49"}, {"COFINS002", "vCOFINS", "3,74"}, {"COFINS003", "vCOFINS", "1,25"},
+              {"ICMS001", "vBC", "98,49"}, {"PIS001", "vBC", "86,67"}, {"PIS001", "vPIS", "1,43"},
+              {"PIS002", "vBC", "43,34"}, {"PIS002", "vPIS", "0,72"}, {"PIS003", "vBC", "14,46"}, {"PIS003", "vPIS", "0,24"},
+              {"COFINS001", "vBC", "86,67"}, {"COFINS001", "vCOFINS", "6,59"}, {"COFINS002", "vCOFINS", "3,29"},
+              {"COFINS003", "vCOFINS", "1,1"},
               {"ICMS001", "vICMS", "11,82"}, {"ICMS002", "vICMS", "5,91"}, {"ICMS003", "vICMS", "1,97"},
-              {"gIBSCBS001", "vBC", "77,55"}, {"gIBSCBS002", "vBC", "38,79"}, {"gIBSCBS003", "vBC", "12,94"},
-              {"Total", "vPIS", "2,71"}, {"Total", "vCOFINS", "12,48"}, {"Total", "vICMS", "19,7"},
-              {"IBSCBSTot", "vBCIBSCBS", "129,28"}, {"Total", "vNF", "164,17"}}},
+              {"gIBSCBS001", "vBC", "78,65"}, {"gIBSCBS002", "vBC", "39,33"}, {"gIBSCBS003", "vBC", "13,12"},
+              {"Total", "vPIS", "2,39"}, {"Total", "vCOFINS", "10,98"}, {"Total", "vICMS", "19,7"},
+              {"IBSCBSTot", "vBCIBSCBS", "131,1"}, {"Total", "vNF", "164,17"}}},
+            // The same sale at 18 %: ICMS 17,7282 -> 17,73, 8,865 (8,86 or 8,87, the base 40,39
+            // or 40,38 gives the same PIS and COFINS), 2,9574 -> 2,96. PIS and COFINS on 80,76,
+            // 40,39 and 13,47: PIS 1,33254 -> 1,33, 0,666435 -> 0,67, 0,222255 -> 0,22: 2,22;
+            // COFINS 6,13776 -> 6,14, 3,06964 -> 3,07, 1,02372 -> 1,02: 10,23, where the base
+            // with its ICMS gave 2,71 and 12,48.
+            {"PIS e COFINS sem o ICMS a 18 %", [this] { vendaDescontoEFrete(c, 18); }, "vpc", 55,
+             {{"ICMS001", "vICMS", "17,73"}, {"ICMS003", "vICMS", "2,96"}, {"PIS001", "vBC", "80,76"},
+              {"PIS003", "vBC", "13,47"}, {"Total", "vPIS", "2,22"}, {"Total", "vCOFINS", "10,23"}, {"Total", "vNF", "164,17"}}},
         };
     }
 };
@@ -694,13 +712,21 @@ protected:
             // A municipality the list does not know: the address would go out without its code.
             {"município do cliente fora da lista", [this] { vendaNFeComST(c, 214.4); }, "vst", 55,
              {"UPDATE \"enderecos\" SET \"municipio\" = 'Sao Paulu' WHERE \"id\" = 'end-mvst'"},
-             {"O município \"Sao Paulu\" (UF \"SP\") do endereço do cliente CLIENTE MVST não está na tabela",
+             {"Cliente CLIENTE MVST: O município \"Sao Paulu\" (UF \"SP\") do endereço do cliente não está na tabela",
               "(cMun)", "Corrija o campo Município"}},
-            {"NFC-e de cliente com município fora da lista", [this] {
+            // An NFC-e whose goods go to the address must carry it valid.
+            {"NFC-e entregue a cliente com município fora da lista", [this] {
                  cenarioNFCe();
                  clienteTeste(c, "ana", 9, "Sao Paulu", "SP");
-                 executarSQL(banco(), "UPDATE \"comercios\" SET \"pessoaid\" = 'ana' WHERE \"id\" = 'v65'");
+                 executarSQL(banco(), "UPDATE \"comercios\" SET \"pessoaid\" = 'ana', \"entregastatus\" = 1, "
+                                      "\"entregatipo\" = 0 WHERE \"id\" = 'v65'");
              }, "v65", 65, {}, {"O município \"Sao Paulu\"", "(cMun)"}},
+            // An NF-e to a company with no address (the window's check refused it; the shared
+            // emission numbered it).
+            {"NF-e a empresa sem endereço", [this] {
+                 vendaNFeComST(c, 214.4);
+                 executarSQL(banco(), "DELETE FROM \"enderecos\" WHERE \"id\" = 'end-mvst'");
+             }, "vst", 55, {}, {"endereço completo do cliente"}},
         };
     }
 };
@@ -718,7 +744,57 @@ TEST_P(DocumentoRecusado, AntesDoNumeroComOMotivo)
     EXPECT_FALSE(QFile::exists(caminhoDocumentoFiscal(k.venda)));
     EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\"").toInt(), 0);
 }
-INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoRecusado, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoRecusado, ::testing::Range(0, 9));
+
+// One decision of the recipient for the window's check and the assembly: an NF-e refused by
+// one is refused by the other, for the same gap; an NFC-e to a consumer identified by CPF,
+// without a delivery, carries the CPF and leaves out an address it could not send valid.
+TEST_F(DocumentoFiscalTeste, DestinatarioDecididoIgualPelaJanelaEPelaMontagem)
+{
+    const struct
+    {
+        const char* caso;
+        int modelo;
+        const char* mudanca; // on the case's address, %1 its id
+        const char* recusa;  // empty: accepted by both
+        const char* cidade;  // the NFC-e's municipality as it goes out
+    } casos[] = {
+        {"NF-e com endereço completo", 55, "", "", ""},
+        {"NF-e a empresa sem endereço", 55, "DELETE FROM \"enderecos\" WHERE \"id\" = '%1'", "endereço completo", ""},
+        {"NF-e sem bairro", 55, "UPDATE \"enderecos\" SET \"bairro\" = '' WHERE \"id\" = '%1'", "Bairro", ""},
+        {"NF-e com município fora da lista", 55, "UPDATE \"enderecos\" SET \"municipio\" = 'Sao Paulu' WHERE \"id\" = '%1'",
+         "(cMun)", ""},
+        {"NFC-e com CPF e município fora da lista", 65,
+         "UPDATE \"enderecos\" SET \"municipio\" = 'Sao Paulu' WHERE \"id\" = '%1'", "", ""},
+        {"NFC-e com CPF e endereço válido", 65, "", "", "SAO PAULO"},
+    };
+    int n = 0;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        const QString venda = QStringLiteral("vd%1").arg(++n), pessoa = "m" + venda;
+        vendaNFeComST(c, k.modelo == 55 ? 214.4 : 200, venda);
+        executarSQL(banco(), "UPDATE \"pessoas\" SET \"docfin\" = '12345678909', \"indiedest\" = 9, \"docid\" = '' "
+                             "WHERE \"id\" = ?", {pessoa});
+        if (*k.mudanca) executarSQL(banco(), QString::fromUtf8(k.mudanca).arg("end-" + pessoa));
+        const FalhaPrerequisito janela = funcaoValidarDestinatario(banco(), pessoa);
+        DocumentoFiscal d;
+        QString erro;
+        const bool montada = montar(venda, k.modelo, &d, &erro);
+        EXPECT_EQ(montada, !*k.recusa) << erro.toStdString();
+        if (k.modelo == 55) {
+            EXPECT_EQ(janela.ok(), montada) << janela.mensagem.toStdString();
+            if (*k.recusa) {
+                EXPECT_TRUE(janela.mensagem.contains(QString::fromUtf8(k.recusa))) << janela.mensagem.toStdString();
+                EXPECT_TRUE(erro.contains(QString::fromUtf8(k.recusa))) << erro.toStdString();
+            }
+            continue;
+        }
+        EXPECT_EQ(d.ini.ler("Destinatario", "CNPJ"), "12345678909");
+        EXPECT_EQ(d.ini.ler("Destinatario", "Cidade"), QString::fromUtf8(k.cidade));
+        EXPECT_EQ(d.ini.ler("Destinatario", "Logradouro").isEmpty(), !*k.cidade);
+        EXPECT_EQ(d.ini.ler("Destinatario", "CidadeCod").isEmpty(), !*k.cidade);
+    }
+}
 
 // An NF-e needs the municipality of its taxable event: without it nothing is numbered.
 TEST_F(DocumentoFiscalTeste, NFeSemCMunFGRecusada)
@@ -814,21 +890,25 @@ TEST_F(DocumentoFiscalTeste, LadoDaFronteiraDecididoUmaVezParaCFOPECodigos)
     c.regra("op", 1, "102", "", "5102");
     c.regra("op", 0, "102", "", "6102", "900");
     c.preco("p1", "", "UN", {{"ncm", "19059090"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "00"}});
-    c.inserir("pessoas", {{"id", "cli"}, {"nome", "CLIENTE"}, {"indiedest", 9}, {"status", 1}});
-    c.inserir("enderecos", {{"id", "e1"}, {"origemid", "cli"}, {"uf", "sp"}, {"status", 1}});
+    c.inserir("pessoas", {{"id", "cli"}, {"nome", "CLIENTE"}, {"docfin", "12345678909"}, {"fone1", "11999990000"},
+                          {"indiedest", 9}, {"status", 1}});
+    c.inserir("enderecos", {{"id", "e1"}, {"origemid", "cli"}, {"logradouro", "RUA A"}, {"numero", "10"}, {"bairro", "CENTRO"},
+                            {"uf", "sp"}, {"status", 1}});
     c.venda("v", "op", {{"pessoaid", "cli"}, {"subtotal", 10}, {"total", 10}});
     c.linha("v", "p1", "PAO", 1, 10, 10);
     const struct
     {
         int iddest;
-        const char *uf, *cfop, *csosn, *idDest;
+        const char *uf, *cfop, *csosn, *idDest, *municipio;
     } casos[] = {
-        {0, "sp", "5102", "102", ""},   {0, "RJ", "6102", "900", "2"},
-        {1, "RJ", "5102", "102", "1"},    {2, "SP", "6102", "900", "2"}, {3, "", "6102", "900", "3"},
+        {0, "sp", "5102", "102", "", "SAO PAULO"},   {0, "RJ", "6102", "900", "2", "RIO DE JANEIRO"},
+        {1, "RJ", "5102", "102", "1", "RIO DE JANEIRO"},    {2, "SP", "6102", "900", "2", "SAO PAULO"},
+        {3, "", "6102", "900", "3", "EXTERIOR"},
     };
     for (const auto& k : casos) {
         executarSQL(banco(), "UPDATE \"fiscaloperacoes\" SET \"iddest\" = ?", {k.iddest});
-        executarSQL(banco(), "UPDATE \"enderecos\" SET \"uf\" = ?", {QString::fromLatin1(k.uf)});
+        executarSQL(banco(), "UPDATE \"enderecos\" SET \"uf\" = ?, \"municipio\" = ?",
+                    {QString::fromLatin1(k.uf), QString::fromLatin1(k.municipio)});
         if (k.iddest == 3) msgs->esperar(Tipo::Avisar, "fora do País");
         DocumentoFiscal d;
         QString erro;
@@ -890,13 +970,21 @@ TEST_F(DocumentoFiscalTeste, DevolucaoComNotaReferenciada)
 #include "fiscal/documento/funcaoValidarProdutos.h"
 
 namespace {
+// The empty CST of stored prices is mended only by whoever may edit items: an employee who
+// emits without "Editar Itens" leaves every price as it is.
 TEST_F(DocumentoFiscalTeste, CSTVazioCorrigidoComCarimbo)
 {
     c.preco("vazio", "", "UN", {{"icmscst", ""}});
     c.preco("nulo", "", "UN", {{"icmscst", QVariant()}});
     c.preco("cheio", "", "UN", {{"icmscst", "40"}});
     executarSQL(banco(), "UPDATE \"itensprecos\" SET \"sincronizado\" = 1, \"dataupdate\" = TIMESTAMP '2020-01-01 00:00:00'");
+    SessaoGlobal.firebaseLocalUID = "dono";
+    SessaoGlobal.usuarioId = "FUNC";
+    ASSERT_TRUE(gravarPermissao("FUNC", "Finalizar Venda", true));
     QString erro;
+    EXPECT_EQ(corrigirCSTVazioProdutos(banco(), &erro), 0) << erro.toStdString();
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"itensprecos\" WHERE \"sincronizado\" = 0").toInt(), 0);
+    ASSERT_TRUE(gravarPermissao("FUNC", "Editar Itens", true));
     EXPECT_EQ(corrigirCSTVazioProdutos(banco(), &erro), 2) << erro.toStdString();
     for (const char* id : {"vazio", "nulo"}) {
         const QVariantMap l = linhaSQL(banco(), "itensprecos", id);

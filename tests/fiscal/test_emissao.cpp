@@ -1,4 +1,5 @@
 #include "core/data/funcaoCarimbo.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/data/conexao/relogioServidor.h"
 #include "core/settings/funcaoConfigINI.h"
@@ -6,6 +7,12 @@
 #include "fiscal/documento/numeracaoFiscal.h"
 #include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/documento/prerequisitosEmissao.h"
+#include "fiscal/documento/documentoFiscal.h"
+#include "sales/balcao/funcaoPDV.h"
+#include "sales/documento/funcaoComercioStatus.h"
+#include "sales/documento/funcaoEmitirNFCeComercio.h"
+#include "sales/ganchosVendas.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/esperasEmissor.h"
 #include "platform/pastaPrograma.h"
@@ -55,6 +62,8 @@ protected:
     {
         BancoModeloFixture::SetUp();
         c.db = banco();
+        // The account's administrator emits (the empty CST is mended with the right to edit items).
+        SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = "dono";
         prepararEmissorTeste();
         operacaoNFCeTeste(c);
     }
@@ -231,7 +240,7 @@ TEST_F(Prerequisitos, DestinatarioDaNFePrimeiraFalhaNaOrdem)
         {{{"indiedest", 1}, {"docid", ""}}, {}, 1, "Você deve informar a IE"},
         {{{"indiedest", 9}, {"docid", ""}}, {}, 1, ""},
         {{}, {{"uf", "XX"}}, 1, "A UF informada"},
-        {{}, {{"uf", "RJ"}}, 1, "O município informado"},
+        {{}, {{"uf", "RJ"}}, 1, "O município \"São Paulo\" (UF \"RJ\") do endereço do cliente não está na tabela"},
         {{}, {{"municipio", "SAO PAULO"}}, 1, ""},
     };
     for (const auto& k : casos) {
@@ -516,6 +525,68 @@ TEST_F(Emissao, NovaNotaDeVendaCanceladaDesvinculaEMarcaJuntos)
     EXPECT_EQ(linhaSQL(banco(), "comercios", "v2").value("chavenfe").toString(), chave);
 }
 
+// The explorer's cancellation of a sale's document keeps for a new document only a sale that
+// is finished with that key, as it stands when the authority confirms: a cancelled or reopened
+// sale gets no pending mark and no new document is offered for it; a document known cancelled
+// already is not sent again. Nothing of a cancelled sale is ever issued.
+TEST_F(Emissao, CancelamentoPeloExploradorSoOfereceNovaNotaAVendaFinalizadaComAChave)
+{
+    SituacaoNotaVenda situacao = SituacaoNotaVenda::Autorizada;
+    int enviados = 0;
+    ganchosVendas().situacaoNotaFiscal = [&](const QString&, bool) { return situacao; };
+    ganchosVendas().cancelarNotaFiscal = [&](const QString&, const QString&, const std::function<void()>& aoConfirmar) {
+        ++enviados;
+        aoConfirmar();
+        return SituacaoNotaVenda::Cancelada;
+    };
+    ganchosVendas().desvincularNotaCancelada = [](QSqlDatabase& db, const QString& id, int modelo, QString* erro) {
+        return desvincularNotaCancelada(db, id, modelo, erro);
+    };
+    const struct
+    {
+        const char* caso;
+        int status;
+        SituacaoNotaVenda situacao;
+        bool novaNota;
+        const char* aviso;
+        int enviados;
+    } casos[] = {
+        {"finalizada com a chave", kStatusComercioFinalizado, SituacaoNotaVenda::Autorizada, true, "", 1},
+        {"cancelada pela janela da venda", kStatusComercioCancelado, SituacaoNotaVenda::Autorizada, false, "não está finalizada", 1},
+        {"reaberta", kStatusComercioAberto, SituacaoNotaVenda::Autorizada, false, "não está finalizada", 1},
+        {"nota já cancelada", kStatusComercioCancelado, SituacaoNotaVenda::Cancelada, false, "já foi cancelada", 0},
+    };
+    int n = 0;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        const QString v = QStringLiteral("vc%1").arg(++n);
+        const QString chave = QStringLiteral("3526121234567800019565001000000%1").arg(100 + n, 3, 10, QChar('0')) + "1000000001";
+        vendaNFCeTeste(c, v);
+        ASSERT_TRUE(atualizarLinha(banco(), "comercios", v, {{"chavenfe", chave}, {"numeronfe", 100 + n}, {"status", k.status}}));
+        situacao = k.situacao;
+        enviados = 0;
+        if (*k.aviso) msgs->esperar(Tipo::Informar, QString::fromUtf8(k.aviso));
+        EXPECT_EQ(cancelarNotaFiscalMantendoVenda(v, chave), k.novaNota);
+        msgs->verificarConsumidas();
+        EXPECT_EQ(enviados, k.enviados);
+        const QVariantMap venda = linhaSQL(banco(), "comercios", v);
+        EXPECT_EQ(venda.value("status").toInt(), k.status);
+        EXPECT_EQ(modeloNotaPendente(banco(), v), k.novaNota ? 65 : 0);
+        EXPECT_EQ(venda.value("chavenfe").toString(), k.novaNota ? QString() : chave);
+        EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?", {v}).toInt(), 0);
+        EXPECT_FALSE(vendasComNotaPendente(banco(), {}).isEmpty() && k.novaNota);
+    }
+    // A cancelled sale is never issued, whatever path asks.
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"chavenfe\" = NULL WHERE \"id\" = 'vc2'");
+    QString log;
+    msgs->tolerarTudo(); // the shared emission tells the refusal as the window would
+    EXPECT_FALSE(emitirNotaFiscalSemJanela("vc2", 65, opcoes(), &log));
+    EXPECT_TRUE(log.contains("está cancelada")) << log.toStdString();
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\" WHERE \"comercioid\" = 'vc2'").toInt(), 0);
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "vc2").value("status").toInt(), kStatusComercioCancelado);
+    ganchosVendas().limpar();
+}
+
 // A pending attempt is free only when the authority says its key is unknown: an answer that
 // settles nothing keeps it pending, a month later too, and nothing new goes out for the sale
 // until the authority tells what became of it.
@@ -648,6 +719,15 @@ TEST_F(Emissao, NFeCalculadasAMaoAutorizadasERecusadasAntesDoNumero)
         {"DIFAL com fundo de pobreza", [this] { vendaConsumidorOutroEstado(c, "vgo", "GOIANIA", "GO", 19, 2, 100, 0, 0); }, "vgo", ""},
         {"base do IBS/CBS", [this] { vendaConsumidorOutroEstado(c, "vba", "SALVADOR", "BA", 20.5, 0, 200, 1.65, 7.6); }, "vba", ""},
         {"PIS e COFINS sem o desconto", [this] { vendaDescontoEFrete(c); }, "vpc", ""},
+        // Paid after the emission (91, at 0,00), whole or the rest of what was paid now.
+        {"a prazo", [this] {
+             vendaNFeComST(c, 214.4, "vpz");
+             executarSQL(banco(), "UPDATE \"lancamentos\" SET \"formadepagamento\" = 'A PRAZO' WHERE \"comercioid\" = 'vpz'");
+         }, "vpz", ""},
+        {"parte à vista e o resto a prazo", [this] {
+             vendaNFeComST(c, 100, "vpp");
+             c.lancamento("vpp", 1, "A PRAZO", 114.4);
+         }, "vpp", ""},
         {"ST paga pelo total da venda", [this] { vendaNFeComST(c, 200, "vst2"); }, "vst2",
          "não alcançam o total da nota fiscal (R$ 214,40"},
         {"município do cliente fora da lista", [this] {
@@ -670,7 +750,7 @@ TEST_F(Emissao, NFeCalculadasAMaoAutorizadasERecusadasAntesDoNumero)
                       .toInt(),
                   0);
     }
-    EXPECT_EQ(peer.autorizadas().size(), 5);
+    EXPECT_EQ(peer.autorizadas().size(), 7);
     // Each is archived with its protocol as the authority archives it.
     for (const QString& chave : peer.autorizadas()) {
         SCOPED_TRACE(chave.toStdString());
@@ -681,6 +761,96 @@ TEST_F(Emissao, NFeCalculadasAMaoAutorizadasERecusadasAntesDoNumero)
         ASSERT_FALSE(arquivado.isEmpty());
         EXPECT_EQ(falhaNoEsquema(arquivado, "procNFe_v4.00.xsd").toStdString(), "");
     }
+}
+
+// Every path that finishes a sale with its invoice (the sale window, the point of sale, the
+// counter) runs the assembly's refusing checks while the sale is still open: what it refuses
+// leaves the sale open, with nothing numbered; a credit sale ("A PRAZO", tPag 91 at 0,00,
+// whole or the rest of what was paid now) is finished and authorised by the stand-in.
+TEST_F(Emissao, VendaFinalizadaComNotaSoDepoisDaMontagemAceitarEmCadaCaminho)
+{
+    SessaoGlobal.imovelId = QStringLiteral("M1");
+    SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = QStringLiteral("dono"); // the owner holds every right
+    ganchosVendas().prepararNotaFiscal = [](QWidget*, const QString&, int) { return true; };
+    ganchosVendas().conferirMontagemNotaFiscal = [](const QString& id, int modelo) {
+        return recusaMontagemNotaFiscal(formBanco().Banco(), id, modelo);
+    };
+    ganchosVendas().totalNotaFiscal = [](const QString& id, int modelo) {
+        double total = 0;
+        return totalNotaFiscal(formBanco().Banco(), id, modelo, &total) ? total : 0.0;
+    };
+    ganchosVendas().emitirNotaFiscal = [](QWidget*, const QString& id, int modelo) {
+        marcarNotaPendente(formBanco().Banco(), id, modelo);
+        return emitirNotaFiscalSemJanela(id, modelo, opcoes());
+    };
+    enum class Caminho { Janela, PDV, Balcao };
+    const auto finalizar = [](const QString& id) {
+        OpcoesFinalizar o;
+        o.tolerancia = kToleranciaNotaFiscal;
+        o.imovelDaEstacao = QStringLiteral("M1");
+        return finalizarComercio(id, o) == ResultadoComercio::Concluido;
+    };
+    const struct
+    {
+        const char* caso;
+        Caminho caminho;
+        int modelo;
+        std::function<void(const QString&)> cenario;
+        const char* recusa; // empty: finished and authorised
+    } casos[] = {
+        {"NFC-e a prazo no PDV", Caminho::PDV, 65, [this](const QString& v) {
+             vendaNFCeTeste(c, v, 2, 0);
+             c.lancamento(v, 1, "A PRAZO", 20);
+         }, ""},
+        {"NFC-e parte a prazo no balcão", Caminho::Balcao, 65, [this](const QString& v) {
+             vendaNFCeTeste(c, v, 2, 0);
+             c.lancamento(v, 1, "DINHEIRO", 5);
+             c.lancamento(v, 1, "A PRAZO", 15);
+         }, ""},
+        {"NFC-e entregue em município fora da lista no balcão", Caminho::Balcao, 65, [this](const QString& v) {
+             vendaNFCeTeste(c, v, 1, 0);
+             c.lancamento(v, 1, "DINHEIRO", 10);
+             clienteTeste(c, "c" + v, 9, "Sao Paulu", "SP");
+             executarSQL(banco(), "UPDATE \"comercios\" SET \"pessoaid\" = ?, \"entregastatus\" = 1, \"entregatipo\" = 0 "
+                                  "WHERE \"id\" = ?", {"c" + v, v});
+         }, "O município \"Sao Paulu\""},
+        {"NF-e a prazo na janela", Caminho::Janela, 55, [this](const QString& v) {
+             vendaNFeComST(c, 214.4, v);
+             executarSQL(banco(), "UPDATE \"lancamentos\" SET \"formadepagamento\" = 'A PRAZO' WHERE \"comercioid\" = ?", {v});
+         }, ""},
+        {"NF-e com município fora da lista na janela", Caminho::Janela, 55, [this](const QString& v) {
+             vendaNFeComST(c, 214.4, v);
+             executarSQL(banco(), "UPDATE \"enderecos\" SET \"municipio\" = 'Sao Paulu' WHERE \"origemid\" = ?", {"m" + v});
+         }, "O município \"Sao Paulu\""},
+    };
+    int n = 0;
+    for (const auto& k : casos) {
+        const QString v = QStringLiteral("vf%1").arg(++n);
+        SCOPED_TRACE(k.caso);
+        k.cenario(v);
+        executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 0, \"imovelid\" = 'M1' WHERE \"id\" = ?", {v});
+        if (*k.recusa) msgs->esperar(Tipo::Avisar, QString::fromUtf8(k.recusa));
+        bool emitida = false;
+        switch (k.caminho) {
+        case Caminho::Janela: {
+            FinalizacaoComNota f;
+            f.modelo = k.modelo;
+            f.finalizar = [&] { return finalizar(v); };
+            emitida = finalizarComNotaFiscal(nullptr, v, f) == ResultadoNotaFiscal::Emitida;
+            break;
+        }
+        case Caminho::PDV: emitida = pdvFinalizarNFCe(nullptr, v, {.imovelDaEstacao = QStringLiteral("M1")}); break;
+        case Caminho::Balcao: emitida = emitirNFCeComercio(nullptr, v, [&] { return finalizar(v); }) == ResultadoNotaFiscal::Emitida; break;
+        }
+        msgs->verificarConsumidas();
+        const QVariantMap venda = linhaSQL(banco(), "comercios", v);
+        EXPECT_EQ(emitida, !*k.recusa);
+        EXPECT_EQ(venda.value("status").toInt(), *k.recusa ? kStatusComercioAberto : kStatusComercioFinalizado);
+        EXPECT_EQ(venda.value("chavenfe").toString().size(), *k.recusa ? 0 : 44);
+        if (*k.recusa)
+            EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\" WHERE \"comercioid\" = ?", {v}).toInt(), 0);
+    }
+    ganchosVendas().limpar();
 }
 
 TEST_F(Emissao, DocumentoArquivadoNoLeiauteEDanfceNaFilaEscolhida)

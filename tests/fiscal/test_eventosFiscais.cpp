@@ -4,12 +4,14 @@
 #include "fiscal/arquivo/notaXML.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/certificadoDigital.h"
+#include "fiscal/emissor/comandosEmissor.h"
 #include "fiscal/emissor/consultaNFe.h"
 #include "fiscal/emissor/filaEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 #include "fiscal/eventos/cancelamentoNFe.h"
 #include "fiscal/eventos/cartaCorrecao.h"
 #include "fiscal/eventos/inutilizacaoNFe.h"
+#include "fiscal/esquemasNFe.h"
 #include "fiscal/notasDeTeste.h"
 #include "support/esperarAte.h"
 #include "support/fixtures.h"
@@ -20,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -108,6 +111,44 @@ TEST_F(EventosFiscais, CancelamentoConfirmadoConsultaOArquivoRealEParaNaSituacao
     // Once the situation file is there no further consultation is sent.
     for (int i = 0; i < 5; ++i) c.verificar();
     EXPECT_EQ(peer.comandos().size(), 2);
+}
+
+// What the authority hands back for a registered event, archived by the emitter, is the layout
+// the laws define: the cancellation names the document's authorisation protocol, the
+// correction letter carries its condition of use, the registration its application and body.
+TEST_F(EventosFiscais, EventosArquivadosNoLeiauteDaAutoridade)
+{
+    iniciarPeer();
+    const QString autorizacao = "135260000004242";
+    gravarNotaDeTeste(p.logs(), {.chave = kChaveNFe, .cStat = "100", .xMotivo = "Autorizado o uso da NF-e", .nProt = autorizacao},
+                      QString(kChaveNFe) + "-nfe.xml");
+    CancelamentoNFe c;
+    ASSERT_EQ(cancelar(c, "CLIENTE DESISTIU DA COMPRA"), ResultadoCancelamento::Confirmado);
+
+    DadosCartaCorrecao d;
+    d.cOrgao = "35";
+    d.cnpj = "12345678000195";
+    d.dhEvento = "17/12/2026 10:00:00";
+    d.chNFe = kChaveNFe2;
+    d.xCorrecao = "ONDE SE LE RUA A LEIA-SE RUA B";
+    QString caminho, erro;
+    ASSERT_TRUE(gravarEventoCartaCorrecao(d, &caminho, &erro)) << erro.toStdString();
+    ASSERT_TRUE(apagarArquivo(p.emissor, QLatin1String(kArquivoResposta)));
+    filaEmissor().enviar(comandoEnviarEvento(caminho));
+    ASSERT_TRUE(esperarAte([] { return lerRespostaEvento().chegou; }));
+
+    QMap<QString, QString> esquemas{{"110111", "procEventoCancNFe_v1.00.xsd"}, {"110110", "procCCeNFe_v1.00.xsd"}};
+    QStringList vistos;
+    for (QDirIterator i(p.emissor + "Arqs", {"*-procEventoNFe.xml"}, QDir::Files, QDirIterator::Subdirectories); i.hasNext();) {
+        const QString arquivo = i.next();
+        const QString tipo = QFileInfo(arquivo).fileName().left(6);
+        SCOPED_TRACE(arquivo.toStdString());
+        vistos << tipo;
+        EXPECT_EQ(falhaNoEsquema(arquivo, esquemas.value(tipo)).toStdString(), "");
+        if (tipo == "110111") EXPECT_TRUE(lerBytes(arquivo).contains("<nProt>" + autorizacao.toUtf8() + "</nProt><xJust>"));
+    }
+    vistos.sort();
+    EXPECT_EQ(vistos, QStringList({"110110", "110111"}));
 }
 
 // The authority registers one cancellation of a document: a second one is answered 573

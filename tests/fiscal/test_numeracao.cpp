@@ -4,6 +4,8 @@
 #include "fiscal/documento/documentoFiscal.h"
 #include "fiscal/documento/funcaoChaveNFe.h"
 #include "fiscal/documento/numeracaoFiscal.h"
+#include "fiscal/documento/pendenciasFiscais.h"
+#include "fiscal/emissor/consultaNFe.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/comandosEmissor.h"
 #include "fiscal/emissor/esperasEmissor.h"
@@ -252,6 +254,89 @@ TEST_F(Numeracao, TentativaPendenteAutorizadaNoEmissorEhRegistradaAntesDeNovoNum
     EXPECT_TRUE(fiscalVerificarSequenciaPendente(65, "vendaB", &chave));
     EXPECT_EQ(chave, b.chave);
     EXPECT_EQ(linhaSQL(banco(), "comercios", "vendaB").value("numeronfe").toInt(), b.numero);
+}
+
+// An authorisation lands only on the sale as its attempt found it, whichever path settles it
+// (the send's answer, the emitter's Logs at start or before an emission, a consultation): a
+// sale reopened, changed or cancelled since is left as it is, its attempt says so and the
+// register's pending list shows it with the reason; its status is never written by it.
+TEST_F(Numeracao, AutorizacaoSoNaVendaComoATentativaAEncontrou)
+{
+    QDir().mkpath(pastasEmissor().logs());
+    enum class Caminho { Resposta, Logs, Consulta };
+    const struct
+    {
+        const char* caso;
+        int statusNaTentativa;
+        std::function<void(const QString&)> depois; // what happened to the sale after the attempt
+        bool registrada;
+        int status;
+        const char* motivo;
+    } casos[] = {
+        {"finalizada e intacta", 1, {}, true, 1, ""},
+        {"reaberta", 1, [this](const QString& v) { executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 0 WHERE \"id\" = ?", {v}); },
+         false, 0, "reaberta"},
+        {"reaberta, com mais um pedido e finalizada de novo", 1,
+         [this](const QString& v) { executarSQL(banco(), "UPDATE \"comercios\" SET \"total\" = 80 WHERE \"id\" = ?", {v}); }, false,
+         1, "o total da venda mudou de R$ 50,00 para R$ 80,00"},
+        {"cancelada", 1, [this](const QString& v) { executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = -1 WHERE \"id\" = ?", {v}); },
+         false, -1, "cancelada"},
+        // A return of goods is issued without finishing its document: it stays open.
+        {"devolução aberta", 0, {}, true, 0, ""},
+    };
+    int n = 0;
+    for (const Caminho caminho : {Caminho::Resposta, Caminho::Logs, Caminho::Consulta})
+        for (const auto& k : casos) {
+            const QString v = QStringLiteral("venda%1").arg(++n);
+            SCOPED_TRACE(std::string(k.caso) + " / caminho " + std::to_string(int(caminho)));
+            c.venda(v, "op", {{"total", 50}});
+            executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = ? WHERE \"id\" = ?", {k.statusNaTentativa, v});
+            ASSERT_TRUE(marcarNotaPendente(banco(), v, 65));
+            const NumeroFiscal a = reservar(v);
+            if (k.depois) k.depois(v);
+            QString erro, aviso;
+            switch (caminho) {
+            case Caminho::Resposta:
+                ASSERT_TRUE(registrarNotaAutorizada(banco(), v, 65, a.codigo, a.numero, a.chave, &erro, &aviso)) << erro.toStdString();
+                break;
+            case Caminho::Logs: {
+                QFile f(pastasEmissor().logs() + a.chave + "-nfe.xml");
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(("<?xml version=\"1.0\"?><nfeProc><NFe/><protNFe><infProt><chNFe>" + a.chave +
+                         "</chNFe><cStat>100</cStat><xMotivo>x</xMotivo></infProt></protNFe></nfeProc>").toUtf8());
+                f.close();
+                QStringList avisos;
+                fiscalVerificarSequenciaPendente(65, QString(), nullptr, &avisos);
+                aviso = avisos.join("\n");
+                break;
+            }
+            case Caminho::Consulta: {
+                SituacaoNFe s;
+                s.respondida = true;
+                s.cStat = "100";
+                const TentativaFiscal t{a.tentativaId, v, a.chave, 65, a.numero, a.codigo};
+                ASSERT_EQ(assentarTentativaConsultada(banco(), t, s, &erro, &aviso), DesfechoConsulta::Autorizada) << erro.toStdString();
+                break;
+            }
+            }
+            const QVariantMap venda = linhaSQL(banco(), "comercios", v);
+            EXPECT_EQ(venda.value("status").toInt(), k.status);
+            EXPECT_EQ(venda.value("chavenfe").toString(), k.registrada ? a.chave : QString());
+            EXPECT_EQ(situacao(a.numero), int(k.registrada ? SituacaoTentativa::Autorizada : SituacaoTentativa::AutorizadaSemVenda));
+            EXPECT_EQ(aviso.isEmpty(), k.registrada) << aviso.toStdString();
+            EXPECT_EQ(modeloNotaPendente(banco(), v), k.registrada ? 0 : 65);
+            bool listada = false;
+            for (const VendaNotaPendente& p : vendasComNotaPendente(banco(), {}))
+                if (p.comercioid == v) {
+                    listada = true;
+                    EXPECT_TRUE(p.motivo.contains(QString::fromUtf8(k.motivo))) << p.motivo.toStdString();
+                    EXPECT_TRUE(p.motivo.contains(a.chave));
+                }
+            EXPECT_EQ(listada, !k.registrada);
+            if (!k.registrada) EXPECT_TRUE(aviso.contains(QString::fromUtf8(k.motivo))) << aviso.toStdString();
+        }
+    // Those it did not land on are listed, each once, for the operator.
+    EXPECT_EQ(tentativasSemVenda(banco()).size(), 9);
 }
 
 TEST_F(Numeracao, RecuperacaoDeNumeroDuplicado)

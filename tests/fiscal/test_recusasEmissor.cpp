@@ -207,6 +207,11 @@ TEST_F(RecusasEmissor, CodigosDaSefazParaChaveLeiauteERegrasDosTotais)
              d["pag001"]["vTroco"] = "34";
          }, "100"},
         {"sem pagamento (90)", [](Ini& d) { d["pag001"] = {{"tPag", "90"}, {"vPag", "0"}}; }, "100"},
+        {"a prazo (91)", [](Ini& d) { d["pag001"] = {{"tPag", "91"}, {"vPag", "0"}}; }, "100"},
+        {"parte à vista, o resto a prazo (91)", [](Ini& d) {
+             d["pag001"]["vPag"] = "66";
+             d["pag002"] = {{"tPag", "91"}, {"vPag", "0"}};
+         }, "100"},
         // The national layout, checked against its schema.
         {"esquema: CST 20 com redução negativa", [](Ini& d) {
              d["ICMS001"]["CST"] = "20";

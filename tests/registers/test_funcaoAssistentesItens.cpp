@@ -16,6 +16,8 @@ protected:
     {
         BancoModeloFixture::SetUp();
         SessaoGlobal.empresaId = "E1";
+        // The account's administrator runs the wizards (an employee's rights are tried at the counter).
+        SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = "dono";
         categoria("C1", "PIZZAS", "E1");
     }
     void executar(const QString& sql, const QVariantList& valores = {})

@@ -1,3 +1,4 @@
+#include "core/access/funcaoPermissoes.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/records/modeloConsulta.h"
 #include "registers/estoqueDeTeste.h"
@@ -5,6 +6,8 @@
 #include "registers/itens/funcaoItensFerramentas.h"
 #include "registers/itens/funcaoItensPesquisa.h"
 #include "registers/itens/planilhaXlsx.h"
+
+#include <functional>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -17,7 +20,9 @@ protected:
     void SetUp() override
     {
         EstoqueFixture::SetUp();
-        criarTabelasTeste(banco(), {"locais"});
+        criarTabelasTeste(banco(), {"locais", "permissoes"});
+        // The account's administrator runs the tools (an employee's rights are tried on their own).
+        SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = "dono";
         categoria("BEB");
         executar("UPDATE \"categorias\" SET \"nome\" = 'BEBIDAS GELADAS' WHERE \"id\" = 'BEB'");
         executar("INSERT INTO \"locais\" (\"id\", \"empresaid\", \"nome\", \"status\") VALUES ('L1', 'E1', 'COZINHA', 1)");
@@ -431,6 +436,60 @@ TEST_F(ItensPesquisa, FerramentaQueFalhaNaoDeixaNadaPelaMetade)
     EXPECT_TRUE(coluna("itensprecos", "pcoca1", "ncm").toString().isEmpty());
     EXPECT_FALSE(aplicarCodigoPorCodigo(banco(), CodigoPreco::CSOSN, "102", "1", "E1").ok);
     EXPECT_TRUE(coluna("itensprecos", "pcoca1", "ncm").toString().isEmpty());
+}
+
+// Every batch tool over the listed items rewrites stored items or prices: an employee who
+// registers items but may not edit them is refused with the right's name and nothing is
+// written (no row stamped); granted "Editar Itens", the same run writes.
+TEST_F(ItensPesquisa, FerramentasEmLotePedemODireitoDeEditar)
+{
+    preco("pmesa", "imesa");
+    executar("UPDATE \"itens\" SET \"sincronizado\" = 1, \"barras\" = '55', \"fabricante\" = 'X'");
+    executar("UPDATE \"itensprecos\" SET \"sincronizado\" = 1, \"ncm\" = '22021000', \"barras\" = '123'");
+    const QStringList listados{"icoca", "ipao", "imesa"};
+    CodigosFiscais codigos;
+    codigos.icmscsosn = "500";
+    struct Caso
+    {
+        const char* ferramenta;
+        std::function<std::pair<bool, QString>()> rodar; // ok, recusa
+    };
+    const auto f = [](const ResultadoFerramenta& r) { return std::pair{r.ok, r.recusa}; };
+    const auto l = [](const ResultadoLote& r) { return std::pair{r.ok, r.recusa}; };
+    const Caso casos[] = {
+        {"fiscal codes", [&] { return f(alterarCodigosFiscais(banco(), listados, "E1", codigos)); }},
+        {"category", [&] { return f(alterarCategoria(banco(), listados, "E1", "BEB")); }},
+        {"barcode removed", [&] { return f(removerCodigoBarras(banco(), listados, "E1")); }},
+        {"manufacturer removed", [&] { return f(removerFabricante(banco(), listados, "E1")); }},
+        {"CSOSN by NCM", [&] { return f(aplicarCodigoPorCodigo(banco(), CodigoPreco::NCM, "22021000", "900", "E1")); }},
+        {"stock control on", [&] { return l(loteControlarEstoque(banco(), listados, "E1", "M1")); }},
+        {"stock control off", [&] { return l(loteNaoControlarEstoque(banco(), listados, "E1")); }},
+        {"delivery place", [&] { return l(loteLocalEntrega(banco(), listados, "E1", "L1")); }},
+        {"accents removed", [&] { return l(loteRemoverAcentos(banco(), listados, "E1")); }},
+    };
+    const auto escritos = [this] {
+        return valor("SELECT (SELECT COUNT(*) FROM \"itens\" WHERE \"sincronizado\" = 0) + "
+                     "(SELECT COUNT(*) FROM \"itensprecos\" WHERE \"sincronizado\" = 0) FROM RDB$DATABASE")
+            .toInt();
+    };
+    SessaoGlobal.usuarioId = "func";
+    ASSERT_TRUE(gravarPermissao("func", "Cadastrar Itens", true));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ferramenta);
+        ASSERT_TRUE(gravarPermissao("func", "Editar Itens", false));
+        const auto [ok, recusa] = c.rodar();
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(recusa.contains("\"Editar Itens\"")) << recusa.toStdString();
+        EXPECT_EQ(escritos(), 0);
+
+        ASSERT_TRUE(gravarPermissao("func", "Editar Itens", true));
+        const auto [permitido, semRecusa] = c.rodar();
+        EXPECT_TRUE(permitido);
+        EXPECT_TRUE(semRecusa.isEmpty());
+        EXPECT_GT(escritos(), 0);
+        executar("UPDATE \"itens\" SET \"sincronizado\" = 1");
+        executar("UPDATE \"itensprecos\" SET \"sincronizado\" = 1");
+    }
 }
 
 // One row per active price of an active item, of every company, item columns then price columns.

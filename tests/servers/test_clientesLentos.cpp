@@ -271,6 +271,7 @@ TEST(ClientesLentosPool, BodiesPendingBeyondTheirBoundAreRefused)
     OpcoesServidorHttp opcoes;
     opcoes.threads = 2;
     opcoes.maximoCorposPendentes = 5000;
+    opcoes.fracaoPorEndereco = 1; // the bound of all together, whatever the address
     ServidorHttp servidor(roteadorEco(), opcoes);
     ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0));
     const std::string parte(2000, 'x');

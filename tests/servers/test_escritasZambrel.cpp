@@ -265,3 +265,63 @@ TEST_F(EscritasZambrel, PhonesSavingOneRowAtOnceNeverFail)
             EXPECT_EQ(contar("SELECT COUNT(*) FROM \"" + QString(c.tabela) + "\" WHERE \"id\" = ?", {linhaId}), 1) << c.rota;
         }
 }
+
+// A stored item, price or person is rewritten from a phone only with the right the desktop asks
+// for it: staff with "Cadastrar Itens" creates prices but changes a stored one only with
+// "Editar Itens"; a person changes her own register, another's only with "Editar Pessoas".
+TEST_F(EscritasZambrel, StoredRowsNeedTheRightToEditThem)
+{
+    ASSERT_TRUE(gravarPermissao(garcomId, "Cadastrar Itens", true));
+    const QString cliente = pessoa("MARIA CLIENTE DA SILVA", "maria@loja.com", "cliente#1", "11122233344");
+    const QString calabresaItem = um("SELECT \"itemid\" FROM \"itensprecos\" WHERE \"id\" = ?", {calabresa}).value("itemid").toString();
+    const auto documento = [](const QJsonObject& campos) { return QJsonObject{{"document", QJsonObject{{"fields", campos}}}}; };
+    const auto dinheiro = [](double v) { return QJsonObject{{"doubleValue", v}}; };
+    struct Caso
+    {
+        const char* nome;
+        const char* direito;
+        const char* rota;
+        QJsonObject corpo;
+        std::function<bool()> gravou;
+        int recusa = 400; // the answer's status without the right
+    };
+    const QString vinculo = um("SELECT \"id\" FROM \"complementos\"").value("id").toString();
+    const Caso casos[] = {
+        {"a stored price", "Editar Itens", "/set_item",
+         QJsonObject{{"itensprecos", QJsonArray{documento({{"id", texto(calabresa)}, {"venda", dinheiro(0.5)}, {"compra", dinheiro(0.01)}})}}},
+         [&] { return um("SELECT \"venda\" FROM \"itensprecos\" WHERE \"id\" = ?", {calabresa}).value("venda").toDouble() == 0.5; }},
+        {"a stored item", "Editar Itens", "/set_item", QJsonObject{{"item", QJsonObject{{"id", texto(calabresaItem)}, {"nome", texto("GRATIS")}}}},
+         [&] { return um("SELECT \"nome\" FROM \"itens\" WHERE \"id\" = ?", {calabresaItem}).value("nome").toString() == "GRATIS"; }},
+        {"a stored ingredient", "Editar Itens", "/set_item",
+         QJsonObject{{"itensinsumos", QJsonArray{documento({{"id", texto(um("SELECT \"id\" FROM \"itensinsumos\"").value("id").toString())},
+                                                             {"quantidade", dinheiro(0)}})}}},
+         [&] { return um("SELECT \"quantidade\" FROM \"itensinsumos\"").value("quantidade").toDouble() == 0; }},
+        {"another person", "Editar Pessoas", "/set_pessoa",
+         QJsonObject{{"pessoa", QJsonObject{{"id", texto(cliente)}, {"nome", texto("NOME TROCADO PELO GARCOM")}, {"email", texto("outro@x.com")}}}},
+         [&] { return um("SELECT \"email\" FROM \"pessoas\" WHERE \"id\" = ?", {cliente}).value("email").toString() == "outro@x.com"; }},
+        // The desktop links complements to a category with the category's right.
+        {"a complement's price in its link", "Cadastrar Categorias de Produtos", "/set_complemento",
+         QJsonObject{{"id", texto(vinculo)}, {"preconovo", dinheiro(0.5)}},
+         [&] { return um("SELECT \"preconovo\" FROM \"complementos\" WHERE \"id\" = ?", {vinculo}).value("preconovo").toDouble() == 0.5; },
+         403},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QJsonObject r = postar(c.rota, c.corpo, garcom, c.recusa);
+        EXPECT_TRUE(r.value("mensagem").toString().contains(QString("\"") + c.direito + "\"")) << r.value("mensagem").toString().toStdString();
+        EXPECT_FALSE(c.gravou());
+        ASSERT_TRUE(gravarPermissao(garcomId, c.direito, true));
+        postar(c.rota, c.corpo, garcom);
+        EXPECT_TRUE(c.gravou());
+        ASSERT_TRUE(gravarPermissao(garcomId, c.direito, false));
+    }
+
+    // What needs no edit right: a new price of a stored item, and the waiter's own register.
+    const QString novoPreco = novoId();
+    postar("/set_item", QJsonObject{{"itensprecos", QJsonArray{documento({{"id", texto(novoPreco)}, {"itemid", texto(calabresaItem)},
+                                                                          {"venda", dinheiro(30)}, {"nome", texto("BROTO")}})}}},
+           garcom);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"id\" = ?", {novoPreco}), 1);
+    postar("/set_pessoa", QJsonObject{{"pessoa", QJsonObject{{"id", texto(garcomId)}, {"fone2", texto("11955554444")}}}}, garcom);
+    EXPECT_EQ(um("SELECT \"fone2\" FROM \"pessoas\" WHERE \"id\" = ?", {garcomId}).value("fone2").toString(), "11955554444");
+}

@@ -2,6 +2,7 @@
 #include "pedidoFixture.h"
 #include "servers/zambrel/pedidos/fechamentoZambrel.h"
 #include "support/fusoEstacao.h"
+#include "sales/documento/funcaoComercioTaxaServico.h"
 
 class FechamentoZambrel_ : public PedidoFixture
 {
@@ -12,11 +13,12 @@ protected:
         const QString precoCinquenta = preco(item(pizzas, "RODIZIO"), "", 50);
         return postar("/set_pedido", pedido(0, {linhaPost(novoId(), precoCinquenta, 1)}), garcom).value("comercioid").toString();
     }
-    QJsonObject pagar(const QString& venda, double valor, int status = 200, const QString& id = {})
+    QJsonObject pagar(const QString& venda, double valor, int status = 200, const QString& id = {},
+                      const QString& forma = "DINHEIRO")
     {
         QJsonObject f{{"comercioid", QJsonObject{{"stringValue", venda}}},
                       {"valor", QJsonObject{{"doubleValue", valor}}},
-                      {"formadepagamento", QJsonObject{{"stringValue", "DINHEIRO"}}},
+                      {"formadepagamento", QJsonObject{{"stringValue", forma}}},
                       {"caixaid", QJsonObject{{"stringValue", caixa}}},
                       // Columns the route never takes.
                       {"status", QJsonObject{{"integerValue", "1"}}},
@@ -73,6 +75,19 @@ TEST_F(FechamentoZambrel_, ClosedSaleTakesNoPaymentAndARetryIsOneRow)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda}), 2);
 }
 
+// Cash above the total is change and closes the sale; a card is entered only up to what the
+// sale owes now, as at every card channel.
+TEST_F(FechamentoZambrel_, CardAboveWhatTheSaleOwesIsRefused)
+{
+    const QString venda = vendaDe50();
+    ASSERT_FALSE(venda.isEmpty());
+    const QJsonObject r = pagar(venda, 50.30, 409, {}, QStringLiteral("CARTÃO DE CRÉDITO"));
+    EXPECT_TRUE(r.value("mensagem").toString().contains("O valor restante")) << r.value("mensagem").toString().toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda}), 0);
+    EXPECT_EQ(pagar(venda, 50, 200, {}, QStringLiteral("CARTÃO DE CRÉDITO")).value("mensagem").toString(), "suceso");
+    EXPECT_EQ(um("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("status").toInt(), 1);
+}
+
 // Payments are staff's, with the right; a customer's login cannot book one.
 TEST_F(FechamentoZambrel_, OnlyStaffWithTheRightBooksPayments)
 {
@@ -83,6 +98,9 @@ TEST_F(FechamentoZambrel_, OnlyStaffWithTheRightBooksPayments)
     postar("/set_lancamento", f, tokenDe("maria@x.com", "m1"), 403);
     postar("/set_lancamento", f, garcom, 403);
     ASSERT_TRUE(gravarPermissao(garcomId, "Receber Valores A Vista do Móvel", true));
+    // The right books only into the registers linked to the login.
+    postar("/set_lancamento", f, garcom, 403);
+    linha("pessoasvinculos", {{"tabela", "caixas"}, {"pessoaid", garcomId}, {"tabelaid", caixa}, {"status", 1}, {"empresaid", kEmpresa}});
     postar("/set_lancamento", f, garcom, 200);
     EXPECT_EQ(um("SELECT \"funcionarioid\" FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda}).value("funcionarioid").toString(), garcomId);
 }
@@ -96,4 +114,42 @@ TEST_F(FechamentoZambrelRelogio, PhoneSaleClosesByTheServersClock)
 {
     const QString venda = vendaDe50();
     verificarFechadaPelaHoraDoServidor(venda, [&] { pagar(venda, 50); });
+}
+
+// A tab read before the service fee changed shows the old amount owed: a payment of that
+// amount is refused with what the tab owes now and nothing is received; the amount read again
+// is taken and closes the tab. A payment without the amount read is taken as before.
+TEST_F(FechamentoZambrel_, APaymentOfWhatAnOldReadingOwedIsRefusedWithWhatIsOwedNow)
+{
+    const QString precoCinquenta = preco(item(pizzas, "RODIZIO"), "", 50);
+    const QString venda = postar("/set_pedido", pedido(12, {linhaPost(novoId(), precoCinquenta, 1)}), garcom).value("comercioid").toString();
+    ASSERT_FALSE(venda.isEmpty());
+    const auto pagarDevendo = [&](double valor, double devido, int status) {
+        QJsonObject f{{"comercioid", QJsonObject{{"stringValue", venda}}},
+                      {"valor", QJsonObject{{"doubleValue", valor}}},
+                      {"devido", QJsonObject{{"doubleValue", devido}}},
+                      {"formadepagamento", QJsonObject{{"stringValue", "DINHEIRO"}}},
+                      {"caixaid", QJsonObject{{"stringValue", caixa}}}};
+        return postar("/set_lancamento", f, admin, status);
+    };
+    // The page read 50,00 owed; then the counter set a 10 % fee on tabs, which the open tab
+    // follows.
+    ConfigTaxaServico taxa;
+    taxa.comandas = true;
+    taxa.valor = QStringLiteral("10");
+    ASSERT_TRUE(gravarTaxaServico(taxa));
+    const QJsonObject recusado = pagarDevendo(50, 50, 409);
+    EXPECT_EQ(recusado.value("mensagem").toString(),
+              "O valor da comanda mudou desde que ela foi aberta: agora falta R$ 55,00. Nada foi recebido; confira a comanda e receba de novo.");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda}), 0);
+    // The tab as the page reads it again owes what the refusal said.
+    const QVariantMap v = um("SELECT \"status\", \"total\" FROM \"comercios\" WHERE \"id\" = ?", {venda});
+    EXPECT_EQ(v.value("status").toInt(), 0);
+    EXPECT_DOUBLE_EQ(v.value("total").toDouble(), 55);
+    // Part paid at the amount read now, then the rest: the tab closes.
+    EXPECT_EQ(pagarDevendo(20, 55, 200).value("mensagem").toString(), "suceso");
+    pagarDevendo(35, 55, 409);
+    EXPECT_EQ(pagarDevendo(35, 35, 200).value("mensagem").toString(), "suceso");
+    EXPECT_EQ(um("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("status").toInt(), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda}), 2);
 }

@@ -2,7 +2,8 @@
 // posted order reaches its place's printer, the answer waiting for its try no longer than its
 // bound; a printer that fails leaves the order saved and its lines to print again, and the
 // waiter is told, in the order's answer and in the tab's view.
-#include "pedidoFixture.h"
+#include "filaDesligada.h"
+#include "impressaoZambrelFixture.h"
 #include "retencaoImpressaoZambrel.h"
 #include "sales/ganchosVendas.h"
 #include "core/settings/funcaoConfigINI.h"
@@ -14,7 +15,12 @@
 #include <QJsonDocument>
 #include "support/esperarAte.h"
 #include "servers/comum/logServidor.h"
+#include "servers/comum/impressaoServidor.h"
+#include "sales/comandas/funcaoComandasAtendimento.h"
+#include "platform/pastaPrograma.h"
+#include "support/mensagensRoteirizadas.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
@@ -27,59 +33,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <utility>
-
-class ImpressaoZambrel : public PedidoFixture
-{
-protected:
-    void SetUp() override
-    {
-        if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
-        PedidoFixture::SetUp();
-        if (HasFatalFailure()) return;
-        FilaImpressaoZambrel::instancia().definirEsperaRepeticao([](int) { return std::chrono::milliseconds(50); });
-        ASSERT_TRUE(gravarOpcoesImpressaoZambrel({true, false, false}));
-    }
-    void TearDown() override
-    {
-        FilaImpressaoZambrel::instancia().parar();
-        definirAvisoImpressaoZambrel({});
-        FilaImpressaoZambrel::instancia().definirEsperaRepeticao([](int n) {
-            return std::chrono::milliseconds(std::min(60000, 2000 << std::min(n - 1, 5)));
-        });
-        FilaImpressaoZambrel::instancia().definirEsperaResposta(std::chrono::seconds(2));
-        PedidoFixture::TearDown();
-    }
-    // An item of its own place, whose printer is that queue (marked thermal unless said);
-    // answers its price.
-    QString itemNaFila(const QString& nome, const QString& fila, bool termica = true, QString* localId = nullptr)
-    {
-        const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA " + nome}, {"entrega", 1}, {"status", 1}});
-        if (localId) *localId = local;
-        EXPECT_TRUE(gravarImpressoraLocal(local, 7, fila));
-        ConfigFilaTermica c;
-        c.escPos = termica;
-        EXPECT_TRUE(gravarFilaTermica(fila, c));
-        const QString i = linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", pizzas}, {"nome", nome}, {"status", 1},
-                                          {"controlarentrega", 1}, {"localid", local}});
-        return preco(i, "", 30);
-    }
-    int impressos(const QString& venda)
-    {
-        return contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? AND \"impresso\" = 1 AND \"tipo\" = 0", {venda});
-    }
-    // What the waiter's view of the tab says of its print: the warning and whether it is still tried.
-    std::pair<QString, int> impressaoNaComanda(const QString& venda)
-    {
-        auto r = get("/tbl_comercios?comercioid=" + venda.toStdString(), garcom);
-        EXPECT_TRUE(r && r->status == 200);
-        if (!r) return {};
-        const QJsonArray l = lista(r);
-        EXPECT_EQ(l.size(), 1) << r->body;
-        const QJsonObject f = l.first().toObject().value("document").toObject().value("fields").toObject();
-        return {f.value("avisoimpressao").toObject().value("stringValue").toString(),
-                f.value("imprimindo").toObject().value("integerValue").toVariant().toInt()};
-    }
-};
 
 TEST_F(ImpressaoZambrel, TicketReachesThePlacesPrinterAndMarksTheLines)
 {
@@ -138,7 +91,7 @@ TEST_F(ImpressaoZambrel, AnUnmarkedQueueGetsThePageWithTheNewLinesOnly)
 {
     QMutex trava;
     QStringList paginas;
-    ganchosVendas().imprimirTextoPagina = [&](const QString& fila, const QString&, const QString& texto, const QString&, QString*) {
+    ganchosVendas().imprimirTextoPagina = [&](const QString& fila, const QString&, const QString& texto, const QString&, QString*, int*) {
         QMutexLocker l(&trava);
         paginas << fila + "|" + texto;
         return true;
@@ -376,49 +329,6 @@ TEST_F(ImpressaoZambrel, AShopWithoutPrintersAnswersAtOnceWhateverTheSound)
     EXPECT_EQ(impressos(venda), 0);
 }
 
-namespace {
-// A queue of the test's print server whose device does not answer (nothing listens on its
-// port) until the stand-in printer is started on that port; removed at the end.
-class FilaDesligada
-{
-public:
-    FilaDesligada()
-    {
-        QTcpServer s;
-        s.listen(QHostAddress::LocalHost, 0);
-        porta = s.serverPort();
-        s.close();
-        nome = "cozinha-desligada-" + novoId().left(6);
-        executar("lpadmin", {"-p", nome, "-v", "socket://127.0.0.1:" + QString::number(porta), "-E"});
-        executar("cupsenable", {nome});
-        executar("cupsaccept", {nome});
-    }
-    ~FilaDesligada()
-    {
-        executar("lpadmin", {"-x", nome});
-        if (impressora.state() != QProcess::NotRunning) {
-            impressora.kill();
-            impressora.waitForFinished(-1);
-        }
-    }
-    void ligar()
-    {
-        impressora.start(QStringLiteral(QV_PASTA_BINARIOS "/quorvel-peer-impressora"), {"--pasta", pasta.path(), "--porta", QString::number(porta)});
-        impressora.waitForStarted(-1);
-    }
-    static void executar(const QString& programa, const QStringList& args)
-    {
-        QProcess p;
-        p.start(programa, args);
-        EXPECT_TRUE(p.waitForFinished(-1) && p.exitCode() == 0) << programa.toStdString() << " " << p.readAllStandardError().toStdString();
-    }
-    QString nome;
-    quint16 porta = 0;
-    QTemporaryDir pasta;
-    QProcess impressora;
-};
-}
-
 // The kitchen's printer switched off: the queue takes the ticket and holds it. The waiter is
 // told in the order's answer and in the tab's view, the lines stay unprinted (the counter's
 // card tells so), and once the printer answers the ticket prints once and the lines are marked.
@@ -442,4 +352,97 @@ TEST_F(ImpressaoZambrel, APrinterSwitchedOffIsToldAtOnceAndPrintsOnceWhenBack)
     const QStringList recebidos = trabalhosImpressao(fila.pasta.path());
     ASSERT_EQ(recebidos.size(), 1);
     EXPECT_TRUE(textoTrabalhoImpressao(recebidos.first()).contains(marcador));
+}
+
+namespace {
+// The print system's jobs of a queue: those not finished yet, or those it finished.
+int trabalhosDaFila(const QString& fila, bool concluidos)
+{
+    QProcess p;
+    p.start("lpstat", concluidos ? QStringList{"-W", "completed", "-o", fila} : QStringList{"-o", fila});
+    p.waitForFinished(-1);
+    return int(QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size());
+}
+
+// Zambrel and Velmora are two programs beside one database: the other server here is a second
+// process of the test program on the same database, settings folder and print server.
+class ImpressaoDoisServidores : public ImpressaoZambrel
+{
+protected:
+    void SetUp() override
+    {
+        pelaRede = true;
+        ImpressaoZambrel::SetUp();
+    }
+    QString outroServidorImprime(const QString& venda)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_IMPRESSAO_BANCO", arquivoBanco);
+        env.insert("QV_IMPRESSAO_PASTA", pasta());
+        env.insert("QV_IMPRESSAO_VENDA", venda);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ImpressaoOutroServidor.ImprimeAVenda"});
+        EXPECT_TRUE(p.waitForFinished(-1));
+        const QString saida = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << saida.toStdString();
+        EXPECT_FALSE(saida.contains("SKIPPED")) << saida.toStdString();
+        return saida;
+    }
+};
+}
+
+// The other server of the two-server test: prints the sale's new lines once, as its print queue
+// would, and ends (what it holds in memory ends with it).
+TEST(ImpressaoOutroServidor, ImprimeAVenda)
+{
+    const QString arquivo = qEnvironmentVariable("QV_IMPRESSAO_BANCO");
+    if (arquivo.isEmpty()) GTEST_SKIP() << "run by ImpressaoDoisServidores";
+    definirPastaPrograma(qEnvironmentVariable("QV_IMPRESSAO_PASTA"));
+    MensagensRoteirizadas msgs;
+    formBanco().configurar(parametrosServidorTeste(arquivo));
+    QString erro;
+    ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
+    const bool ok = imprimirProducaoNovosServidor(qEnvironmentVariable("QV_IMPRESSAO_VENDA"), {}, &erro);
+    std::fprintf(stdout, "impressao %d: %s\n", ok ? 1 : 0, qPrintable(erro));
+    formBanco().desconectar();
+}
+
+// A ticket one server handed to a switched-off kitchen printer is the database's fact: the other
+// server's try (Zambrel's sync cycle prints every open sale's unprinted lines, Velmora's too)
+// sends no second ticket, the counter's card says at once that it did not print, and when the
+// printer answers the kitchen gets it once and the lines are marked printed.
+TEST_F(ImpressaoDoisServidores, ATicketHeldByOneServerIsNotPrintedAgainByTheOther)
+{
+    FilaDesligada fila;
+    const QString marcador = "PORCAO " + novoId().left(8).toUpper();
+    const QString item = itemNaFila(marcador, fila.nome);
+    const QJsonObject r = postar("/set_pedido", pedido(16, {linhaPost("c1", item, 1)}), garcom);
+    const QString venda = r.value("comercioid").toString();
+    ASSERT_FALSE(venda.isEmpty());
+    EXPECT_TRUE(r.value("avisoimpressao").toString().startsWith("Pedido enviado, mas")) << QJsonDocument(r).toJson().toStdString();
+    ASSERT_EQ(trabalhosDaFila(fila.nome, false), 1);
+    // The counter's card tells at once, as the waiter was told.
+    QSqlQuery q(banco());
+    const ConsultaSQL cartoes = consultaComandasAbertas(kEmpresa, OrdemComandas::Comanda);
+    q.prepare(cartoes.texto);
+    for (const QVariant& v : cartoes.valores) q.addBindValue(v);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value("naoimpresso").toInt(), 1);
+
+    const QString saida = outroServidorImprime(venda);
+    EXPECT_TRUE(saida.contains("impressao 0: ")) << saida.toStdString();
+    EXPECT_EQ(trabalhosDaFila(fila.nome, false), 1) << saida.toStdString();
+
+    fila.ligar();
+    EXPECT_TRUE(esperarAte([&] { return impressos(venda) == 1; }));
+    ASSERT_TRUE(esperarAte([&] { return trabalhosDaFila(fila.nome, false) == 0; }));
+    const int concluidos = trabalhosDaFila(fila.nome, true);
+    ASSERT_TRUE(esperarAte([&] { return int(trabalhosImpressao(fila.pasta.path()).size()) == concluidos; }));
+    const QStringList recebidos = trabalhosImpressao(fila.pasta.path());
+    ASSERT_EQ(recebidos.size(), 1);
+    EXPECT_TRUE(textoTrabalhoImpressao(recebidos.first()).contains(marcador));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"impressoesproducao\" WHERE \"comercioid\" = ?", {venda}), 0);
 }

@@ -21,6 +21,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sodium.h>
+
 using LoginZambrel = ZambrelFixture;
 
 TEST_F(LoginZambrel, AdministratorByTheAccountEmailInAnyCase)
@@ -109,7 +111,10 @@ TEST_F(LoginZambrel, QrCodeNeedsTheTablesSignedCode)
     ASSERT_EQ(codigo7.size(), 16);
     const QJsonObject ok = login("qrcode", codigo7, "7");
     EXPECT_EQ(ok.value("perfil").toString(), "qrcode");
-    EXPECT_EQ(ok.value("pessoa").toObject().value("id").toObject().value("stringValue").toString(), "qrcode7");
+    // Each login at the table is its own: the tab, then the login's part.
+    const QString quem = ok.value("pessoa").toObject().value("id").toObject().value("stringValue").toString();
+    EXPECT_TRUE(quem.startsWith("qrcode7_") && quem.size() == 8 + 16) << quem.toStdString();
+    EXPECT_NE(login("qrcode", codigo7, "7").value("pessoa").toObject().value("id").toObject().value("stringValue").toString(), quem);
     EXPECT_EQ(ok.value("pessoa").toObject().value("nome").toObject().value("stringValue").toString(), "QR CODE #7");
     EXPECT_EQ(ok.value("permissoes").toObject(), QJsonObject());
 
@@ -479,6 +484,21 @@ TEST_F(LoginZambrel, TokensAreSignedPerInstallationAndExpire)
     EXPECT_FALSE(conferirTokenLogin(forjado, kContaId));
     EXPECT_FALSE(conferirTokenLogin(gerarTokenLogin({kContaId, "p1", "cliente", QDateTime::currentDateTimeUtc().addSecs(-1)}), kContaId));
     for (const char* lixo : {"", ".", "abc", "a.b", "%%%.%%%"}) EXPECT_FALSE(conferirTokenLogin(lixo, kContaId)) << lixo;
+
+    // A token stays in the company it was given in; one of the earlier form, without a company,
+    // signed by this installation, is refused too.
+    DadosToken deOutra = d;
+    deOutra.empresa = kOutraEmpresa;
+    EXPECT_FALSE(conferirTokenLogin(gerarTokenLogin(deOutra), kContaId));
+    EXPECT_TRUE(conferirTokenLogin(gerarTokenLogin(deOutra), kContaId, kOutraEmpresa));
+    EXPECT_FALSE(conferirTokenLogin(t, kContaId, kOutraEmpresa));
+    const QByteArray semEmpresa = QString(kContaId + "\x1fp1\x1f" "cliente\x1f" "9999999999").toUtf8();
+    const QByteArray segredo = segredoTokens();
+    QByteArray mac(crypto_auth_hmacsha256_BYTES, Qt::Uninitialized);
+    crypto_auth_hmacsha256(reinterpret_cast<unsigned char*>(mac.data()), reinterpret_cast<const unsigned char*>(semEmpresa.constData()),
+                           size_t(semEmpresa.size()), reinterpret_cast<const unsigned char*>(segredo.constData()));
+    constexpr auto b64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+    EXPECT_FALSE(conferirTokenLogin(QString::fromLatin1(semEmpresa.toBase64(b64) + '.' + mac.toBase64(b64)), kContaId));
 
     // The secret is kept encrypted beside the settings; another installation's does not verify.
     const QString guardado = lerINIString("Servidores", "segredotokens", kArquivoConfigLocal, "");

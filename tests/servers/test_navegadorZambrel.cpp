@@ -115,6 +115,15 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     EXPECT_EQ(pagamento.value("caixaid").toString(), caixa);
     EXPECT_EQ(pagamento.value("formadepagamento").toString(), "PIX");
     EXPECT_EQ(primeiraLinha(banco(), "SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("status").toInt(), 0);
+    // The next order's answer was cut: the page learnt from the server that it arrived, forgot
+    // the cart and shows the tab with it, written once.
+    EXPECT_EQ(r.value("avisoQueda").toString(), "A conexão com o servidor caiu antes da resposta, mas o pedido chegou: a comanda abaixo está como ficou.");
+    EXPECT_EQ(r.value("carrinhoDepoisDaQueda").toString(), "0");
+    int latas = 0;
+    for (const QJsonValue& v : r.value("linhasDepoisDaQueda").toArray()) latas += v.toString().contains("REFRIGERANTE") ? 1 : 0;
+    EXPECT_EQ(latas, 2) << QJsonDocument(r.value("linhasDepoisDaQueda").toArray()).toJson().toStdString();
+    EXPECT_EQ(primeiraLinha(banco(), "SELECT COUNT(*) AS \"n\" FROM \"comerciositens\" WHERE \"comercioid\" = ? AND \"descricao\" LIKE '%REFRIGERANTE%'",
+                            {venda}).value("n").toInt(), 2);
     // Every control a waiter taps is at least 44 px high, on each screen of the order.
     const QJsonObject alturas = r.value("alturas").toObject();
     EXPECT_EQ(alturas.size(), 4);
@@ -122,7 +131,7 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     // Nothing loaded from outside the server; no script error.
     EXPECT_EQ(r.value("externos").toArray(), QJsonArray()) << QJsonDocument(r.value("externos").toArray()).toJson().toStdString();
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
-    for (const char* c : {"01-login", "02-comandas", "03-item", "04-carrinho", "05-envio", "06-comanda", "07-pagamento"})
+    for (const char* c : {"01-login", "02-comandas", "03-item", "04-carrinho", "05-envio", "06-comanda", "07-pagamento", "08-queda"})
         EXPECT_TRUE(QFile::exists(capturas + "/" + c + ".png")) << c;
 }
 
@@ -197,11 +206,11 @@ TEST_F(NavegadorZambrel, StaffWithoutTheRightIsToldBeforeACart)
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
 }
 
-// A customer's order whose first answer is lost: the page says the connection dropped and that
-// sending again is safe, keeps the cart, and the order sent again is written once and waits for
-// the shop's approval, which the page tells the customer. With the server off the air the page
-// says it does not answer, not that the order may have arrived.
-TEST_F(NavegadorZambrel, ACustomersOrderSaysItWaitsForTheShopAndALostAnswerIsSafeToResend)
+// A customer's order whose first answer is lost: the page asks the server whether it arrived
+// before the cart may change, learns it did, forgets the cart and shows it waiting for the
+// shop. With the server off the air the page says it does not answer, not that the order may
+// have arrived, and the cart cannot change; the same cart sent again is written once.
+TEST_F(NavegadorZambrel, ACustomersOrderSaysItWaitsForTheShopAndALostAnswerIsAskedAbout)
 {
     const FerramentasNavegador f = ferramentasNavegador();
     EXIGIR_NAVEGADOR(f.ausente);
@@ -210,22 +219,24 @@ TEST_F(NavegadorZambrel, ACustomersOrderSaysItWaitsForTheShopAndALostAnswerIsSaf
     preco(item(bebidas, "REFRIGERANTE"), "LATA", 6.5);
     const QJsonObject r = rodarScript(f, QStringLiteral("cliente.cjs"), {"--usuario", "maria@cliente.com", "--senha", "maria123"});
     ASSERT_FALSE(HasFailure());
-    const QString perdido = r.value("avisoPerdido").toString();
-    EXPECT_TRUE(perdido.contains("A conexão com o servidor caiu") && perdido.contains("o pedido pode ter chegado") &&
-                perdido.contains("não é gravado duas vezes"))
-        << perdido.toStdString();
-    EXPECT_EQ(r.value("telaDepoisDaQueda").toString(), "telaCarrinho");
-    EXPECT_TRUE(r.value("envioLiberado").toBool());
-    EXPECT_TRUE(r.value("avisoAguardando").toString().contains("aguarda a aprovação da loja")) << r.value("avisoAguardando").toString().toStdString();
+    EXPECT_EQ(r.value("avisoPerdido").toString(),
+              "A conexão com o servidor caiu antes da resposta, mas o pedido chegou: a comanda abaixo está como ficou.");
+    EXPECT_EQ(r.value("telaDepoisDaQueda").toString(), "telaComanda");
+    EXPECT_EQ(r.value("carrinhoDepoisDaQueda").toString(), "0");
     const QString foraDoAr = r.value("avisoForaDoAr").toString();
     EXPECT_TRUE(foraDoAr.contains("O servidor não responde") && !foraDoAr.contains("pode ter chegado") &&
-                foraDoAr.contains("O carrinho foi mantido"))
+                foraDoAr.contains("O carrinho foi mantido e só pode mudar depois que o servidor disser se o pedido chegou"))
         << foraDoAr.toStdString();
+    EXPECT_TRUE(r.value("removerTravado").toBool());
+    EXPECT_TRUE(r.value("envioLiberado").toBool());
+    EXPECT_TRUE(r.value("avisoAguardando").toString().contains("aguarda a aprovação da loja")) << r.value("avisoAguardando").toString().toStdString();
     QSqlQuery q(banco());
     ASSERT_TRUE(q.exec("SELECT c.\"status\", (SELECT COUNT(*) FROM \"comerciositens\" l WHERE l.\"comercioid\" = c.\"id\") FROM \"comercios\" c"));
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toInt(), 10); // waiting for the counter
-    EXPECT_EQ(q.value(1).toInt(), 1);  // the resend wrote nothing more
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 10); // waiting for the counter
+        EXPECT_EQ(q.value(1).toInt(), 1);  // each order once
+    }
     EXPECT_FALSE(q.next());
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
 }

@@ -9,9 +9,11 @@
 #include "support/bancoTeste.h"
 #include "support/esperarAte.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
+#include "servers/zambrel/pedidos/pendentesZambrel.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "servers/zambrel/pedidos/impressaoZambrel.h"
 #include "servers/zambrel/pedidos/pedidoZambrel.h"
+#include "servers/zambrel/pedidos/pendentesZambrel.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -603,39 +605,33 @@ TEST_F(PedidoZambrel, EveryComplementPrintsUnderItsLineOnItsOwnPlacesTicketOrIts
 }
 
 // A table's code never changes, so whoever read it once may post from anywhere, and a sign-up
-// needs no login at the shop: each customer login (a table's token, a person) may keep a few
-// orders waiting for the counter, whatever tab it names, and a table a few more in all; past
-// them the order is refused with 429, said why in the body too. A login with nothing waiting
-// still gets its first order through a full table: a stranger cannot keep the party really at
-// the table from ordering. An order the counter decided leaves room.
-TEST_F(PedidoZambrel, CustomersCannotFloodTheCounterNorBlockATable)
+// needs no login at the shop: each customer login (a table's login, a person) may keep a few
+// orders waiting for the counter, whatever tab it names, and a table a few more in all, whoever
+// posted them; past them the order is refused with 429, said why in the body too. Two logins
+// at the table in the same second are two customers. The counter clears a table's waiting
+// orders in one step, and an order the counter decided leaves room.
+TEST_F(PedidoZambrel, CustomersCannotFloodTheCounterNorATable)
 {
-    // A login's token names the second it was made: the next login waits for another second
-    // (logging in again and again is refused after a few).
-    qint64 ultimoSegundo = 0;
-    const auto loginMesa = [&]() {
-        EXPECT_TRUE(esperarAte([&] { return QDateTime::currentSecsSinceEpoch() > ultimoSegundo; }));
-        ultimoSegundo = QDateTime::currentSecsSinceEpoch();
-        return login("qrcode", codigoMesa(9), "9").value("token").toString();
-    };
+    const auto loginMesa = [&]() { return login("qrcode", codigoMesa(9), "9").value("token").toString(); };
     const auto pedir = [&](int comanda, const QString& token, int status) {
         return postar("/set_pedido", pedido(comanda, {linhaPost(novoId(), refri, 1)}), token, status);
     };
     const QString mesaCheia = QStringLiteral("Esta mesa já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.");
     const QString clienteCheio = QStringLiteral("Você já tem 3 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.");
-    const QString primeiro = loginMesa();
+    // A stranger and the party log in within one second: each is a customer of its own.
+    const QString primeiro = loginMesa(), festa = loginMesa();
+    ASSERT_NE(primeiro, festa);
     QStringList aguardando;
     for (int i = 0; i < 3; ++i) aguardando << pedir(9, primeiro, 200).value("comercioid").toString();
     QJsonObject r = pedir(9, primeiro, 429);
     EXPECT_EQ(r.value("mensagem").toString(), clienteCheio);
     EXPECT_EQ(r.value("code").toInt(), 429);
+    // The stranger's second login fills the table; a new login gets no order past its limit.
     const QString segundo = loginMesa();
     for (int i = 0; i < 3; ++i) aguardando << pedir(9, segundo, 200).value("comercioid").toString();
-    // The party at the table logs in after the stranger's six: its first order goes through.
-    const QString terceiro = loginMesa();
-    EXPECT_FALSE(pedir(9, terceiro, 200).value("comercioid").toString().isEmpty());
-    EXPECT_EQ(pedir(9, terceiro, 429).value("mensagem").toString(), mesaCheia.arg(7));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ?", {kStatusPedidoAguardando}), 7);
+    EXPECT_EQ(pedir(9, loginMesa(), 429).value("mensagem").toString(), mesaCheia.arg(6));
+    EXPECT_EQ(pedir(9, festa, 429).value("mensagem").toString(), mesaCheia.arg(6));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ?", {kStatusPedidoAguardando}), 6);
 
     // A customer signed up without a login counts against its own limit on every tab.
     pessoa("SEM LOGIN NA LOJA", "novo@x.com", "n1");
@@ -651,13 +647,26 @@ TEST_F(PedidoZambrel, CustomersCannotFloodTheCounterNorBlockATable)
     EXPECT_EQ(guardados, 3);
     EXPECT_EQ(pedir(0, novo, 429).value("mensagem").toString(), clienteCheio);
 
-    // The counter refuses one of each stranger's logins: the first has room again, and then
-    // the table is full once more for the third, who has one waiting.
-    for (const QString& id : {aguardando.first(), aguardando.last()}) {
-        QString erro;
-        ASSERT_EQ(decidirPedidoOnline(banco(), id, kStatusComercioCancelado, nullptr, &erro, "REPETIDO"), DecisaoPedido::Gravada)
-            << erro.toStdString();
-    }
-    EXPECT_FALSE(pedir(9, primeiro, 200).value("comercioid").toString().isEmpty());
-    EXPECT_EQ(pedir(9, terceiro, 429).value("mensagem").toString(), mesaCheia.arg(6));
+    // The counter refuses one stranger's order: the table has room for one.
+    QString erro;
+    ASSERT_EQ(decidirPedidoOnline(banco(), aguardando.first(), kStatusComercioCancelado, nullptr, &erro, "REPETIDO"), DecisaoPedido::Gravada)
+        << erro.toStdString();
+    const QString daFesta = pedir(9, festa, 200).value("comercioid").toString();
+    EXPECT_FALSE(daFesta.isEmpty());
+    EXPECT_EQ(pedir(9, festa, 429).value("mensagem").toString(), mesaCheia.arg(6));
+    // Then it refuses the table's waiting orders at once, from any of them: the table's six,
+    // none of another tab's; the party orders again.
+    int recusados = 0, comanda = 0;
+    ASSERT_TRUE(recusarPedidosDaComanda(aguardando.last(), "QR FOTOGRAFADO", &recusados, &comanda, &erro)) << erro.toStdString();
+    EXPECT_EQ(recusados, 6);
+    EXPECT_EQ(comanda, 9);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"comanda\" = 9", {kStatusPedidoAguardando}), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ?", {kStatusPedidoAguardando}), 3);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"obs\" = 'Recusado: QR FOTOGRAFADO'",
+                     {kStatusComercioCancelado}),
+              6);
+    EXPECT_FALSE(pedir(9, festa, 200).value("comercioid").toString().isEmpty());
+    // Asked again from an order already refused, nothing more is refused.
+    ASSERT_TRUE(recusarPedidosDaComanda(aguardando.last(), "DE NOVO", &recusados, &comanda, &erro)) << erro.toStdString();
+    EXPECT_EQ(recusados, 1);
 }

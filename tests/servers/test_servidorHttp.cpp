@@ -1,12 +1,18 @@
 // The HTTP frame both servers share: answers sent as shared pieces, answers that are already
 // compressed, the hook that runs after the write routes and the pool's preparation.
 #include "clienteDeEndereco.h"
+#include "platform/pastaPrograma.h"
+#include "servers/comum/arquivosEstaticos.h"
 #include "servers/comum/gzipHttp.h"
 #include "servers/comum/servidorHttp.h"
 #include "support/esperarAte.h"
 #include "support/fixtures.h"
 
+#include <QCoreApplication>
+#include <QFile>
+
 #include <httplib.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -115,6 +121,60 @@ TEST_F(ServidorHttpTeste, TheWriteHookRunsAfterEveryWriteRouteAlsoOneThatFailed)
     ASSERT_TRUE(cliente->Options("/set_item"));
     ASSERT_TRUE(cliente->Post("/set_nada", "{}", "application/json"));
     EXPECT_EQ(depois, 2);
+}
+
+namespace {
+std::string inflarGzip(const std::string& z)
+{
+    std::string plano(4 * 1024 * 1024, '\0');
+    z_stream f{};
+    if (inflateInit2(&f, 16 + 15) != Z_OK) return {};
+    f.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(z.data()));
+    f.avail_in = uInt(z.size());
+    f.next_out = reinterpret_cast<Bytef*>(plano.data());
+    f.avail_out = uInt(plano.size());
+    const int r = inflate(&f, Z_FINISH);
+    plano.resize(f.total_out);
+    inflateEnd(&f);
+    return r == Z_STREAM_END ? plano : std::string();
+}
+}
+
+// A web-app file is compressed once and kept with its validator: asked with and without gzip it
+// is the file's text, and once the file changes on disk the next request serves the new text,
+// both ways.
+TEST(ArquivoEstatico, AFileKeptCompressedIsServedAnewOnceItChanges)
+{
+    const QString relativo = QStringLiteral("estatico-teste-%1.css").arg(QCoreApplication::applicationPid());
+    const QString caminho = caminhoPrograma(relativo);
+    const auto gravar = [&](const QByteArray& texto) {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto);
+    };
+    auto r = std::make_shared<RoteadorHttp>();
+    r->adicionar("/estilo.css", rotaArquivo(relativo, "text/css", LeitorArquivo::Utf8));
+    ServidorHttp servidor(r);
+    ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0));
+    httplib::Client c("127.0.0.1", servidor.porta());
+    c.set_decompress(false);
+    const QByteArray versoes[] = {QByteArray("a { color: red; }\n").repeated(300), QByteArray("b { margin: 0; }\n").repeated(310)};
+    for (const QByteArray& texto : versoes) {
+        SCOPED_TRACE(texto.left(6).toStdString());
+        gravar(texto);
+        for (int vez = 0; vez < 2; ++vez) {
+            const auto comprimida = c.Get("/estilo.css", {{"Accept-Encoding", "gzip"}});
+            ASSERT_TRUE(comprimida);
+            EXPECT_EQ(comprimida->get_header_value("Content-Encoding"), "gzip");
+            EXPECT_EQ(inflarGzip(comprimida->body), texto.toStdString());
+            const auto plana = c.Get("/estilo.css");
+            ASSERT_TRUE(plana);
+            EXPECT_FALSE(plana->has_header("Content-Encoding"));
+            EXPECT_EQ(plana->body, texto.toStdString());
+            EXPECT_EQ(plana->get_header_value("Content-Type"), "text/css; charset=UTF-8");
+        }
+    }
+    QFile::remove(caminho);
 }
 
 TEST(ServidorHttpPreparo, EveryThreadIsPreparedOnceBeforeTheStartReturnsAndBeforeItServes)

@@ -15,21 +15,6 @@ protected:
         cliente2 = pessoa("CLIENTE DOIS", "dois@x.com", "s2");
         tokenCliente1 = tokenDe("um@x.com", "s1");
     }
-    QJsonArray ler(const std::string& caminho, const QString& token, int status = 200)
-    {
-        auto r = get(caminho, token);
-        EXPECT_TRUE(r) << caminho;
-        if (!r) return {};
-        EXPECT_EQ(r->status, status) << caminho << " " << r->body;
-        return lista(r);
-    }
-    static QStringList ids(const QJsonArray& a)
-    {
-        QStringList s;
-        for (const QJsonValue& v : a) s << v.toObject().value("document").toObject().value("name").toString().section('/', 1);
-        s.sort();
-        return s;
-    }
     static QStringList ordenados(QStringList s)
     {
         s.sort();

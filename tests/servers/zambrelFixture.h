@@ -109,6 +109,23 @@ protected:
     }
     static QJsonObject objeto(const httplib::Result& r) { return QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object(); }
     static QJsonArray lista(const httplib::Result& r) { return QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).array(); }
+    // A table route's rows, the answer's status checked.
+    QJsonArray ler(const std::string& caminho, const QString& token, int status = 200)
+    {
+        auto r = get(caminho, token);
+        EXPECT_TRUE(r) << caminho;
+        if (!r) return {};
+        EXPECT_EQ(r->status, status) << caminho << " " << r->body;
+        return lista(r);
+    }
+    // The ids of a table answer's row documents, sorted.
+    static QStringList ids(const QJsonArray& a)
+    {
+        QStringList s;
+        for (const QJsonValue& v : a) s << v.toObject().value("document").toObject().value("name").toString().section('/', 1);
+        s.sort();
+        return s;
+    }
 
     // The answer of /set_login for these texts.
     QJsonObject login(const QString& usuario, const QString& senha, const QJsonValue& comanda = QJsonValue::Undefined)

@@ -28,6 +28,13 @@ QVariant valorSQL(const QSqlDatabase& db, const QString& sql, const QVariantList
     return q.value(0);
 }
 
+int esperandoLinha(const QSqlDatabase& db)
+{
+    return valorSQL(db, "SELECT COUNT(*) FROM MON$STATEMENTS s WHERE s.MON$STATE = 1 "
+                        "AND s.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND s.MON$SQL_TEXT CONTAINING 'WITH LOCK'")
+        .toInt();
+}
+
 QVariantMap linhaSQL(const QSqlDatabase& db, const QString& tabela, const QString& id)
 {
     QSqlQuery q(db);

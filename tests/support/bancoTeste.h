@@ -22,3 +22,8 @@ QVariantMap primeiraLinha(const QSqlDatabase& db, const QString& sql, const QVar
 
 // The "id" column of every row a built query (text and bound values) returns, in its order.
 QStringList idsDaConsulta(const QSqlDatabase& db, const ConsultaSQL& consulta);
+
+// How many statements of other connections are running a row's taking (SELECT ... WITH LOCK)
+// now, as the server's monitoring tables show them: the stations waiting there for a row
+// another one holds. Read in a transaction of its own.
+int esperandoLinha(const QSqlDatabase& db);

@@ -1,5 +1,7 @@
 #include "support/mensagensRoteirizadas.h"
 
+#include "core/mensagensTitulo.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,7 +45,7 @@ bool MensagensRoteirizadas::houve(const QString& trecho) const
 
 bool MensagensRoteirizadas::consumir(Tipo tipo, const QString& texto, Esperada* encontrada)
 {
-    m_registros.append({tipo, texto});
+    m_registros.append({tipo, texto, tipo == Tipo::Confirmar && simPadraoMensagem()});
     for (int i = 0; i < m_esperadas.size(); ++i) {
         const Esperada& e = m_esperadas[i];
         if ((e.tipo == tipo || e.tipo == Tipo::Qualquer) && texto.contains(e.trecho)) {

@@ -14,6 +14,7 @@ public:
     {
         Tipo tipo;
         QString texto;
+        bool simPadrao = false; // a question shown with "Sim" preselected (Enter answers yes)
     };
 
     MensagensRoteirizadas();

@@ -1,6 +1,8 @@
 #pragma once
 // Creates only the tables a test needs, from the schema's own list (faster than the whole
 // table pass on every test).
+#include "schema/funcaoCartoesAndamento.h"
+#include "schema/funcaoImpressoesProducao.h"
 #include "schema/tabelas/dialetoSchema.h"
 #include "schema/tabelas/tabelasSchema.h"
 
@@ -15,5 +17,9 @@ inline void criarTabelasTeste(QSqlDatabase db, const QStringList& nomes)
         ASSERT_NE(t, nullptr) << nome.toStdString();
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(comandoCriarTabela(*t, dialetoSchema(db)))) << q.lastError().text().toStdString();
+        // The sale lines' production tickets live beside them, as the schema pass makes them.
+        if (nome == QLatin1String("comerciositens")) verificarImpressoesProducao(db);
+        // The card charges in flight beside the entries they lead to.
+        if (nome == QLatin1String("lancamentos")) verificarCartoesAndamento(db);
     }
 }

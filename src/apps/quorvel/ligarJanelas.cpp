@@ -78,6 +78,9 @@ void ligarVendas()
     // invoices left pending.
     ganchosVendas().prepararNotaFiscal = prepararNotaDoComercio;
     ganchosVendas().emitirNotaFiscal = emitirNotaDoComercio;
+    ganchosVendas().conferirMontagemNotaFiscal = [](const QString& comercioid, int modelo) {
+        return recusaMontagemNotaFiscal(formBanco().Banco(), comercioid, modelo);
+    };
     ganchosVendas().totalNotaFiscal = [](const QString& comercioid, int modelo) {
         double total = 0;
         return totalNotaFiscal(formBanco().Banco(), comercioid, modelo, &total) ? total : 0.0;

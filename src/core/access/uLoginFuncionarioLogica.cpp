@@ -72,6 +72,8 @@ void entrar(const QString& id, const QString& nome)
         SessaoGlobal.imovelId.clear();
         SessaoGlobal.imovelNome.clear();
     }
+    // The administrator's diagnostics are not an employee's.
+    if (!ehAdministrador(id)) encerrarModoSuporte();
     // Told outside the session's lock: the windows read the session in their slots.
     notificacaoSessao().avisarUsuarioTrocado(id);
     if (tinhaImovel) notificacaoSessao().avisarImovelTrocado(QString());

@@ -181,6 +181,8 @@ int alteradas(const QSqlDatabase& db, ConsultaPreparada& q)
 }
 }
 
+QString clausulaTravarLinhas(const QSqlDatabase& db) { return ehFirebird(db) ? QStringLiteral(" WITH LOCK") : QString(); }
+
 bool atualizarLinha(const QSqlDatabase& db, const QString& tabela, const QString& id, QVariantMap campos, QString* erro)
 {
     campos.remove("id");

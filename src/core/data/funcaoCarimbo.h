@@ -35,6 +35,12 @@ bool inserirLinhas(const QSqlDatabase& db, const QString& tabela, QList<QVariant
 bool inserirLinhaSemCarimbo(const QSqlDatabase& db, const QString& tabela, const QVariantMap& campos,
                             QString* erro = nullptr);
 
+// What ends a read of rows of one table so that it takes them for the transaction it runs in
+// until that ends, as an update would: another station's write of them waits (bounded by the
+// transaction) and then meets what this one stored. On SQLite a transaction that writes holds
+// the whole file, so nothing is added.
+QString clausulaTravarLinhas(const QSqlDatabase& db);
+
 // Updates the given columns of the row with that id, stamped. False on error or when no row
 // has the id.
 bool atualizarLinha(const QSqlDatabase& db, const QString& tabela, const QString& id, QVariantMap campos,

@@ -87,13 +87,18 @@ QString ConjuntoFilhos::incluir(const QSqlDatabase& db, const QString& mestreId,
 }
 
 bool gravarMestreComFilhos(const QSqlDatabase& db, RegistroBuffer& mestre,
-                           const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro)
+                           const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro, int tentativas)
 {
     // The copy to go back to: a post that succeeded inside the transaction moved the buffer on
-    // to values that the rollback takes away again.
+    // to values that the rollback takes away again (also before a run again).
     const RegistroBuffer antes = mestre;
-    const bool ok = Transacao{.tentativas = 1}.executar(
-        db, [&](QSqlDatabase& banco, QString* motivo) { return mestre.gravar(banco, motivo) && (!passos || passos(banco, motivo)); },
+    int corrida = 0;
+    const bool ok = Transacao{.tentativas = tentativas}.executar(
+        db,
+        [&](QSqlDatabase& banco, QString* motivo) {
+            if (corrida++ > 0) mestre = antes;
+            return mestre.gravar(banco, motivo) && (!passos || passos(banco, motivo));
+        },
         erro);
     if (!ok) mestre = antes;
     return ok;

@@ -57,6 +57,9 @@ private:
 // Posts the main row and then passos (the rows of its sets that go with the change: a marker
 // line, a status carried along) in one transaction of db. A failure rolls everything back and
 // leaves the buffer as it was before the call (still in edit, the changes kept), with the
-// reason in erro.
+// reason in erro. tentativas: how many runs a conflict with another station may take (Transacao),
+// each from the buffer as given; passos that keep what they read in the caller's variables
+// leave it at 1.
 bool gravarMestreComFilhos(const QSqlDatabase& db, RegistroBuffer& mestre,
-                           const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro = nullptr);
+                           const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro = nullptr,
+                           int tentativas = 1);

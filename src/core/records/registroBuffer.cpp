@@ -1,6 +1,7 @@
 #include "core/records/registroBuffer.h"
 
-#include "core/data/conexao/bancoConcorrente.h"
+#include "core/data/conexao/reconexaoBanco.h"
+#include "core/data/conexao/transacaoBanco.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoTamanhoColunas.h"
 
@@ -23,6 +24,13 @@ bool iguais(const QVariant& a, const QVariant& b)
     if (a.typeId() == b.typeId()) return a == b;
     return a.toString() == b.toString();
 }
+
+// Whether another writer changed a column changed here since it was read (lido), to another
+// value than the one here (meu): the one case in which a change of this buffer is not posted.
+bool outroAlterou(const QVariant& lido, const QVariant& agora, const QVariant& meu)
+{
+    return !iguais(agora, lido) && !iguais(agora, meu);
+}
 }
 
 RegistroBuffer::RegistroBuffer(const QString& tabela)
@@ -30,7 +38,7 @@ RegistroBuffer::RegistroBuffer(const QString& tabela)
 {
 }
 
-bool RegistroBuffer::lerColunas(const QSqlDatabase& db, const QString& id, bool* achou, QString* erro)
+bool RegistroBuffer::lerColunas(const QSqlDatabase& db, const QString& id, bool* achou, QString* erro, bool travar)
 {
     *achou = false;
     if (!identificadorValido(m_tabela)) {
@@ -39,7 +47,7 @@ bool RegistroBuffer::lerColunas(const QSqlDatabase& db, const QString& id, bool*
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare("SELECT * FROM \"" + m_tabela + "\" WHERE \"id\" = ?")) {
+    if (!q.prepare("SELECT * FROM \"" + m_tabela + "\" WHERE \"id\" = ?" + (travar ? clausulaTravarLinhas(db) : QString()))) {
         if (erro) *erro = q.lastError().text();
         return false;
     }
@@ -55,6 +63,10 @@ bool RegistroBuffer::lerColunas(const QSqlDatabase& db, const QString& id, bool*
     if (q.next()) {
         *achou = true;
         for (int i = 0; i < r.count(); ++i) m_gravados.insert(m_campos[i], q.value(i));
+    } else if (q.lastError().isValid()) {
+        // A row taken as it is read meets another station's hold at the fetch: not a row gone.
+        if (erro) *erro = textoErroBanco(db, q.lastError());
+        return false;
     }
     return true;
 }
@@ -160,30 +172,40 @@ bool RegistroBuffer::gravar(const QSqlDatabase& db, QString* erro)
         break;
     case Estado::Navegando:
     case Estado::Editando: {
-        // Only over the row as it was read: the stamp in the update's own condition.
-        QVariantMap condicao;
-        if (m_campos.contains(QStringLiteral("dataupdate"))) {
-            const QVariant lido = m_gravados.value(QStringLiteral("dataupdate"));
-            condicao.insert(QStringLiteral("dataupdate"), lido.isValid() ? lido : QVariant(QMetaType(QMetaType::QDateTime)));
-        }
-        const int feitas = atualizarLinhaSe(db, m_tabela, m_id, campos, condicao, erro);
-        if (feitas < 0) return false;
-        if (feitas == 0) {
+        // Decided on the row as it stands, taken until the write's transaction ends: a second
+        // writer waits behind this save and then meets what it wrote, whatever the stations'
+        // clocks put in the stamp. A column changed here is posted unless another writer changed
+        // it too since it was read; what they changed elsewhere stays as they wrote it.
+        const QVariantMap lidos = m_gravados;
+        const QStringList colunas = m_campos;
+        bool achou = false, choque = false;
+        QString e;
+        const bool ok = Transacao{}.executar(
+            db,
+            [&](QSqlDatabase& t, QString* motivo) {
+                choque = false;
+                if (!lerColunas(t, m_id, &achou, motivo, true)) return false;
+                if (!achou) return false;
+                for (auto it = campos.cbegin(); it != campos.cend(); ++it)
+                    if (outroAlterou(lidos.value(it.key()), m_gravados.value(it.key()), it.value())) {
+                        choque = true;
+                        return false;
+                    }
+                return atualizarLinha(t, m_tabela, m_id, campos, motivo);
+            },
+            &e);
+        if (!ok) {
             const QString id = m_id;
-            const QStringList colunas = m_campos;
-            QString e;
-            if (carregar(db, id, &e)) {
-                // Nothing of this buffer's was to be posted (a save that only stamps): the newer
-                // row is what it shows now, nothing lost.
-                if (campos.isEmpty()) return true;
+            if (choque && carregar(db, id, nullptr)) {
                 if (erro) *erro = kMensagemRegistroAlterado;
                 return false;
             }
             // Gone, or unreadable: the buffer keeps what it had.
             m_id = id;
             m_campos = colunas;
+            m_gravados = lidos;
             m_estado = Estado::Editando;
-            if (erro) *erro = e.isEmpty() ? "Registro não encontrado: " + id : e;
+            if (erro) *erro = !e.isEmpty() ? e : !achou ? "Registro não encontrado: " + id : kMensagemRegistroAlterado;
             return false;
         }
         break;
@@ -225,7 +247,7 @@ bool RegistroBuffer::acompanhar(const QSqlDatabase& db, QString* erro)
         return false;
     }
     for (const QString& c : meus)
-        if (!iguais(m_gravados.value(c), lidos.value(c)) && !iguais(m_gravados.value(c), atuais.value(c))) {
+        if (outroAlterou(lidos.value(c), m_gravados.value(c), atuais.value(c))) {
             // Another writer changed what was changed here too, to something else: theirs stays.
             if (estado == Estado::Editando) m_estado = Estado::Editando;
             if (erro) *erro = kMensagemRegistroAlterado;

@@ -9,9 +9,11 @@
 // posted in one write, stamped (dataupdate, sincronizado) by funcaoCarimbo. Nothing reaches
 // the database before gravar.
 //
-// A row is posted over only as it was read: the update names the stamp the buffer loaded, so a
-// row another station, a phone or a server changed since is left as they wrote it, the buffer
-// reloads it and gravar answers kMensagemRegistroAlterado. The check costs no read of its own.
+// A save posts what the user changed and nothing else, over the row as it stands when it is
+// written: what another station, a phone or a server changed since the row was read stays as
+// they wrote it, and a column both changed (to different values) is not posted over theirs:
+// the buffer reloads the row and gravar answers kMensagemRegistroAlterado. The check reads the
+// row in the write's own transaction, taken until it ends, so no clock of any station decides.
 
 inline const QString kMensagemRegistroAlterado =
     QStringLiteral("Este registro foi alterado por outra estação depois que você o abriu: as alterações dela foram mantidas e "
@@ -57,10 +59,12 @@ public:
     QStringList camposAlterados() const;
 
     // Posts: a new row is inserted with every column that has a value, an edited row is
-    // updated in the changed columns, only while it holds the stamp it was read with; both
-    // stamped (a save without changes only stamps; over a row changed since, it is the row as
-    // stored now, nothing lost: true). Afterwards the buffer is Navegando on the stored values. False with the reason in erro: on a row
-    // changed since it was read, kMensagemRegistroAlterado and the buffer holds the row as
+    // updated in the changed columns, each kept over the row as stored now unless another
+    // writer changed that column too since it was read (to another value than the one here);
+    // both stamped (a save without changes only stamps). It runs in its own transaction or
+    // joins the caller's (Transacao). Afterwards the buffer is Navegando on the stored values,
+    // the other writers' columns included. False with the reason in erro: when another writer
+    // changed a column changed here, kMensagemRegistroAlterado and the buffer holds the row as
     // stored now (the changes are dropped); otherwise it keeps its state and values.
     bool gravar(const QSqlDatabase& db, QString* erro = nullptr);
     // The row read again after its owner changed it through another routine (a document's lines
@@ -76,7 +80,8 @@ public:
     void cancelar();
 
 private:
-    bool lerColunas(const QSqlDatabase& db, const QString& id, bool* achou, QString* erro);
+    // travar: the row is taken for db's transaction until it ends (clausulaTravarLinhas).
+    bool lerColunas(const QSqlDatabase& db, const QString& id, bool* achou, QString* erro, bool travar = false);
 
     QString m_tabela;
     Estado m_estado = Estado::Fechado;

@@ -56,6 +56,18 @@ bool TSessaoGlobal::usuarioEhAdministrador() const
 
 QString idAdministrador(const QString& uidConta) { return uidConta.left(32); }
 
+void ativarModoSuporte()
+{
+    logAtivo = 1;
+    SessaoGlobal.modoProducao = 0;
+}
+
+void encerrarModoSuporte()
+{
+    logAtivo = 0;
+    SessaoGlobal.modoProducao = 1;
+}
+
 bool ehAdministrador(const QString& pessoaId)
 {
     const QString administrador = idAdministrador(lerSessao(&TSessaoGlobal::firebaseLocalUID));

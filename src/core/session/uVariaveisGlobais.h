@@ -55,6 +55,12 @@ extern std::atomic<uint8_t> logAtivo;
 // Build date of the program, ISO form.
 extern const QString dataBuild;
 
+// Support mode: the administrator's diagnostics (the log of SQL texts, technical detail in the
+// messages, modoProducao 0). It lasts while the administrator works: any other login ends it
+// (the main window hides the support menu when told of the login).
+void ativarModoSuporte();
+void encerrarModoSuporte();
+
 // The administrator is the account owner: the person whose id is the first 32 characters of
 // the account's UID. Every administrator test goes through these two. Without an account
 // there is no administrator, so an empty UID never matches, nor an empty person id.

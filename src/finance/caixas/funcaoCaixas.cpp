@@ -93,21 +93,31 @@ void repararTiposCaixas()
     q.exec("UPDATE \"caixas\" SET \"tipo\" = '0', \"sincronizado\" = 0 WHERE \"tipo\" = ''");
 }
 
-bool caixaVerificarPermissao(const QString& caixaId, const QString& pessoaId)
+bool caixaVinculadoPessoa(const QSqlDatabase& db, const QString& caixaId, const QString& pessoaId, QString* erro)
 {
-    if (administrador()) return true;
-    QSqlQuery q(formBanco().Banco());
+    if (caixaId.isEmpty() || pessoaId.isEmpty()) return false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
     q.prepare("SELECT 1 FROM \"pessoasvinculos\" WHERE \"tabela\" = ? AND \"status\" = 1 AND \"pessoaid\" = ? "
               "AND \"tabelaid\" = ?");
     q.addBindValue(QString::fromLatin1(kTabelaVinculoCaixas));
     q.addBindValue(pessoaId);
     q.addBindValue(caixaId);
     if (!q.exec()) {
-        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro #57 Permissão de Caixa: #\n") + caixaId,
-                                           q.lastError().text()));
+        definirErro(erro, q.lastError().text());
         return false;
     }
     return q.next();
+}
+
+bool caixaVerificarPermissao(const QString& caixaId, const QString& pessoaId)
+{
+    if (administrador()) return true;
+    QString erro;
+    if (caixaVinculadoPessoa(formBanco().Banco(), caixaId, pessoaId, &erro)) return true;
+    if (!erro.isEmpty())
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro #57 Permissão de Caixa: #\n") + caixaId, erro));
+    return false;
 }
 
 std::optional<OperacaoCaixa> caixaUltimaOperacaoLancamento(const QSqlDatabase& db, const QString& caixaId,
@@ -223,20 +233,19 @@ std::optional<DadosCaixa> travarCaixa(const QSqlDatabase& db, const QString& cai
     // The row is taken as it is read (a write lock until the transaction ends).
     q.prepare(QString::fromLatin1(kSqlCaixa) + (ehFirebird(db) ? QStringLiteral(" WITH LOCK") : QString()));
     q.addBindValue(caixaId);
-    // A station stopped in the middle of a payment keeps the row: the others are told in a few
-    // seconds, not kept waiting behind it.
-    bool ocupado = false;
-    if (!linhaLivreEm(db, QStringLiteral("caixas"), caixaId, kEsperaLinhaOcupadaMs, &ocupado, erro)) return std::nullopt;
-    if (ocupado) {
-        const std::optional<DadosCaixa> c = carregarCaixa(caixaId);
-        definirErro(erro, QStringLiteral("O caixa %1 está ocupado por outra estação (um pagamento, abertura ou "
-                                         "fechamento em andamento). Aguarde a outra estação concluir e tente novamente.")
-                              .arg(c ? c->nome : caixaId));
-        return std::nullopt;
-    }
     const bool leu = q.exec();
     if (!leu || (!q.next() && q.lastError().isValid())) {
-        definirErro(erro, textoErroBanco(db, q.lastError()));
+        const QString e = textoErroBanco(db, q.lastError());
+        // A station stopped in the middle of a payment keeps the row: the others are told when
+        // their transaction's bounded wait runs out, not kept waiting behind it.
+        if (erroConflitoConcorrente(e)) {
+            const std::optional<DadosCaixa> c = carregarCaixa(caixaId);
+            definirErro(erro, QStringLiteral("O caixa %1 está ocupado por outra estação (um pagamento, abertura ou "
+                                             "fechamento em andamento). Aguarde a outra estação concluir e tente novamente.")
+                                  .arg(c ? c->nome : caixaId));
+        } else {
+            definirErro(erro, e);
+        }
         return std::nullopt;
     }
     if (!q.isValid()) return std::nullopt;

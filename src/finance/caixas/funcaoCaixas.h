@@ -2,6 +2,7 @@
 #include "core/data/filtroSQL.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
@@ -60,6 +61,10 @@ void repararTiposCaixas();
 // Whether the person is linked to the register (always for the logged administrator). A
 // database error is told ("Erro #57 Permissão de Caixa") and answers no.
 bool caixaVerificarPermissao(const QString& caixaId, const QString& pessoaId);
+// The same for a server's request, on db, whoever is logged at the desktop: whether the person
+// (not the administrator, whom the caller tells apart) is linked to the register by an active
+// link. False with erro set when the read failed.
+bool caixaVinculadoPessoa(const QSqlDatabase& db, const QString& caixaId, const QString& pessoaId, QString* erro = nullptr);
 
 // The register's latest active opening or closing up to now.
 struct OperacaoCaixa

@@ -1,5 +1,7 @@
 #pragma once
 #include "core/cloud/httpCliente.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,6 +25,27 @@ public:
     }
     QString mensagem() const { return QString::fromStdString(what()); }
 };
+
+// A card order sent to a service's terminal, held against another station's card charge of the
+// sale (the sale's id names it on that channel) until the order ends: refused before anything
+// is sent, and released again when the send fails, since no order is left then.
+template <class Envio>
+auto enviarComCobrancaReservada(const QString& canal, const QString& comercioId, double valor, Envio enviar)
+{
+    CobrancaCartao cobranca;
+    cobranca.comercioId = comercioId;
+    cobranca.canal = canal;
+    cobranca.identificacao = comercioId;
+    cobranca.valor = arredondarDinheiro(valor);
+    if (const std::optional<QString> recusa = reservarCobrancaCartao(cobranca, 0, valor))
+        throw ErroPagamento(*recusa + QStringLiteral(" Nenhum pedido foi enviado à maquininha."));
+    try {
+        return enviar();
+    } catch (...) {
+        liberarCobrancaCartao(canal, comercioId);
+        throw;
+    }
+}
 
 // A base address as a setting gives it: trimmed, ending with '/' (empty stays empty).
 QString enderecoComBarra(QString url);

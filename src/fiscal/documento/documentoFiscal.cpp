@@ -14,6 +14,7 @@
 #include "fiscal/cadastros/funcaoRegrasICMS.h"
 #include "fiscal/documento/regrasDialogosEmissao.h"
 #include "fiscal/emissor/arquivosEmissor.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,7 @@ struct Operacao
 struct Destinatario
 {
     bool existe = false;
+    QString pessoaid;
     QString docfin, nome, indiedest, docid, email, fone1, logradouro, numero, complemento, bairro, municipio, uf, cep, pais;
 };
 
@@ -92,7 +94,7 @@ const char* const kSqlVenda =
     "o.\"tributomunicipal\", "
     "p.\"id\", p.\"docfin\", p.\"nome\", p.\"indiedest\", p.\"docid\", p.\"email\", p.\"fone1\", "
     "e.\"logradouro\", e.\"numero\", e.\"complemento\", e.\"bairro\", e.\"municipio\", "
-    "e.\"uf\", e.\"cep\", e.\"pais\" FROM \"comercios\" c "
+    "e.\"uf\", e.\"cep\", e.\"pais\", c.\"status\", c.\"entregastatus\", c.\"entregatipo\" FROM \"comercios\" c "
     "LEFT JOIN \"fiscaloperacoes\" o ON o.\"id\" = c.\"operacaoid\" "
     "LEFT JOIN \"pessoas\" p ON p.\"id\" = c.\"pessoaid\" "
     "LEFT JOIN \"enderecos\" e ON e.\"origemid\" = p.\"id\" "
@@ -239,6 +241,7 @@ struct Montagem
     Venda venda;
     Operacao op;
     Destinatario dest;
+    bool entrega = false; // the goods go to the recipient's address
     QList<Regra> regras;
     QList<Linha> linhas;
     RegrasAliquotaICMS aliquotas;
@@ -282,7 +285,7 @@ struct Montagem
     void cbs();
     void total();
     void pagamentos();
-    void conferirPagamentos(qint64 pago, qint64 troco) const;
+    void conferirPagamentos(qint64 pago, qint64 troco, bool aPrazo) const;
     void dadosAdicionais();
 };
 
@@ -295,6 +298,12 @@ void Montagem::carregar()
                    {pedido.comercioid}, &erro))
         throw Erro(QStringLiteral("Erro ao ler a negociação: ") + erro);
     if (!q.next()) throw Erro(QStringLiteral("Erro: Negociação não localizada no seu banco de dados"));
+    // A cancelled sale has returned its stock and its money: no document may say it was sold.
+    if (q.value(48).toInt() == kStatusComercioCancelado)
+        throw Erro(QStringLiteral("Esta negociação está cancelada: não se emite nota fiscal para ela."));
+    // Goods taken to an address: the document carries where they go ("sem entrega" is 0, an
+    // address delivery type 0).
+    entrega = q.value(49).toInt() != 0 && q.value(50).toInt() == 0;
     venda = {texto(q, 0), texto(q, 1), texto(q, 2), numero(q, 3), numero(q, 4), numero(q, 5), numero(q, 6), numero(q, 7),
              numero(q, 8)};
 
@@ -330,6 +339,7 @@ void Montagem::carregar()
     constexpr int p = o + 24; // the recipient's columns
     if (!venda.pessoaid.isEmpty() && !q.value(p).isNull()) {
         dest.existe = true;
+        dest.pessoaid = venda.pessoaid;
         dest.docfin = texto(q, p + 1);
         dest.nome = texto(q, p + 2);
         dest.indiedest = q.value(p + 3).isNull() ? QStringLiteral("9") : QString::number(q.value(p + 3).toInt());
@@ -524,16 +534,24 @@ void Montagem::emitenteSecao()
 void Montagem::destinatario()
 {
     const QString s = QStringLiteral("Destinatario");
-    const int cMun = dest.existe ? obterCodigoMunicipio(dest.municipio, dest.uf) : 0;
-    const QString codigo = cMun ? QString::number(cMun) : QString();
-    // The recipient's address goes out with its municipality's code, which the layout requires
-    // (seven digits): a name the list of municipalities does not know would be refused.
-    const bool comEndereco = dest.existe && !dest.logradouro.trimmed().isEmpty() && (m55() || !dest.docfin.isEmpty());
-    if (comEndereco && codigo.isEmpty())
-        throw Erro(QStringLiteral("O município \"%1\" (UF \"%2\") do endereço do cliente %3 não está na tabela de municípios do "
-                                  "IBGE: a nota sairia sem o código do município do destinatário (cMun) e a SEFAZ a recusaria."
-                                  "\r\rCorrija o campo Município (ou a UF) no endereço do cadastro do cliente antes de emitir a nota.")
-                       .arg(dest.municipio.trimmed(), dest.uf.trimmed(), dest.nome.trimmed()));
+    // What goes out of the recipient is decided where the window's checks decide it: an NF-e
+    // refused without the complete address, an NFC-e's address only when it can go valid.
+    DestinatarioNota d;
+    d.existe = dest.existe;
+    d.pessoaid = dest.pessoaid;
+    d.docfin = dest.docfin;
+    d.fone1 = dest.fone1;
+    d.indiedest = dest.indiedest;
+    d.docid = dest.docid;
+    d.logradouro = dest.logradouro;
+    d.numero = dest.numero;
+    d.bairro = dest.bairro;
+    d.municipio = dest.municipio;
+    d.uf = dest.uf;
+    const DecisaoDestinatario decisao = decidirDestinatario(d, modelo, entrega, e.interno == -1);
+    if (dest.existe && !decisao.falha.ok())
+        throw Erro(QStringLiteral("Cliente %1: ").arg(dest.nome.trimmed()) + decisao.falha.mensagem);
+    const QString codigo = decisao.cMun ? QString::number(decisao.cMun) : QString();
     if (m55()) {
         g(s, "idEstrangeiro", QString());
         if (!dest.existe) return;
@@ -561,6 +579,7 @@ void Montagem::destinatario()
         g(s, "IE", QString());
         g(s, "NomeRazao", dest.nome);
         g(s, "Fone", dest.fone1);
+        if (!decisao.comEndereco) return;
         g(s, "CEP", dest.cep);
         g(s, "Logradouro", dest.logradouro);
         g(s, "Numero", dest.numero);
@@ -576,7 +595,7 @@ void Montagem::identificacao()
 {
     const QString s = QStringLiteral("Identificacao");
     e.devolucao = op.nome.toUpper().contains(QLatin1String("DEVOLU")) || op.indfinal == QLatin1String("4");
-    if (e.devolucao)
+    if (e.devolucao && !silencioso)
         mensagens().informar(QStringLiteral("Vamos iniciar uma operação para emissão de nota de devolução de mercadorias!"));
     const QString tpAmb = ambienteEmitente(emitente);
     const QString tpEmis = em("Padroes", "tpEmis", "1");
@@ -914,8 +933,10 @@ void Montagem::pisCofins(bool pis)
         if (aliquota <= 0 || semValor.contains(cst)) continue;
         // The contributions fall on the revenue of the sale: the line's value with what the
         // invoice charges the buyer with it (its freight and other costs), less the discount
-        // given unconditionally, which the laws leave out of the base.
-        const double base = arredondarValor(x.valorOperacao());
+        // given unconditionally, which the laws leave out of the base, and less the line's own
+        // ICMS highlighted in the document, which is the state's revenue and not the seller's
+        // (the substitution's ICMS is not the seller's to deduct). The ICMS is reckoned before.
+        const double base = arredondarValor(std::max(0.0, x.valorOperacao() - x.icms));
         const double valor = arredondarValor(aliquota * base / 100);
         const QString s = (pis ? QStringLiteral("PIS") : QStringLiteral("COFINS")) + numeroSecaoFiscal(i + 1);
         g(s, "vBC", dec(base));
@@ -1043,7 +1064,7 @@ void Montagem::pagamentos()
     int pagos = 0;
     double troco = 0;
     qint64 pagoCentavos = 0;
-    bool semPagamento = false;
+    bool semPagamento = false, aPrazo = false;
     while (q.next()) {
         const int operacao = q.value(0).toInt();
         const QString forma = texto(q, 1);
@@ -1079,8 +1100,9 @@ void Montagem::pagamentos()
         g(s, "indPag", "0");
         if (!valorZero) pagoCentavos += centavos(valor);
         semPagamento = semPagamento || codigo == QLatin1String("90");
+        aPrazo = aPrazo || codigo == QLatin1String("91");
     }
-    if (pagos > 0 && !semPagamento) conferirPagamentos(pagoCentavos, centavos(troco));
+    if (pagos > 0 && !semPagamento) conferirPagamentos(pagoCentavos, centavos(troco), aPrazo);
     // Change belongs to a payment: with no paying entry there is no group to carry it.
     if (pagos > 0) g("pag001", "vTroco", dec(troco));
     // The layout requires a payment group: an NF-e of a sale that received nothing (a shipment,
@@ -1101,11 +1123,12 @@ void Montagem::pagamentos()
 
 // The payments the document declares must close its total as the tax authority adds them up
 // (865, 866, 869): a document they do not close is refused here, before it takes a number. The
-// ST an NF-e charges is part of what the buyer pays.
-void Montagem::conferirPagamentos(qint64 pago, qint64 troco) const
+// ST an NF-e charges is part of what the buyer pays. What is paid after the emission (tPag 91,
+// declared at 0,00) is excepted from 865 as "no payment" is: the rest of a credit sale.
+void Montagem::conferirPagamentos(qint64 pago, qint64 troco, bool aPrazo) const
 {
     const qint64 total = centavos(e.totalNota);
-    if (pago - troco == total) return;
+    if (pago - troco == total || (aPrazo && pago < total && troco == 0)) return;
     const QString st = m55() && !dinheiroZero(e.stValor)
                            ? QStringLiteral(", dos quais %1 de ICMS-ST cobrado do comprador").arg(floatParaMoeda(arredondarValor(e.stValor)))
                            : QString();
@@ -1160,7 +1183,8 @@ QString caminhoDocumento(const PastasEmissor& pastas, const QString& comercioid)
     return pastas.trabalho + QStringLiteral("nfini/") + comercioid + QStringLiteral(".ini");
 }
 
-bool montar(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFiscal* doc, bool numerar, QString* erro)
+bool montar(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFiscal* doc, bool numerar, QString* erro,
+            bool silencioso = false)
 {
     auto falha = [&](const QString& m) {
         if (erro) *erro = m;
@@ -1176,6 +1200,7 @@ bool montar(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFisca
         return falha(QStringLiteral("Não foi possível apagar o arquivo anterior da nota: ") + d.caminho);
     Montagem m{db, pedido, d.ini, d.estado, emitente};
     m.modelo = pedido.modelo;
+    m.silencioso = silencioso;
     QDateTime quando = pedido.emissao.isValid() ? pedido.emissao : agoraDoBanco();
     m.emissao = quando.addMSecs(-quando.time().msec());
 
@@ -1276,6 +1301,17 @@ bool montarDocumentoFiscalSemNumero(QSqlDatabase db, const PedidoDocumentoFiscal
                                     QString* erro)
 {
     return montar(db, pedido, documento, false, erro);
+}
+
+QString recusaMontagemNotaFiscal(QSqlDatabase db, const QString& comercioid, int modelo)
+{
+    PedidoDocumentoFiscal pedido;
+    pedido.comercioid = comercioid;
+    pedido.modelo = modelo;
+    DocumentoFiscal d;
+    QString erro;
+    if (montar(db, pedido, &d, false, &erro, true)) return {};
+    return erro.isEmpty() ? QStringLiteral("A nota fiscal não pôde ser montada.") : erro;
 }
 
 bool prepararMontagemDocumentoFiscal(QSqlDatabase db, QString* erro)

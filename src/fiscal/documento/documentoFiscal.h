@@ -86,6 +86,12 @@ bool montarDocumentoFiscal(QSqlDatabase db, const PedidoDocumentoFiscal& pedido,
 bool montarDocumentoFiscalSemNumero(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFiscal* documento,
                                     QString* erro = nullptr);
 
+// The assembly's refusal of the sale's document as it stands, without number, file or
+// questions (montarDocumentoFiscalSemNumero): empty when it would be assembled. What runs
+// before a sale is finished for its invoice, so that nothing the assembly refuses is found
+// only after the sale can no longer be mended.
+QString recusaMontagemNotaFiscal(QSqlDatabase db, const QString& comercioid, int modelo);
+
 // What the document of the sale charges (vNF), worked out as the assembly works it out, without
 // number, file or questions: for an NF-e the sale's total and the ICMS withheld by substitution,
 // which the buyer pays; for an NFC-e the sale's total. The sale's payments must reach it before

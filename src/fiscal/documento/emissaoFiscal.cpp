@@ -130,7 +130,10 @@ void EmissaoFiscal::gerar()
     registrar(comHora(QStringLiteral("Verificando número sequencial da nota fiscal...")));
     for (int modelo : {55, 65}) {
         QString chave;
-        if (fiscalVerificarSequenciaPendente(modelo, m_comercioid, &chave)) {
+        QStringList avisos;
+        const bool daVenda = fiscalVerificarSequenciaPendente(modelo, m_comercioid, &chave, &avisos);
+        avisarSemVenda(avisos.join(QStringLiteral("\r\r")));
+        if (daVenda) {
             registrar(comHora(QStringLiteral("Nota fiscal duplicada (já existente)")));
             m_chave = chave;
             m_autorizada = true;
@@ -196,10 +199,11 @@ void EmissaoFiscal::consultar(const QString& chave, std::function<void(const Sit
 
 void EmissaoFiscal::aposConsultaPendente(const TentativaFiscal& t, const SituacaoNFe& s)
 {
-    QString erro;
-    switch (assentarTentativaConsultada(formBanco().Banco(), t, s, &erro)) {
+    QString erro, aviso;
+    switch (assentarTentativaConsultada(formBanco().Banco(), t, s, &erro, &aviso)) {
     case DesfechoConsulta::Autorizada:
         registrar(comHora(QStringLiteral("Nota fiscal duplicada (já existente)")));
+        avisarSemVenda(aviso);
         m_chave = t.chave;
         m_numero = t.numero;
         m_codigo = t.codigo;
@@ -411,13 +415,15 @@ void EmissaoFiscal::aposEnvio(const ResultadoEnvio& r)
     registrar(QStringLiteral("Motivo: ") + resposta.cStat + QStringLiteral(" - ") + resposta.xMotivo);
     if (resposta.cStat == QLatin1String(kCStatAutorizado)) {
         registrar(QStringLiteral("Sucesso ao emitir nota fiscal. Libera sequência!"));
-        if (!registrarNotaAutorizada(formBanco().Banco(), m_comercioid, m_modelo, m_codigo, m_numero, m_chave, &erro)) {
+        QString aviso;
+        if (!registrarNotaAutorizada(formBanco().Banco(), m_comercioid, m_modelo, m_codigo, m_numero, m_chave, &erro, &aviso)) {
             // Authorised but not stored: the attempt stays pending and the next check records it.
             registrar(comHora(QStringLiteral("Erro: ")) + erro);
             m_gerar = true;
             falhar(QStringLiteral("Nota autorizada, mas não registrada na venda: ") + erro);
             return;
         }
+        avisarSemVenda(aviso);
         concluirAutorizada();
         return;
     }
@@ -454,9 +460,11 @@ void EmissaoFiscal::aposConsultaDuplicidade(const SituacaoNFe& s, const QString&
     t.numero = m_numero;
     t.codigo = m_codigo;
     QString erro;
-    const DesfechoConsulta d = assentarTentativaConsultada(formBanco().Banco(), t, s, &erro);
+    QString aviso;
+    const DesfechoConsulta d = assentarTentativaConsultada(formBanco().Banco(), t, s, &erro, &aviso);
     if (d == DesfechoConsulta::Autorizada) {
         registrar(QStringLiteral("Nota fiscal já autorizada: protocolo gravado na venda."));
+        avisarSemVenda(aviso);
         concluirAutorizada();
         return;
     }
@@ -467,6 +475,13 @@ void EmissaoFiscal::aposConsultaDuplicidade(const SituacaoNFe& s, const QString&
     informarComTitulo(texto + QStringLiteral("\r\r") + situacao,
                       tituloRejeicao());
     falhar(texto);
+}
+
+void EmissaoFiscal::avisarSemVenda(const QString& aviso)
+{
+    if (aviso.isEmpty()) return;
+    registrar(comHora(aviso));
+    mensagens().avisar(aviso);
 }
 
 void EmissaoFiscal::imprimir()

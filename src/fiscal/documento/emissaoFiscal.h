@@ -46,8 +46,9 @@ struct OpcoesEmissaoFiscal
 // the 60 s release (liberar()) makes it true again. The object is never destroyed with a task
 // still referring to it: its destructor waits for the task.
 //
-// The sale row is changed only by an authorisation (status 1, key, number and check code,
-// stamped, and its pending mark cleared in the same transaction); a failed or refused emission
+// The sale row is changed only by an authorisation (key, number and check code, stamped, and
+// its pending mark cleared in the same transaction, on a sale still as the attempt found it:
+// registrarNotaAutorizada); a failed or refused emission
 // leaves the sale as the caller left it and the attempt recorded, for the next try.
 //
 // One sale, one authorised document: before a sale with a pending attempt is generated again,
@@ -131,6 +132,9 @@ private:
     void aposConsultaPendente(const TentativaFiscal& t, const SituacaoNFe& s);
     void aposConsultaDuplicidade(const SituacaoNFe& s, const QString& texto);
     void concluirAutorizada();
+    // An authorised document its sale did not take (the sale changed since the attempt): logged
+    // and told to the operator.
+    void avisarSemVenda(const QString& aviso);
     // After the print command (and its awaited answer): the PDF command, a refusal told, done.
     void aposImpressao(const QString& xml, const QString& falha);
     void falhar(const QString& motivo, Estado e = Estado::Ocioso);

@@ -1,6 +1,7 @@
 #include "fiscal/documento/funcaoValidarProdutos.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "registers/direitosCadastros.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -8,6 +9,8 @@
 
 int corrigirCSTVazioProdutos(const QSqlDatabase& db, QString* erro)
 {
+    // The codes of stored prices: only whoever may edit items mends them.
+    if (!DireitosCadastros().recusaItem(true).isEmpty()) return 0;
     QVariantMap carimbo;
     carimbarLinha(carimbo, db);
     QSqlQuery q(db);

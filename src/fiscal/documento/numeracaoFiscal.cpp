@@ -13,6 +13,9 @@
 #include "fiscal/cadastros/funcaoEmitente.h"
 #include "fiscal/cadastros/funcaoObterCodigoMunicipio.h"
 #include "fiscal/documento/funcaoChaveNFe.h"
+#include "fiscal/documento/pendenciasFiscais.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/consultaNFe.h"
 #include "fiscal/emissor/esperasEmissor.h"
@@ -145,20 +148,26 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
         r.repetido = pendente;
         r.chave = montarChaveNFe(d, e);
         if (r.chave.isEmpty()) return false;
+        // The attempt keeps the sale as it is made for it (status and total, read in this
+        // statement): its authorisation lands only on that sale.
         if (pendente) {
             if (!executarSQL(q,
-                          QStringLiteral("UPDATE \"fiscaltentativas\" SET \"chavenfe\" = ?, \"emissao\" = ?, \"datahora\" = ? "
+                          QStringLiteral("UPDATE \"fiscaltentativas\" SET \"chavenfe\" = ?, \"emissao\" = ?, \"datahora\" = ?, "
+                                         "\"statusvenda\" = (SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?), "
+                                         "\"totalvenda\" = (SELECT \"total\" FROM \"comercios\" WHERE \"id\" = ?) "
                                          "WHERE \"id\" = ?"),
-                          {r.chave, d.emissao, agoraEstacao(), r.tentativaId}, e))
+                          {r.chave, d.emissao, agoraEstacao(), comercioid, comercioid, r.tentativaId}, e))
                 return false;
         } else {
             r.tentativaId = novoId();
             if (!executarSQL(q,
                           QStringLiteral("INSERT INTO \"fiscaltentativas\" (\"id\", \"modelo\", \"serie\", \"numero\", \"codigo\", "
-                                         "\"comercioid\", \"chavenfe\", \"emissao\", \"situacao\", \"datahora\") "
-                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                         "\"comercioid\", \"chavenfe\", \"emissao\", \"situacao\", \"datahora\", "
+                                         "\"statusvenda\", \"totalvenda\") "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, (SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?), "
+                                         "(SELECT \"total\" FROM \"comercios\" WHERE \"id\" = ?))"),
                           {r.tentativaId, d.modelo, d.serie, d.numero, d.codigo, comercioid, r.chave, d.emissao,
-                           int(SituacaoTentativa::Pendente), agoraEstacao()},
+                           int(SituacaoTentativa::Pendente), agoraEstacao(), comercioid, comercioid},
                           e))
                 return false;
         }
@@ -181,14 +190,77 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
     return ok;
 }
 
-bool registrarNotaAutorizada(QSqlDatabase db, const QString& comercioid, int modelo, int codigo, int numero,
-                             const QString& chave, QString* erro)
+namespace {
+// What became of the sale since its attempt was made: empty when it is still that sale (the
+// status and total the attempt recorded, no other key), else the reason it does not take the
+// authorisation. An attempt recorded before the sale's state was kept was made for a finished sale.
+QString vendaMudouDesdeATentativa(const QVariant& statusTentativa, const QVariant& totalTentativa, int status, double total,
+                                  const QString& chaveVenda, const QString& chave)
 {
+    const int esperado = statusTentativa.isNull() ? kStatusComercioFinalizado : statusTentativa.toInt();
+    if (!chaveVenda.isEmpty() && chaveVenda != chave) return QStringLiteral("a venda já tem outra nota fiscal");
+    if (status == kStatusComercioCancelado) return QStringLiteral("a venda foi cancelada depois da tentativa");
+    if (status != esperado)
+        return status == kStatusComercioAberto ? QStringLiteral("a venda foi reaberta depois da tentativa")
+                                               : QStringLiteral("a situação da venda mudou depois da tentativa");
+    if (!totalTentativa.isNull() && !dinheiroIgual(totalTentativa.toDouble(), total))
+        return QStringLiteral("o total da venda mudou de %1 para %2 depois da tentativa")
+            .arg(floatParaMoeda(totalTentativa.toDouble()), floatParaMoeda(total));
+    return {};
+}
+}
+
+bool registrarNotaAutorizada(QSqlDatabase db, const QString& comercioid, int modelo, int codigo, int numero,
+                             const QString& chave, QString* erro, QString* aviso)
+{
+    QString divergencia;
     const bool ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& t, QString* e) {
+        divergencia.clear();
         if (!marcarTentativa(t, modelo, codigo, numero, SituacaoTentativa::Autorizada, e)) return false;
         if (comercioid.isEmpty()) return true;
-        if (!atualizarLinha(t, QStringLiteral("comercios"), comercioid,
-                            {{"status", 1}, {"chavenfe", chave}, {"numeronfe", numero}, {"codigonfe", codigo}}, e))
+        // The sale as it stands now, its row held until this transaction ends: decided on it.
+        QVariant statusTentativa, totalTentativa;
+        {
+            ConsultaPreparada q(t);
+            if (!q.executar(QStringLiteral("SELECT \"statusvenda\", \"totalvenda\" FROM \"fiscaltentativas\" WHERE \"modelo\" = ? "
+                                           "AND \"numero\" = ? AND \"codigo\" = ?"),
+                            {modelo, numero, codigo}, e))
+                return false;
+            if (q.next()) {
+                statusTentativa = q.value(0);
+                totalTentativa = q.value(1);
+            }
+        }
+        ConsultaPreparada venda(t);
+        if (!venda.executar(QStringLiteral("SELECT \"status\", \"total\", \"chavenfe\" FROM \"comercios\" WHERE \"id\" = ?") +
+                                (ehFirebird(t) ? QStringLiteral(" WITH LOCK") : QString()),
+                            {comercioid}, e))
+            return false;
+        if (!venda.next()) return true; // the sale is gone: the attempt alone says what was issued
+        const int status = venda.value(0).toInt();
+        const double total = venda.value(1).toDouble();
+        const QString chaveVenda = venda.value(2).toString().trimmed();
+        venda.finish();
+        divergencia = vendaMudouDesdeATentativa(statusTentativa, totalTentativa, status, total, chaveVenda, chave);
+        if (!divergencia.isEmpty()) {
+            // The document stands for the sale as it was: the sale is left as it is, the attempt
+            // says so and the sale's mark shows it to the operator.
+            divergencia = QStringLiteral("A nota fiscal N°%1 (chave %2) foi autorizada pela SEFAZ, mas %3: ela não foi "
+                                         "registrada na venda, que ficou como está.\r\rConfira a venda e cancele essa nota "
+                                         "se ela não vale mais.")
+                              .arg(numero)
+                              .arg(chave, divergencia);
+            if (!marcarTentativa(t, modelo, codigo, numero, SituacaoTentativa::AutorizadaSemVenda, e) ||
+                !marcarNotaPendente(t, comercioid, modelo, divergencia, e))
+                return false;
+            motivoNotaPendente(t, comercioid, modelo, divergencia);
+            return true;
+        }
+        // The sale is as the attempt found it: finished (its finish checked and made before the
+        // invoice was asked for) or an open document issued without finishing it (a return of
+        // goods). Its status is not written here.
+        if (chaveVenda != chave &&
+            !atualizarLinha(t, QStringLiteral("comercios"), comercioid, {{"chavenfe", chave}, {"numeronfe", numero}, {"codigonfe", codigo}}, e))
             return false;
         // The sale's invoice is no longer pending. A database without the marks has none to clear.
         QSqlQuery pendencia(t);
@@ -197,7 +269,25 @@ bool registrarNotaAutorizada(QSqlDatabase db, const QString& comercioid, int mod
         return true;
     }, erro);
     if (ok) gravarUltimoNumeroLocal(modelo, numero);
+    if (ok && aviso) *aviso = divergencia;
+    if (ok && !divergencia.isEmpty()) registrarLog(divergencia);
     return ok;
+}
+
+QList<TentativaFiscal> tentativasSemVenda(QSqlDatabase db)
+{
+    QList<TentativaFiscal> r;
+    QSqlQuery q(db);
+    QString erro;
+    if (!executarSQL(q,
+                     QStringLiteral("SELECT \"id\", \"comercioid\", \"chavenfe\", \"modelo\", \"numero\", \"codigo\" FROM "
+                                    "\"fiscaltentativas\" WHERE \"situacao\" = ? ORDER BY \"numero\""),
+                     {int(SituacaoTentativa::AutorizadaSemVenda)}, &erro))
+        return r;
+    while (q.next())
+        r.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString().trimmed(), q.value(3).toInt(),
+                  q.value(4).toInt(), q.value(5).toInt()});
+    return r;
 }
 
 bool funcaoFiscalAtualizaSequencia(int modelo, int codigo, int numero)
@@ -210,7 +300,7 @@ bool funcaoFiscalAtualizaSequencia(int modelo, int codigo, int numero)
     return true;
 }
 
-bool fiscalVerificarSequenciaPendente(int modelo, const QString& comercioidJanela, QString* chaveEncontrada)
+bool fiscalVerificarSequenciaPendente(int modelo, const QString& comercioidJanela, QString* chaveEncontrada, QStringList* avisos)
 {
     registrarLog(QStringLiteral("Verifica se há sequências pendentes de atualização..."));
     QSqlDatabase db = formBanco().Banco();
@@ -266,10 +356,12 @@ bool fiscalVerificarSequenciaPendente(int modelo, const QString& comercioidJanel
                               existe.next();
         existe.finish();
         if (!temVenda) registrarLog(QStringLiteral("Erro 88: Nota Emitida, porém comercio não mais encontrado!\r") + p.comercioid);
-        if (!registrarNotaAutorizada(db, temVenda ? p.comercioid : QString(), modelo, p.codigo, p.numero, p.chave, &erro)) {
+        QString aviso;
+        if (!registrarNotaAutorizada(db, temVenda ? p.comercioid : QString(), modelo, p.codigo, p.numero, p.chave, &erro, &aviso)) {
             registrarLog(QStringLiteral("Erro 125: ") + erro);
             continue;
         }
+        if (!aviso.isEmpty() && avisos) avisos->append(aviso);
         if (temVenda && p.comercioid == comercioidJanela) {
             registrarLog(QStringLiteral("Há uma tentativa de re-emissão da mesma nota... abortaremos o processo!!"));
             daJanela = true;
@@ -307,7 +399,8 @@ QList<TentativaFiscal> tentativasPendentes(QSqlDatabase db, int modelo, const QS
     return r;
 }
 
-DesfechoConsulta assentarTentativaConsultada(QSqlDatabase db, const TentativaFiscal& t, const SituacaoNFe& s, QString* erro)
+DesfechoConsulta assentarTentativaConsultada(QSqlDatabase db, const TentativaFiscal& t, const SituacaoNFe& s, QString* erro,
+                                             QString* aviso)
 {
     if (!s.respondida) {
         if (erro) *erro = s.erro;
@@ -324,7 +417,7 @@ DesfechoConsulta assentarTentativaConsultada(QSqlDatabase db, const TentativaFis
                               executarSQL(existe, QStringLiteral("SELECT 1 FROM \"comercios\" WHERE \"id\" = ?"), {t.comercioid}, erro) &&
                               existe.next();
         existe.finish();
-        if (!registrarNotaAutorizada(db, temVenda ? t.comercioid : QString(), t.modelo, t.codigo, t.numero, t.chave, erro))
+        if (!registrarNotaAutorizada(db, temVenda ? t.comercioid : QString(), t.modelo, t.codigo, t.numero, t.chave, erro, aviso))
             return DesfechoConsulta::Incerta;
         return DesfechoConsulta::Autorizada;
     }

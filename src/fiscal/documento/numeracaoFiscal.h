@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,7 +23,9 @@ struct SituacaoNFe;
 // retry of that attempt keeps them; it is never derived from the number, or one receipt would
 // give away the keys of all the others.
 
-enum class SituacaoTentativa { Pendente = 0, Autorizada = 1, NumeroUsado = 2 };
+// AutorizadaSemVenda: authorised for the sale as it was when the attempt was made, which had
+// changed by then (reopened, its total changed, cancelled): the sale did not take it.
+enum class SituacaoTentativa { Pendente = 0, Autorizada = 1, NumeroUsado = 2, AutorizadaSemVenda = 3 };
 
 // Eight random digits for the attempt of that number, drawn again until the tax authority
 // would take them: never the number itself, one digit repeated eight times or a run of
@@ -65,11 +68,17 @@ struct NumeroFiscal
 bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const DadosChaveNFe& chave, int ultimoLocal,
                           NumeroFiscal* resultado, QString* erro = nullptr);
 
-// The document was authorised: its attempt is marked so, and the sale row gets status 1, the
-// key, number and check code (stamped), in one transaction; the issuer settings keep the
-// number as the last issued of the model. False with the reason.
+// The document was authorised: its attempt is marked so and, in the same transaction, on the
+// sale's row as it stands then (held): a sale still as the attempt was made for it (the status
+// and total recorded with the attempt, no other key) gets the key, number and check code
+// (stamped) and loses its pending mark; its status is never written here (a sale is finished
+// before its invoice is asked for, through finalizarComercioConferido; a return of goods is
+// issued open and stays so). A sale that changed since (reopened, another total, cancelled,
+// another key) is left as it is: the attempt becomes AutorizadaSemVenda and the sale's pending
+// mark carries the reason, which goes into aviso for the operator (empty otherwise). The issuer
+// settings keep the number as the last issued of the model. False with the reason.
 bool registrarNotaAutorizada(QSqlDatabase db, const QString& comercioid, int modelo, int codigo, int numero,
-                             const QString& chave, QString* erro = nullptr);
+                             const QString& chave, QString* erro = nullptr, QString* aviso = nullptr);
 
 // The attempt of that model, number and check code is settled as authorised (the number is
 // used) and the issuer settings keep the number; false when nothing could be stored.
@@ -78,9 +87,11 @@ bool funcaoFiscalAtualizaSequencia(int modelo, int codigo, int numero);
 // Before a new emission: every pending attempt of the model whose document this emitter
 // produced (Logs/<key>-nfe.xml) and the tax authority authorised (cStat 100 in it) is settled:
 // attempt and sale as registrarNotaAutorizada does. True when one of them is the attempt of
-// comercioidJanela, whose key then goes into chave (the window prints it and closes). The
+// comercioidJanela, whose key then goes into chave (the window prints it and closes). What the
+// operator must be told of a sale that did not take its document goes into avisos. The
 // diagnostic lines go to the log "previnir-duplicidade" outside production.
-bool fiscalVerificarSequenciaPendente(int modelo, const QString& comercioidJanela, QString* chave = nullptr);
+bool fiscalVerificarSequenciaPendente(int modelo, const QString& comercioidJanela, QString* chave = nullptr,
+                                      QStringList* avisos = nullptr);
 
 // A pending attempt, as recorded.
 struct TentativaFiscal
@@ -92,6 +103,9 @@ struct TentativaFiscal
 // comercioid is given; oldest number first.
 QList<TentativaFiscal> tentativasPendentes(QSqlDatabase db, int modelo, const QString& comercioid = {});
 
+// The authorised documents whose sale did not take them (AutorizadaSemVenda), oldest number first.
+QList<TentativaFiscal> tentativasSemVenda(QSqlDatabase db);
+
 // What a consultation of the attempt's key settled.
 enum class DesfechoConsulta {
     Autorizada,  // authorised: recorded on the sale (registrarNotaAutorizada), its XML with the protocol
@@ -99,8 +113,9 @@ enum class DesfechoConsulta {
     Livre,       // the authority has no document of that key (217): the same number may be tried again
     Incerta,     // no answer, or an answer that settles nothing (108, 656, ...): nothing changes, erro says which
 };
+// Authorised: aviso as registrarNotaAutorizada gives it.
 DesfechoConsulta assentarTentativaConsultada(QSqlDatabase db, const TentativaFiscal& t, const SituacaoNFe& s,
-                                             QString* erro = nullptr);
+                                             QString* erro = nullptr, QString* aviso = nullptr);
 
 // After a duplicate-number rejection (539): asks whether to pass to the next
 // number; yes settles the attempt as a number used by another document (the sale's next try

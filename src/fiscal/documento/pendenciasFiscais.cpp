@@ -7,6 +7,7 @@
 #include "fiscal/documento/numeracaoFiscal.h"
 #include "fiscal/emissor/consultaNFe.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -53,8 +54,11 @@ QList<VendaNotaPendente> vendasComNotaPendente(QSqlDatabase db, const QString& c
     QSqlQuery q(db);
     QString sql = QStringLiteral("SELECT p.\"comercioid\", p.\"modelo\", c.\"fechamento\", c.\"total\", p.\"motivo\" "
                                  "FROM \"fiscalpendencias\" p JOIN \"comercios\" c ON c.\"id\" = p.\"comercioid\" "
-                                 "WHERE c.\"status\" = 1 AND (c.\"chavenfe\" IS NULL OR c.\"chavenfe\" = '') ");
-    QVariantList valores;
+                                 "WHERE (c.\"chavenfe\" IS NULL OR c.\"chavenfe\" = '') AND (c.\"status\" = ? OR EXISTS "
+                                 "(SELECT 1 FROM \"fiscaltentativas\" t WHERE t.\"comercioid\" = c.\"id\" AND t.\"situacao\" = ?)) ");
+    // A sale that did not take its authorised document (it changed since) is listed too, with
+    // the reason, whatever its status: the register must not close over it unseen.
+    QVariantList valores{kStatusComercioFinalizado, int(SituacaoTentativa::AutorizadaSemVenda)};
     if (!caixaid.isEmpty()) {
         sql += QStringLiteral("AND EXISTS (SELECT 1 FROM \"lancamentos\" l WHERE l.\"comercioid\" = c.\"id\" AND l.\"caixaid\" = ?) ");
         valores << caixaid;
@@ -69,7 +73,7 @@ QList<VendaNotaPendente> vendasComNotaPendente(QSqlDatabase db, const QString& c
 ResumoPendenciasFiscais concluirPendenciasFiscaisAoIniciar(int prazoConsultaMs)
 {
     ResumoPendenciasFiscais r;
-    for (int modelo : {55, 65}) fiscalVerificarSequenciaPendente(modelo, QString());
+    for (int modelo : {55, 65}) fiscalVerificarSequenciaPendente(modelo, QString(), nullptr, &r.avisos);
     if (!emissorInstalado()) return r;
     QSqlDatabase db = formBanco().Banco();
     bool semResposta = false;
@@ -80,9 +84,12 @@ ResumoPendenciasFiscais concluirPendenciasFiscaisAoIniciar(int prazoConsultaMs)
             ++r.pendentes;
             continue;
         }
-        QString erro;
-        switch (assentarTentativaConsultada(db, t, consultarSituacaoNFe(t.chave, prazoConsultaMs), &erro)) {
-        case DesfechoConsulta::Autorizada: ++r.registradas; break;
+        QString erro, aviso;
+        switch (assentarTentativaConsultada(db, t, consultarSituacaoNFe(t.chave, prazoConsultaMs), &erro, &aviso)) {
+        case DesfechoConsulta::Autorizada:
+            if (aviso.isEmpty()) ++r.registradas;
+            else r.avisos << aviso;
+            break;
         case DesfechoConsulta::Incerta:
             semResposta = true;
             ++r.pendentes;
@@ -107,6 +114,7 @@ QString textoPendenciasFiscais(const ResumoPendenciasFiscais& r)
     if (r.pendentes > 0)
         partes << QStringLiteral("%1 nota(s) fiscal(is) continua(m) pendente(s): a SEFAZ não confirmou a sua situação. "
                                  "Cada uma será consultada de novo antes da próxima emissão da sua venda.").arg(r.pendentes);
+    partes << r.avisos;
     return partes.join(QStringLiteral("\r\r"));
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // A finished sale whose invoice was asked for and is not authorised yet: refused, failed, or
 // interrupted by the program's end. The sale stays finished with its stock moved; the mark lets
@@ -27,7 +28,7 @@ struct VendaNotaPendente
     QString motivo;
 };
 // The finished sales of a register (caixaid; empty: every register) with a pending invoice,
-// oldest first.
+// and the sales of any status that did not take their authorised document, oldest first.
 QList<VendaNotaPendente> vendasComNotaPendente(QSqlDatabase db, const QString& caixaid, QString* erro = nullptr);
 
 // At start: every pending attempt whose document the emitter authorised meanwhile (the
@@ -41,6 +42,7 @@ struct ResumoPendenciasFiscais
 {
     int registradas = 0; // authorised documents recorded on their sales by the consultation
     int pendentes = 0;   // attempts still pending for want of an answer
+    QStringList avisos;  // authorised documents their sales did not take (they changed since), each told
 };
 ResumoPendenciasFiscais concluirPendenciasFiscaisAoIniciar(int prazoConsultaMs = 20000);
 // The same on a task of the pool (its own connection), so that the window stays free while

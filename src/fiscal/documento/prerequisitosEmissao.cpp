@@ -235,38 +235,93 @@ FalhaPrerequisito verificarPrerequisitosNFCe(QSqlDatabase db, const QString& com
     return funcaoValidarProdutos(db, comercioid);
 }
 
-FalhaPrerequisito funcaoValidarDestinatario(QSqlDatabase db, const QString& pessoaid)
+DecisaoDestinatario decidirDestinatario(const DestinatarioNota& d, int modelo, bool entrega, bool exterior)
 {
     using C = FalhaPrerequisito::Correcao;
-    QSqlQuery q(db);
-    QString erro;
-    if (!executarSQL(q, QStringLiteral("SELECT p.\"docfin\", p.\"fone1\", e.\"municipio\", e.\"uf\", e.\"logradouro\", e.\"numero\", "
-                                    "e.\"bairro\", p.\"indiedest\", p.\"docid\" FROM \"pessoas\" p JOIN \"enderecos\" e "
-                                    "ON e.\"origemid\" = p.\"id\" AND e.\"status\" = 1 WHERE p.\"id\" = ? AND p.\"status\" = 1"),
-                  {pessoaid}, &erro) || !q.next())
-        return falha(QStringLiteral("Para emitir NFe é necessário cadastrar o endereço completo do cliente."));
-    auto t = [&](int i) { return q.value(i).toString().trimmed(); };
-    const QString uf = t(3), municipio = t(2);
-    auto gap = [&](const QString& m) { return falha(m, C::Pessoa, pessoaid); };
-    if (t(0).isEmpty()) return gap(QStringLiteral("Não há CPF ou CNPJ no cadastro da pessoa selecionada."));
-    if (t(1).isEmpty()) return gap(QStringLiteral("Não há Telefone no cadastro da pessoa selecionada."));
-    if (municipio.isEmpty()) return gap(QStringLiteral("Não há Município cadastrado no endereço da pessoa selecionada."));
-    if (uf.isEmpty()) return gap(QStringLiteral("Não há UF cadastrado no endereço da pessoa selecionada."));
-    if (t(4).isEmpty() || q.value(4).toString().size() < 3)
-        return gap(QStringLiteral("Não há logradouro cadastrado no endereço da pessoa selecionada."));
-    if (t(5).isEmpty()) return gap(QStringLiteral("Não há numero cadastrado no endereço da pessoa selecionada."));
-    if (t(6).isEmpty() || q.value(6).toString().size() < 3)
-        return gap(QStringLiteral("Não há Bairro cadastrado no endereço da pessoa selecionada."));
-    if (!q.value(7).isNull() && q.value(7).toInt() == 1 && t(8).isEmpty())
+    DecisaoDestinatario r;
+    const QString semEndereco = QStringLiteral("Para emitir NFe é necessário cadastrar o endereço completo do cliente.");
+    if (!d.existe) {
+        if (modelo == 55) r.falha = falha(semEndereco);
+        return r;
+    }
+    const auto t = [](const QString& v) { return v.trimmed(); };
+    const int cMun = t(d.uf).isEmpty() || t(d.municipio).isEmpty() ? 0 : obterCodigoMunicipio(d.municipio, d.uf);
+    if (modelo != 55) {
+        // The consumer's document is what an NFC-e needs; its address goes only when it can go
+        // out valid, and must when the goods are delivered.
+        const bool completo = t(d.logradouro).size() >= 3 && !t(d.numero).isEmpty() && t(d.bairro).size() >= 3 && cMun != 0;
+        if (entrega && !t(d.logradouro).isEmpty() && cMun == 0)
+            r.falha = falha(QStringLiteral("O município \"%1\" (UF \"%2\") do endereço de entrega do cliente não está na tabela "
+                                           "de municípios do IBGE: a nota sairia sem o código do município (cMun) e a SEFAZ a "
+                                           "recusaria.\r\rCorrija o campo Município (ou a UF) no endereço do cadastro do "
+                                           "cliente antes de emitir a nota.")
+                                .arg(t(d.municipio), t(d.uf)),
+                            C::Pessoa, d.pessoaid);
+        r.comEndereco = r.falha.ok() && completo && !t(d.docfin).isEmpty();
+        r.cMun = r.comEndereco ? cMun : 0;
+        return r;
+    }
+    if (exterior) {
+        // A buyer abroad has no Brazilian municipality or state to hold the address to.
+        r.comEndereco = true;
+        r.cMun = cMun;
+        return r;
+    }
+    const auto gap = [&](const QString& m) {
+        r.falha = falha(m, C::Pessoa, d.pessoaid);
+        return r;
+    };
+    if ((t(d.logradouro) + t(d.numero) + t(d.bairro) + t(d.municipio) + t(d.uf)).isEmpty()) return gap(semEndereco);
+    if (t(d.docfin).isEmpty()) return gap(QStringLiteral("Não há CPF ou CNPJ no cadastro da pessoa selecionada."));
+    if (t(d.municipio).isEmpty()) return gap(QStringLiteral("Não há Município cadastrado no endereço da pessoa selecionada."));
+    if (t(d.uf).isEmpty()) return gap(QStringLiteral("Não há UF cadastrado no endereço da pessoa selecionada."));
+    if (t(d.logradouro).size() < 3) return gap(QStringLiteral("Não há logradouro cadastrado no endereço da pessoa selecionada."));
+    if (t(d.numero).isEmpty()) return gap(QStringLiteral("Não há numero cadastrado no endereço da pessoa selecionada."));
+    if (t(d.bairro).size() < 3) return gap(QStringLiteral("Não há Bairro cadastrado no endereço da pessoa selecionada."));
+    if (d.indiedest == QLatin1String("1") && t(d.docid).isEmpty())
         return gap(QStringLiteral("Você deve informar a IE (Inscrição Estadual) do Destinatário ou colocá-lo como:\r"
                                   "2=Contribuinte isento de Inscrição no cadastro de Contribuintes do ICMS;\r"
                                   "9=Não Contribuinte, que pode ou não possuir Inscrição Estadual no Cadastr de Contribuintes do "
                                   "ICMS."));
-    if (obterCodigoUF(uf) == 0) return gap(QStringLiteral("A UF informada no cadastro do endereço do destinatário não é válida."));
-    if (obterCodigoMunicipio(municipio, uf) == 0)
-        return gap(QStringLiteral("O município informado no cadastro do endereço do destinatário não está cadastrado no IBGE ou "
-                                  "está com uma UF de outro estado, verifique o cadastro do destinatário."));
-    return {};
+    if (obterCodigoUF(t(d.uf)) == 0) return gap(QStringLiteral("A UF informada no cadastro do endereço do destinatário não é válida."));
+    if (cMun == 0)
+        return gap(QStringLiteral("O município \"%1\" (UF \"%2\") do endereço do cliente não está na tabela de municípios do "
+                                  "IBGE: a nota sairia sem o código do município do destinatário (cMun) e a SEFAZ a recusaria."
+                                  "\r\rCorrija o campo Município (ou a UF) no endereço do cadastro do cliente antes de emitir a nota.")
+                       .arg(t(d.municipio), t(d.uf)));
+    r.comEndereco = true;
+    r.cMun = cMun;
+    return r;
+}
+
+FalhaPrerequisito funcaoValidarDestinatario(QSqlDatabase db, const QString& pessoaid)
+{
+    QSqlQuery q(db);
+    QString erro;
+    DestinatarioNota d;
+    d.pessoaid = pessoaid;
+    if (executarSQL(q, QStringLiteral("SELECT p.\"docfin\", p.\"fone1\", e.\"municipio\", e.\"uf\", e.\"logradouro\", e.\"numero\", "
+                                      "e.\"bairro\", p.\"indiedest\", p.\"docid\" FROM \"pessoas\" p JOIN \"enderecos\" e "
+                                      "ON e.\"origemid\" = p.\"id\" AND e.\"status\" = 1 WHERE p.\"id\" = ? AND p.\"status\" = 1"),
+                    {pessoaid}, &erro) &&
+        q.next()) {
+        const auto t = [&](int i) { return q.value(i).toString(); };
+        d.existe = true;
+        d.docfin = t(0);
+        d.fone1 = t(1);
+        d.municipio = t(2);
+        d.uf = t(3);
+        d.logradouro = t(4);
+        d.numero = t(5);
+        d.bairro = t(6);
+        d.indiedest = q.value(7).isNull() ? QStringLiteral("9") : QString::number(q.value(7).toInt());
+        d.docid = t(8);
+    }
+    // The phone is the register's own demand of a person invoiced with an NF-e, asked in its
+    // order among the document's; the document itself goes without it.
+    if (d.existe && !d.docfin.trimmed().isEmpty() && d.fone1.trimmed().isEmpty())
+        return falha(QStringLiteral("Não há Telefone no cadastro da pessoa selecionada."), FalhaPrerequisito::Correcao::Pessoa, pessoaid);
+    return decidirDestinatario(d, 55).falha;
 }
 
 QString mensagemDestinoSemUF()

@@ -51,8 +51,31 @@ FalhaPrerequisito funcaoValidarBeneficioFiscal(QSqlDatabase db, const QString& c
 // products. tipo is the sale's type: anything but a sale is refused.
 FalhaPrerequisito verificarPrerequisitosNFCe(QSqlDatabase db, const QString& comercioid, const QString& operacaoid);
 
-// The NF-e recipient: a person with an active address holding what the recipient group needs.
-// The first gap, in the register's order; the person register mends it.
+// The recipient of a document as the sale names it: the person and the address the document
+// would carry.
+struct DestinatarioNota
+{
+    bool existe = false; // the sale names an active person
+    QString pessoaid, docfin, fone1, indiedest, docid, logradouro, numero, bairro, municipio, uf;
+};
+// What the document does with its recipient, decided in one place for the window's checks,
+// the assembly and the shared emission alike: an NF-e needs the complete address (refused at
+// the first gap, in the register's order, with the person register to mend it); an NFC-e
+// carries the consumer's CPF or CNPJ and, without a delivery, the address only when it can go
+// out valid (with its municipality's code), else none; an NFC-e with a delivery needs a valid
+// address too.
+struct DecisaoDestinatario
+{
+    FalhaPrerequisito falha;
+    bool comEndereco = false; // the address goes into the document
+    int cMun = 0;             // its municipality's code, when it goes
+};
+// An NF-e to a buyer abroad (exterior) carries the address as registered.
+DecisaoDestinatario decidirDestinatario(const DestinatarioNota& d, int modelo, bool entrega = false, bool exterior = false);
+
+// The NF-e recipient: a person with an active address holding what the recipient group needs
+// (decidirDestinatario on the person as registered), and a phone, which the register asks of
+// an invoiced person. The first gap, in the register's order; the person register mends it.
 FalhaPrerequisito funcaoValidarDestinatario(QSqlDatabase db, const QString& pessoaid);
 // An operation whose destination is automatic (iddest 0) decides it by the recipient's state:
 // without that state the document would go out as within the state by guess, so it is refused.

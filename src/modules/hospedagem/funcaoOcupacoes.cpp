@@ -3,7 +3,9 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/mensagens.h"
 #include "core/data/conexao/relogioServidor.h"
+#include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/transacaoBanco.h"
 #include "core/records/conjuntoFilhos.h"
 #include "core/records/registroBuffer.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -91,7 +93,8 @@ bool abreNoComodo(const RegistroBuffer& ocupacao)
 
 // The row posted with the writes that go with it; back in edit afterwards, as the record keeps it.
 // Every write that makes a stay open goes through here and finds its room free of another open
-// stay inside the same transaction, so a room never holds two; a room reserved for another stay
+// stay inside the same transaction, the room's row taken, so a room never holds two, also when
+// two stations write at once; a room reserved for another stay
 // is asked about first (before the transaction: the question holds no lock).
 // A stay moved to another room (mudaDeComodo) is checked whatever its status, as the room change
 // always did.
@@ -112,7 +115,11 @@ ResultadoOcupacao postar(const QSqlDatabase& db, RegistroBuffer& ocupacao,
     }
     std::optional<OcupanteComodo> ocupante;
     r.ok = gravarMestreComFilhos(db, ocupacao, [&](QSqlDatabase& banco, QString* erro) {
+        ocupante.reset();
         if (abre && !localId.isEmpty()) {
+            // The room's row taken first: a second station making a stay open there waits for
+            // this transaction, then runs again and finds this stay.
+            if (!tomarLinha(banco, QStringLiteral("locais"), localId, erro)) return false;
             ocupante = estadaDoComodo(banco, localId, ocupacao.id(), kOcupacaoOcupada, erro);
             if (!ocupante) return false;
             if (!ocupante->ocupacaoId.isEmpty()) {
@@ -121,7 +128,7 @@ ResultadoOcupacao postar(const QSqlDatabase& db, RegistroBuffer& ocupacao,
             }
         }
         return !passos || passos(banco, erro);
-    }, &r.erro);
+    }, &r.erro, kTentativasTransacao);
     if (r.ok) ocupacao.editar();
     else if (ocupante && !ocupante->ocupacaoId.isEmpty()) {
         r.erro.clear();
@@ -296,6 +303,15 @@ std::optional<SituacaoOcupacao> lerSituacaoOcupacao(const QSqlDatabase& db, cons
         return std::nullopt;
     s.aReceberEmAberto = qMax(0.0, arredondarDinheiro(q.value(0).toDouble()));
     return s;
+}
+
+double pagoNoCupom(const SituacaoOcupacao& s) { return arredondarDinheiro(s.recebido - s.aReceberEmAberto); }
+
+std::optional<double> pagoNoCupomDaOcupacao(const QSqlDatabase& db, const QString& id, QString* erro)
+{
+    const std::optional<SituacaoOcupacao> s = lerSituacaoOcupacao(db, id, erro);
+    if (!s || !s->existe) return std::nullopt;
+    return pagoNoCupom(*s);
 }
 
 namespace {

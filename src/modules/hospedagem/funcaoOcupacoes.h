@@ -99,6 +99,12 @@ struct SituacaoOcupacao
     int hospedes = 0;
 };
 std::optional<SituacaoOcupacao> lerSituacaoOcupacao(const QSqlDatabase& db, const QString& id, QString* erro = nullptr);
+// What a receipt of the stay's sale counts as paid: what its entries settled, a receivable only
+// for what its settlements paid.
+double pagoNoCupom(const SituacaoOcupacao& s);
+// The same read as it stands now. Nothing when no stay has that id (the sale is no stay's) or
+// on a database error (erro set).
+std::optional<double> pagoNoCupomDaOcupacao(const QSqlDatabase& db, const QString& id, QString* erro = nullptr);
 
 // Writes, in the caller's transaction, the lodging line of the occupation's sale: only while
 // the sale exists and is open (a line never stands without its sale, and a closed sale keeps

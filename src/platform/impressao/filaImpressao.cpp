@@ -1,5 +1,8 @@
 #include "platform/impressao/filaImpressao.h"
 
+#include <QHostInfo>
+#include <QRegularExpression>
+
 #include <cups/cups.h>
 
 namespace {
@@ -68,7 +71,8 @@ QStringList textosAtributo(ipp_t* resposta, const char* nome)
     return r;
 }
 
-// The printer's reasons worth telling: "none" and the reports of a queue that works are not.
+// The printer's reasons worth telling, in Portuguese: "none" and the reports of a queue that
+// works are not.
 QStringList motivosImpressora(const QString& impressora)
 {
     ipp_t* pedido = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
@@ -79,14 +83,98 @@ QStringList motivosImpressora(const QString& impressora)
     ipp_t* resposta = cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/");
     QStringList r;
     if (resposta && ippGetStatusCode(resposta) < IPP_STATUS_REDIRECTION_OTHER_SITE) {
-        r << textosAtributo(resposta, "printer-state-message");
-        for (const QString& m : textosAtributo(resposta, "printer-state-reasons"))
-            if (m != QLatin1String("none")) r << m;
+        for (const QString& m : textosAtributo(resposta, "printer-state-message")) r << motivoImpressaoEmPortugues(m);
+        for (const QString& m : textosAtributo(resposta, "printer-state-reasons")) r << motivoImpressaoEmPortugues(m);
     }
     ippDelete(resposta);
     r.removeAll(QString());
     return r;
 }
+}
+
+QString motivoImpressaoEmPortugues(const QString& motivo)
+{
+    QString m = motivo.trimmed();
+    // A state keyword may carry its severity: "media-empty-error", "offline-report".
+    m.remove(QRegularExpression(QStringLiteral("-(error|warning|report)$")));
+    static const struct
+    {
+        const char* chave;
+        const char* texto;
+    } palavras[] = {
+        {"none", ""},
+        {"job-printing", ""},
+        {"job-queued", ""},
+        {"job-incoming", ""},
+        {"job-completed-successfully", ""},
+        {"cups-waiting-for-job-completed", ""},
+        {"processing-to-stop-point", ""},
+        {"connecting-to-device", "tentando conectar à impressora"},
+        {"offline", "a impressora está desligada ou fora da rede"},
+        {"shutdown", "a impressora está desligada ou fora da rede"},
+        {"timed-out", "a impressora não respondeu"},
+        {"paused", "a impressora está pausada"},
+        {"printer-stopped", "a impressora está parada"},
+        {"printer-stopped-partly", "a impressora está parada"},
+        {"stopped", "a impressora está parada"},
+        {"media-empty", "a impressora está sem papel"},
+        {"media-needed", "a impressora está sem papel"},
+        {"media-jam", "o papel enroscou na impressora"},
+        {"door-open", "a tampa da impressora está aberta"},
+        {"cover-open", "a tampa da impressora está aberta"},
+        {"toner-empty", "a impressora está sem tinta"},
+        {"marker-supply-empty", "a impressora está sem tinta"},
+        {"job-hold-until-specified", "a impressão está retida na fila"},
+        {"job-canceled-by-user", "a impressão foi cancelada"},
+        {"job-canceled-by-operator", "a impressão foi cancelada"},
+        {"aborted-by-system", "o servidor de impressão desistiu da impressão"},
+        {"document-format-error", "a impressora não aceitou o formato do documento"},
+    };
+    for (const auto& p : palavras)
+        if (m.compare(QLatin1String(p.chave), Qt::CaseInsensitive) == 0) return QString::fromUtf8(p.texto);
+    // The messages the print system's backends write, in its own language.
+    static const struct
+    {
+        const char* trecho;
+        const char* texto;
+    } frases[] = {
+        {"may not exist or is unavailable", "a impressora não responde (desligada, fora da rede ou inexistente)"},
+        {"unable to connect", "não foi possível conectar à impressora"},
+        {"unable to locate printer", "a impressora não foi encontrada na rede"},
+        {"waiting for printer to become available", "aguardando a impressora ficar disponível"},
+        {"connection refused", "a impressora recusou a conexão"},
+        {"network host", "a impressora não foi encontrada na rede"},
+        {"is busy", "a impressora está ocupada"},
+        {"out of paper", "a impressora está sem papel"},
+        {"paused", "a impressora está pausada"},
+        {"stopped", "a impressora está parada"},
+        {"ready to print", ""},
+        {"waiting for job to complete", ""},
+        {"sending data to printer", ""},
+        {"connected to printer", ""},
+        {"connecting to printer", "tentando conectar à impressora"},
+    };
+    for (const auto& f : frases)
+        if (m.contains(QLatin1String(f.trecho), Qt::CaseInsensitive)) return QString::fromUtf8(f.texto);
+    // Any other report of the print system is not shown in a language the shop does not read:
+    // the job's state (it waits, or was given up) already says what matters.
+    return {};
+}
+
+QString sistemaImpressao()
+{
+    return QHostInfo::localHostName() + QLatin1Char('/') + QString::fromUtf8(cupsServer());
+}
+
+int trabalhoPorTitulo(const QString& impressora, const QString& titulo)
+{
+    cups_job_t* trabalhos = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabalhos, impressora.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    int achado = 0;
+    for (int i = 0; i < n; ++i)
+        if (trabalhos[i].title && QString::fromUtf8(trabalhos[i].title) == titulo) achado = std::max(achado, trabalhos[i].id);
+    cupsFreeJobs(n, trabalhos);
+    return achado;
 }
 
 SituacaoTrabalhoImpressao situacaoTrabalhoImpressao(const QString& impressora, int trabalho)
@@ -103,9 +191,8 @@ SituacaoTrabalhoImpressao situacaoTrabalhoImpressao(const QString& impressora, i
     QStringList motivos;
     if (status < IPP_STATUS_REDIRECTION_OTHER_SITE) {
         if (ipp_attribute_t* a = ippFindAttribute(resposta, "job-state", IPP_TAG_ENUM)) estado = ippGetInteger(a, 0);
-        motivos << textosAtributo(resposta, "job-printer-state-message");
-        for (const QString& m : textosAtributo(resposta, "job-state-reasons"))
-            if (m != QLatin1String("none") && m != QLatin1String("job-printing") && m != QLatin1String("job-queued")) motivos << m;
+        for (const QString& m : textosAtributo(resposta, "job-printer-state-message")) motivos << motivoImpressaoEmPortugues(m);
+        for (const QString& m : textosAtributo(resposta, "job-state-reasons")) motivos << motivoImpressaoEmPortugues(m);
     }
     ippDelete(resposta);
     if (status == IPP_STATUS_ERROR_NOT_FOUND || estado == IPP_JSTATE_COMPLETED) {

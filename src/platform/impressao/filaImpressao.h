@@ -25,6 +25,20 @@ struct SituacaoTrabalhoImpressao
 };
 SituacaoTrabalhoImpressao situacaoTrabalhoImpressao(const QString& impressora, int trabalho);
 
+// The job of that title on the queue, of any state the print system still keeps (it keeps the
+// finished ones too); 0 when it has none. A sender that did not live to note its job's number
+// finds it so.
+int trabalhoPorTitulo(const QString& impressora, const QString& titulo);
+
+// Which print system this program's job numbers belong to: this machine's and its print
+// server's names. Another program of the same print system can ask what became of a job; one
+// of another cannot.
+QString sistemaImpressao();
+
+// A reason the print system gives (a keyword of the printer's or job's state, or its message
+// in English) as the shop's user reads it; empty for a report that says nothing wrong.
+QString motivoImpressaoEmPortugues(const QString& motivo);
+
 // The queue names the print system knows, without rendering anything (a program without
 // windows resolves its stored printer names against them).
 QStringList listarFilasImpressao();

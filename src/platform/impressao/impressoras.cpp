@@ -65,8 +65,10 @@ QStringList listarImpressoras() { return QPrinterInfo::availablePrinterNames(); 
 
 QString impressoraPadraoSistema() { return QPrinterInfo::defaultPrinterName(); }
 
-bool imprimirArquivoImpressora(const QString& impressora, const QString& arquivo, const QString& titulo, QString* erro)
+bool imprimirArquivoImpressora(const QString& impressora, const QString& arquivo, const QString& titulo, QString* erro,
+                               int* numero)
 {
+    if (numero) *numero = 0;
     QString motivo;
     if (!impressoraDisponivel(impressora, &motivo)) {
         if (erro) *erro = motivo;
@@ -79,6 +81,7 @@ bool imprimirArquivoImpressora(const QString& impressora, const QString& arquivo
         if (erro) *erro = "A impressora " + impressora + " recusou a impressão: " + erroCups();
         return false;
     }
+    if (numero) *numero = trabalho;
     return true;
 }
 
@@ -91,8 +94,9 @@ bool salvarTextoPDFRolo(const QString& caminho, const QString& texto, const QFon
 }
 
 bool imprimirTextoImpressora(const QString& impressora, const QString& texto, const QFont& fonte,
-                             const QString& titulo, QString* erro)
+                             const QString& titulo, QString* erro, int* trabalho)
 {
+    if (trabalho) *trabalho = 0;
     if (impressora.trimmed().isEmpty()) {
         if (erro) *erro = QStringLiteral("Nenhuma impressora escolhida.");
         return false;
@@ -110,5 +114,5 @@ bool imprimirTextoImpressora(const QString& impressora, const QString& texto, co
     }
     const QString arquivo = pasta.filePath(QStringLiteral("impressao.pdf"));
     if (!salvarTextoPDFRolo(arquivo, texto, fonte, erro)) return false;
-    return imprimirArquivoImpressora(impressora, arquivo, titulo, erro);
+    return imprimirArquivoImpressora(impressora, arquivo, titulo, erro, trabalho);
 }

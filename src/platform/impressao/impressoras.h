@@ -16,11 +16,12 @@ QStringList listarImpressoras();
 QString impressoraPadraoSistema();
 
 // One job holding the text in the font, on a page as wide as the longest line and tall enough
-// for all of them (a receipt roll). False with the reason in erro.
+// for all of them (a receipt roll). False with the reason in erro. trabalho, when given, gets
+// the job's number, whose fate situacaoTrabalhoImpressao tells, as for a raw job.
 bool imprimirTextoImpressora(const QString& impressora, const QString& texto, const QFont& fonte,
-                             const QString& titulo, QString* erro = nullptr);
+                             const QString& titulo, QString* erro = nullptr, int* trabalho = nullptr);
 // The same page written as a PDF file instead.
 bool salvarTextoPDFRolo(const QString& caminho, const QString& texto, const QFont& fonte, QString* erro = nullptr);
-// A ready PDF file as one job.
+// A ready PDF file as one job; its number in trabalho, when given.
 bool imprimirArquivoImpressora(const QString& impressora, const QString& arquivo, const QString& titulo,
-                               QString* erro = nullptr);
+                               QString* erro = nullptr, int* trabalho = nullptr);

@@ -6,6 +6,7 @@
 #include "core/text/codigos/funcaoMD5.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "registers/assistentes/funcaoAssistentesItens.h"
+#include "registers/direitosCadastros.h"
 #include "registers/itens/funcaoItensLote.h"
 
 #include <QSqlError>
@@ -36,6 +37,9 @@ public:
         for (int n = 0; n < 3; ++n)
             m_grupos[n] = idGrupoComplementosAssistente(e.categoriaId, e.grupos[n].nome);
     }
+
+    // The right a write of items refused, for the user; empty when none was.
+    QString recusa() const { return m_direitos.ultimaRecusa(); }
 
     bool executar(QString* erro)
     {
@@ -112,7 +116,8 @@ private:
         const QVariantMap campos{{"empresaid", m_e.empresaId}, {"tipo", tipo},           {"nome", l.nome},
                                  {"categoriaid", categoriaItem}, {"controlarestoque", 0}, {"controlarentrega", 1},
                                  {"online", 1},                {"status", 1}};
-        if (!gravarAchado(m_db, "itens", item, idDerivado, campos, erro)) return false;
+        if (!m_direitos.permiteItem(!item.isEmpty(), erro) || !gravarAchado(m_db, "itens", item, idDerivado, campos, erro))
+            return false;
         if (item.isEmpty()) item = idDerivado;
 
         const QString precoDerivado = md5(item);
@@ -128,7 +133,8 @@ private:
         // the shop already gave a barcode keeps it.
         QVariantMap cp{{"itemid", item}, {"status", 1}};
         if (preco && *preco > 0) cp.insert("venda", arredondarDinheiro(*preco));
-        if (!gravarAchado(m_db, "itensprecos", precoId, precoDerivado, cp, erro)) return false;
+        if (!m_direitos.permiteItem(!precoId.isEmpty(), erro) || !gravarAchado(m_db, "itensprecos", precoId, precoDerivado, cp, erro))
+            return false;
         if (precoId.isEmpty()) precoId = precoDerivado;
 
         if (!grupo.isEmpty() && !vincular(grupo, kVazio, precoId, erro)) return false;
@@ -154,6 +160,8 @@ private:
     QStringList& m_log;
     QString m_categoriaComplementos;
     QString m_grupos[3];
+    // A new product or price needs "Cadastrar Itens", rewriting a stored one "Editar Itens".
+    DireitosCadastros m_direitos;
 };
 }
 
@@ -229,8 +237,11 @@ ResultadoComplementos gerarComplementos(const QSqlDatabase& db, const EntradaCom
     }
     r.ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& banco, QString* motivo) {
         GeracaoComplementos g(banco, entrada, r.log);
-        return g.executar(motivo);
+        const bool ok = g.executar(motivo);
+        r.recusa = g.recusa();
+        return ok;
     }, &r.erro);
+    if (r.ok) r.recusa.clear();
     return r;
 }
 

@@ -61,10 +61,13 @@ struct ResultadoComplementos
 {
     bool ok = false;
     QString erro;
+    QString recusa; // a right the run lacks, for the user (nothing was written)
     QStringList log;
 };
 // The run: groups, the complement category, products, the groups' complements and the
-// general ones, with their prices and links; nothing is written when any step fails.
+// general ones, with their prices and links; nothing is written when any step fails, nor when
+// the employee lacks a right of it (a new product or price "Cadastrar Itens", a stored one
+// "Editar Itens").
 ResultadoComplementos gerarComplementos(const QSqlDatabase& db, const EntradaComplementos& entrada);
 
 // The category's own options for its general complements, written at once. A new minimum

@@ -6,6 +6,7 @@
 #include "core/text/codigos/funcaoMD5.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "registers/assistentes/funcaoAssistentesItens.h"
+#include "registers/direitosCadastros.h"
 #include "registers/itens/funcaoItensLote.h"
 
 #include <QHash>
@@ -58,6 +59,9 @@ class GeracaoPizzas
 {
 public:
     GeracaoPizzas(QSqlDatabase& db, const EntradaPizzas& e, QStringList& log) : m_db(db), m_e(e), m_log(log) {}
+
+    // The right a write of items refused, for the user; empty when none was.
+    QString recusa() const { return m_direitos.ultimaRecusa(); }
 
     bool executar(QString* erro)
     {
@@ -150,6 +154,7 @@ private:
                            {"controlarentrega", m_e.controlarEntrega ? 1 : 0},
                            {"status", 1}};
         if (!m_e.localId.isEmpty()) campos.insert("localid", m_e.localId);
+        if (!m_direitos.permiteItem(existe, erro)) return false;
         if (existe ? !atualizarLinha(m_db, "itens", produto, campos, erro)
                    : inserirLinha(m_db, "itens", comId(campos, produto), erro).isEmpty())
             return false;
@@ -175,6 +180,7 @@ private:
         QVariantMap cp{{"itemid", produto}, {"nome", nomeTamanho}, {"status", 1}};
         if (preco > 0) cp.insert("venda", arredondarDinheiro(preco));
         codigosFiscaisPadrao(atual, cp);
+        if (!m_direitos.permiteItem(!precoAchado.isEmpty(), erro)) return false;
         if (!precoAchado.isEmpty()) {
             if (!atualizarLinha(m_db, "itensprecos", precoAchado, cp, erro)) return false;
         } else {
@@ -198,6 +204,8 @@ private:
         QVariantMap atual;
         if (!lerLinha(tabela, id, &atual, &achou, erro)) return false;
         QVariantMap c = campos;
+        const bool deItens = tabela == QLatin1String("itens") || tabela == QLatin1String("itensprecos");
+        if (deItens && !m_direitos.permiteItem(achou, erro)) return false;
         if (tabela == QLatin1String("itensprecos")) codigosFiscaisPadrao(atual, c);
         if (achou) {
             if (!avisoExistente.isEmpty()) m_log << avisoExistente;
@@ -283,6 +291,8 @@ private:
     const EntradaPizzas& m_e;
     QStringList& m_log;
     QSet<QString> m_escritos;
+    // A new product or price needs "Cadastrar Itens", rewriting a stored one "Editar Itens".
+    DireitosCadastros m_direitos;
     // The flavour each product was written for in this run.
     QHash<QString, QString> m_saborDoProduto;
 };
@@ -394,8 +404,11 @@ ResultadoPizzas gerarPizzas(const QSqlDatabase& db, const EntradaPizzas& entrada
     }
     r.ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& banco, QString* motivo) {
         GeracaoPizzas g(banco, entrada, r.log);
-        return g.executar(motivo);
+        const bool ok = g.executar(motivo);
+        r.recusa = g.recusa();
+        return ok;
     }, &r.erro);
+    if (r.ok) r.recusa.clear();
     return r;
 }
 

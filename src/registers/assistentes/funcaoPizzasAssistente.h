@@ -76,10 +76,12 @@ struct ResultadoPizzas
 {
     bool ok = false;
     QString erro;
+    QString recusa; // a right the run lacks, for the user (nothing was written)
     QStringList log;
 };
-// Writes the menu in one transaction; a price refused by conferirPrecosPizzas or any database
-// error writes nothing.
+// Writes the menu in one transaction; a price refused by conferirPrecosPizzas, a right the
+// employee lacks (a new product or price "Cadastrar Itens", a stored one "Editar Itens") or any
+// database error writes nothing.
 ResultadoPizzas gerarPizzas(const QSqlDatabase& db, const EntradaPizzas& entrada);
 
 // The category's half-and-half division, written at once. Ticked: meiominimo 2 and meiomaximo

@@ -10,6 +10,7 @@
 #include "core/data/conexao/uBanco.h"
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "registers/direitosCadastros.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include <QSqlError>
@@ -161,6 +162,17 @@ bool estoqueOtimizar(const QString& precoid, double saldo, QString* erro, const 
                                       QStringLiteral("Contagem de ") + textoQuantidadeEstoque(saldo) +
                                           QStringLiteral(" na Otimização do Estoque"));
     return !inserirLinha(db, QStringLiteral("estoques"), linha, erro).isEmpty();
+}
+
+bool estoqueContar(const QString& precoid, double quantidade, QString* erro, bool* recusada)
+{
+    if (recusada) *recusada = false;
+    if (const QString recusa = DireitosCadastros().recusaContagem(); !recusa.isEmpty()) {
+        if (recusada) *recusada = true;
+        definirErro(erro, recusa);
+        return false;
+    }
+    return estoqueOtimizar(precoid, quantidade, erro);
 }
 
 bool estoqueCorrigirContagem(QString* erro, const QString& imovelid)

@@ -35,6 +35,11 @@ bool estoqueSaldoInicialItem(const QString& quantidade, const QString& itemid, c
 // selected property).
 bool estoqueOtimizar(const QString& precoid, double saldo, QString* erro = nullptr, const QString& imovelid = {});
 
+// A count the user typed or imported, equal to quantidade, as estoqueOtimizar writes it: the
+// right "Alterar Estoque" of the logged employee first. False with the refusal (*recusada set)
+// or the database's text in erro; nothing is shown.
+bool estoqueContar(const QString& precoid, double quantidade, QString* erro = nullptr, bool* recusada = nullptr);
+
 // A zero count dated 2000-01-01 for every active price without an active count at the property
 // (empty: the selected property; none selected: nothing), in the property's company, under
 // the initial count's id (an existing row with that id is overwritten). A row that fails is

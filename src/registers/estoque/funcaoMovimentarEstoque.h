@@ -35,6 +35,11 @@ inline constexpr int kTipoComercioConsumo = 4;
 inline constexpr int kTipoComercioProducao = 5;
 inline constexpr int kTipoLinhaInsumo = 3;
 
+// Document status ("comercios"."status").
+inline constexpr int kStatusComercioAberto = 0;
+inline constexpr int kStatusComercioFinalizado = 1;
+inline constexpr int kStatusComercioCancelado = -1;
+
 // Where nothing was counted, the balance starts at this instant.
 QDateTime inicioSemContagem();
 

@@ -7,6 +7,7 @@
 #include "core/text/funcaoRemoverAcentos.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/records/statusRegistro.h"
+#include "registers/direitosCadastros.h"
 #include "registers/estoque/funcaoEstoqueManutencao.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 
@@ -579,6 +580,11 @@ CadastroItem::Resultado CadastroItem::gravar(const QSqlDatabase& db, const QStri
         r.mensagem = QStringLiteral("Informe a descrição do item");
         return r;
     }
+    DireitosCadastros direitos;
+    if (const QString recusa = direitos.recusaItem(gravado()); !recusa.isEmpty()) {
+        r.mensagem = recusa;
+        return r;
+    }
     const std::optional<double> compra = lerValorCaixa(compraTexto);
     const std::optional<double> venda = lerValorCaixa(vendaTexto);
     if (!compra || !venda) {
@@ -607,7 +613,7 @@ CadastroItem::Resultado CadastroItem::gravar(const QSqlDatabase& db, const QStri
     const bool itemNovo = !gravado();
     // The item row is stamped at every save, changed or not.
     if (m_item->estado() == RegistroBuffer::Estado::Navegando) m_item->editar();
-    const bool contar = verificarPermissao(Permissao::AlterarEstoque, false);
+    const bool contar = direitos.recusaContagem().isEmpty();
     // Each price gets its first count with the save that makes it: the item and what was
     // typed as its stock are stored together or not at all.
     const QList<RegistroBuffer*> contados = contar ? precos(inativos) : QList<RegistroBuffer*>{};

@@ -191,7 +191,8 @@ public:
         QString mensagem;    // a refused check, for the user
         QString erro;        // the database's text of a failed save
     };
-    // The save of the record window: checks type and name; reads the price boxes; gives an item
+    // The save of the record window: checks type and name, and the right (a stored item
+    // "Editar Itens", a new one "Cadastrar Itens": refused in mensagem); reads the price boxes; gives an item
     // without a listed price its first price (barcode of the item, the boxes' values, name one
     // blank); copies barcode and boxes into the only listed price; posts the item, its prices,
     // ingredients and group links in one transaction (all or nothing, buffers kept on failure);

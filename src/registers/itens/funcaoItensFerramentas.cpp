@@ -3,6 +3,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/records/modeloConsulta.h"
+#include "registers/direitosCadastros.h"
 #include "registers/itens/funcaoItensLote.h"
 #include "schema/tabelas/tabelasSchema.h"
 
@@ -93,8 +94,13 @@ template <typename Passo>
 ResultadoFerramenta ferramentaEmTransacao(const QSqlDatabase& db, Passo passo)
 {
     ResultadoFerramenta r;
-    r.ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& banco, QString* motivo) { return passo(banco, r.alterados, motivo); },
-                       &r.erro);
+    r.ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& banco, QString* motivo) {
+        if (r.recusa = DireitosCadastros().recusaItem(true); !r.recusa.isEmpty()) {
+            *motivo = r.recusa;
+            return false;
+        }
+        return passo(banco, r.alterados, motivo);
+    }, &r.erro);
     if (!r.ok) r.alterados.clear();
     return r;
 }

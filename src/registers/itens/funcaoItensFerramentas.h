@@ -7,6 +7,8 @@
 
 // The batch tools of the items: fiscal codes, category, barcode and manufacturer changed on many
 // rows at once. A tool run is one transaction: it writes everything or, on any failure, nothing.
+// Each run rewrites stored items, so it needs the right to edit them (DireitosCadastros), asked
+// inside its transaction; without it nothing is written and recusa says why.
 // Only rows of the selected company's items and of shared items (empresaid empty or NULL) are
 // touched, whatever the list or the codes say.
 
@@ -28,6 +30,7 @@ struct ResultadoFerramenta
     bool ok = false;
     QStringList alterados; // ids of the rows written (prices or items)
     QString erro;          // the database's text when nothing was written
+    QString recusa;        // the refusal for the user's rights when nothing was written
 };
 
 // Active prices of the listed items that belong to the company (own or shared items).

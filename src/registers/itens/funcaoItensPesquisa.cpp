@@ -6,6 +6,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/records/modeloConsulta.h"
 #include "core/records/modeloFiltroMemoria.h"
+#include "registers/direitosCadastros.h"
 #include "registers/estoque/funcaoEstoqueManutencao.h"
 #include "registers/itens/funcaoItens.h"
 #include "registers/itens/funcaoItensLote.h"
@@ -519,6 +520,10 @@ ResultadoLote percorrerItens(const QSqlDatabase& db, const QStringList& itens, c
 {
     ResultadoLote r;
     r.ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& banco, QString* motivo) {
+        if (r.recusa = DireitosCadastros().recusaItem(true); !r.recusa.isEmpty()) {
+            *motivo = r.recusa;
+            return false;
+        }
         for (const QString& id : itens) {
             QVariantMap atual;
             if (!lerItemDaEmpresa(banco, id, empresaId, &atual, motivo)) return false;

@@ -127,12 +127,15 @@ private:
 };
 
 // --- Batch updates of the listed items. Each runs in one transaction: all items change or
-// none; an item of another company than the selected one (not shared) is never touched.
+// none; an item of another company than the selected one (not shared) is never touched. They
+// rewrite stored items: without the right to edit them (DireitosCadastros, asked inside the
+// transaction) nothing is written and recusa says why.
 struct ResultadoLote
 {
     bool ok = false;
     int alterados = 0;
     QString erro;            // the database's text when nothing was written
+    QString recusa;          // the refusal for the user's rights when nothing was written
     QStringList avisos;      // stock counts that failed after the change was stored
 };
 

@@ -159,9 +159,8 @@ TotaisPDV pdvTotaisNovaVenda()
 bool pdvGravarAjustes(const QString& comercioId, double desconto, double acrescimo, double servico, double frete,
                       QString* erro)
 {
-    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
-        // Told in a few seconds when another station holds the sale, before this one waits on it.
-        if (!aguardarVendaLivre(db, comercioId, motivo)) return false;
+    // Told in a few seconds when another station holds the sale: the write's own wait is bounded.
+    return Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
         if (statusComercio(db, comercioId) != kStatusComercioAberto) {
             definirErro(motivo, mensagemComercioFechado());
             return false;

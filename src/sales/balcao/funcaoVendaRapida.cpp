@@ -23,6 +23,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 void definirErro(QString* erro, const QString& texto)
 {
@@ -241,7 +243,9 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
         a.outras = {{"numero", QString()}, {"senha", QString()}, {"entregastatus", 0}, {"totalpessoas", 1}};
         if (abrirDocumento(db, a, motivo).isEmpty()) return false;
 
-        // The sale is settled by its total: cash handed over above it goes back as change.
+        // The entry is what came in: cash handed over above the total goes back as change, and
+        // the cents short of it within the tolerance are booked by the finish as the sale's
+        // discount, so the register never expects money it did not receive.
         const QString forma = v.formaPagamento.trimmed();
         PagamentoComercio p;
         p.comercioid = v.comercioId;
@@ -252,8 +256,8 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
         p.documento = codigo;
         p.descricao = QStringLiteral("Referente à venda de itens na tela de vendas rápida. Pedido #") + codigo;
         p.caixaid = v.caixaId;
-        p.valor = total;
         const double recebido = v.recebido.value_or(total);
+        p.valor = forma == QLatin1String("RECEBER") ? total : std::min(total, arredondarDinheiro(recebido));
         if (forma == QLatin1String(kFormaDinheiro) && arredondarDinheiro(recebido) > total &&
             !dinheiroIgual(recebido, total))
             p.notas = arredondarDinheiro(recebido);
@@ -284,6 +288,7 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
         if (!adicionarLinhasDocumento(db, v.comercioId, escritas, o, motivo)) return false;
         ConferenciaFinalizar c;
         c.tolerancia = kToleranciaQuitacaoBalcao;
+        c.abaterFalta = true;
         c.exigirImovel = false;
         ResultadoComercio r = ResultadoComercio::Falhou;
         if (!finalizarComercioConferido(db, v.comercioId, c, &r, motivo)) return false;

@@ -88,8 +88,9 @@ struct VendaRapida
 // the tolerance, no lines); empty when it may be written.
 QString recusaVendaRapida(const VendaRapida& v, double total, int linhas);
 
-// Writes the sale in one transaction: the finished document, the payment of the total (cash
-// handed over above it booked with its change row, as the payment dialog does), the lines with
+// Writes the sale in one transaction: the finished document, the payment of what was received
+// (cash handed over above the total booked with its change row, as the payment dialog does; the
+// cents short of it within the tolerance become the sale's discount), the lines with
 // their ingredient lines (unless the item's insumobaixa is 1), and the stock movements. False
 // with erro; nothing is written then.
 bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linhas, QString* erro = nullptr);

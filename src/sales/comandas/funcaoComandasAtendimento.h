@@ -15,10 +15,11 @@ enum class OrdemComandas { Comanda, Abertura };
 // (id, comanda, identificacao, abertura, fechamento, total) plus
 // "tempo" (the opening), "comercioid", "pessoanome", "funcionarionome" (the active person's
 // name), "comandabarras" (the barcode of the company's active card of that number) and
-// "naoimpresso": 1 when a line a waiter's phone sent (Zambrel, Velmora) still waits for its
-// production ticket kSegundosProducaoNaoImpressa after it was written. The servers print such a
-// line at once, so it means the kitchen did not get it; lines typed here wait for the user to
-// send them to production and mark nothing.
+// "naoimpresso": 1 as soon as a ticket of the sale failed or is held by a printer that does not
+// answer (the moment the waiter's phone is told), or when a line a waiter's phone sent (Zambrel,
+// Velmora) still waits for its production ticket kSegundosProducaoNaoImpressa after it was
+// written (no server printed it: the kitchen did not get it); lines typed here wait for the
+// user to send them to production and mark nothing.
 inline constexpr int kSegundosProducaoNaoImpressa = 60;
 ConsultaSQL consultaComandasAbertas(const QString& empresaId, OrdemComandas ordem);
 

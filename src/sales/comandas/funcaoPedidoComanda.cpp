@@ -1,4 +1,5 @@
 #include "sales/comandas/funcaoPedidoComanda.h"
+#include "core/data/conexao/bancoConcorrente.h"
 
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoCarimbo.h"
@@ -10,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <functional>
 #include <map>
@@ -79,6 +81,45 @@ bool lerLinhasGravadasPedido(const QSqlDatabase& db, const QStringList& ids, QHa
         return false;
     for (auto i = achadas.cbegin(); i != achadas.cend(); ++i) gravadas->insert(i.key(), i.value());
     return true;
+}
+
+QString prefixoPedido(const QString& token)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{%1}$").arg(kTamanhoPrefixoPedido));
+    if (hex.match(token).hasMatch()) return token;
+    return QString::fromLatin1(
+        QCryptographicHash::hash(("pedido|" + token).toUtf8(), QCryptographicHash::Md5).toHex().left(kTamanhoPrefixoPedido));
+}
+
+QString idLinhaDoPedido(const QString& prefixo, const QString& chave)
+{
+    return prefixo + QString::fromLatin1(QCryptographicHash::hash(chave.toUtf8(), QCryptographicHash::Md5).toHex().left(32 - prefixo.size()));
+}
+
+bool lerLinhasDoPedido(const QSqlDatabase& db, const QString& prefixo, QList<LinhaDoPedido>* linhas, QString* erro, bool removidas)
+{
+    linhas->clear();
+    if (prefixo.size() != kTamanhoPrefixoPedido) return true;
+    ConsultaPreparada q(db);
+    // The ids of one order are a range of the primary key: hexadecimal digits sort below 'g'.
+    QVariantList valores{prefixo, prefixo + u'g'};
+    QString sql = QStringLiteral("SELECT l.\"id\", l.\"descricao\", l.\"comercioid\", (SELECT c.\"comanda\" FROM \"comercios\" c WHERE "
+                                 "c.\"id\" = l.\"comercioid\") FROM \"comerciositens\" l WHERE l.\"id\" >= ? AND l.\"id\" < ?");
+    if (!removidas) {
+        sql += QStringLiteral(" AND (l.\"status\" IS NULL OR l.\"status\" <> ?)");
+        valores << kStatusLinhaRemovida;
+    }
+    if (!q.executar(sql + QStringLiteral(" ORDER BY l.\"id\""), valores, erro)) return false;
+    while (q.next()) linhas->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
+    q.finish();
+    return true;
+}
+
+const LinhaDoPedido* conferirCarrinhoPedido(const QList<LinhaDoPedido>& escritas, const QStringList& ids)
+{
+    for (const LinhaDoPedido& l : escritas)
+        if (!ids.contains(l.id)) return &l;
+    return nullptr;
 }
 
 QString idAcrescimoPedido(const QString& linhaId, int n)
@@ -184,13 +225,23 @@ bool ajustarCabecalhoPedido(const QSqlDatabase& db, const VendaPedido& v, const 
     return mudou.isEmpty() || atualizarLinha(db, QStringLiteral("comercios"), v.id, mudou, erro);
 }
 
+QString nomeVendaPedido(const CabecalhoPedido& c)
+{
+    const QString dado = c.identificacao.value_or(QString()).trimmed();
+    return dado.isEmpty() && c.comanda > 0 ? QStringLiteral("COMANDA %1").arg(c.comanda) : dado;
+}
+
 QString abrirVendaPedido(const QSqlDatabase& db, const CabecalhoPedido& c, QString* erro)
 {
+    // A tab holds one open sale: openings for a tab take the company's row first, so that a
+    // second one at once (the other server, another process) waits, runs again and finds this
+    // sale instead of opening another.
+    if (c.comanda > 0 && !tomarLinha(db, QStringLiteral("empresas"), lerSessao(&TSessaoGlobal::empresaId), erro)) return {};
     AberturaDocumento a;
     a.id = c.idNova;
     a.origem = kOrigemDocumentoMovel;
     a.comanda = int(c.comanda);
-    a.identificacao = c.identificacao.value_or(QString());
+    a.identificacao = nomeVendaPedido(c);
     a.pessoaId = c.pessoaId.value_or(QString());
     a.entregaTipo = int(c.entregaTipo.value_or(0));
     a.empresaId = lerSessao(&TSessaoGlobal::empresaId);
@@ -206,7 +257,7 @@ bool vendaDaComandaPedido(const QSqlDatabase& db, const CabecalhoPedido& c, Vend
     *v = VendaPedido{};
     v->id = abrirVendaPedido(db, c, erro);
     v->comanda = c.comanda;
-    v->identificacao = c.identificacao.value_or(QString());
+    v->identificacao = nomeVendaPedido(c);
     v->pessoaId = c.pessoaId.value_or(QString());
     v->base = baseTotaisVendaNova(int(c.comanda));
     return !v->id.isEmpty();
@@ -245,6 +296,14 @@ bool gravarPedidosComanda(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedid
         return false;
     };
     QStringList ids;
+    // What each order (by its prefix) wrote before this call, as this call's orders leave it.
+    QHash<QString, QList<LinhaDoPedido>> escritas;
+    for (PedidoDaComanda* p : pedidos) {
+        p->faltando.clear();
+        if (p->prefixo.isEmpty() || escritas.contains(p->prefixo)) continue;
+        if (!lerLinhasDoPedido(db, p->prefixo, &escritas[p->prefixo], erro)) return false;
+        for (const LinhaDoPedido& l : escritas[p->prefixo]) ids << l.id;
+    }
     for (PedidoDaComanda* p : pedidos) {
         p->venda.clear();
         p->jaGravado = false;
@@ -256,6 +315,7 @@ bool gravarPedidosComanda(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedid
         for (const LinhaCarrinhoComanda& l : p->linhas)
             if (formaDeId(l.id) && !ids.contains(l.id)) ids << l.id;
     }
+    ids.removeDuplicates();
     QHash<QString, LinhaGravadaPedido> gravadas;
     if (!lerLinhasGravadasPedido(db, ids, &gravadas, erro)) return false;
 
@@ -275,6 +335,17 @@ bool gravarPedidosComanda(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedid
             if (antes && p.venda.isEmpty()) p.venda = antes->venda;
             algum = algum || d.escrever;
             p.destinos << d;
+        }
+        if (!p.prefixo.isEmpty()) {
+            QStringList dela;
+            for (const LinhaCarrinhoComanda& l : p.linhas) dela << l.id;
+            if (const LinhaDoPedido* falta = conferirCarrinhoPedido(escritas.value(p.prefixo), dela)) {
+                p.carrinho = CarrinhoPedido::Diminuido;
+                p.gravada = gravadas.value(falta->id, {falta->venda, falta->comanda, 0, 0});
+                p.faltando = falta->descricao;
+                p.destinos.clear();
+                return recusar(p, RecusaPedidoComanda::Carrinho, -1, QStringLiteral("carrinho recusado"));
+            }
         }
         p.jaGravado = !algum;
         return true;
@@ -383,6 +454,8 @@ bool gravarPedidosComanda(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedid
             if (!d.escrever || !formaDeId(p->linhas[n].id)) continue;
             LinhaGravadaPedido& l = gravadas[p->linhas[n].id];
             const bool acrescimo = d.id != p->linhas[n].id;
+            if (!acrescimo && !p->prefixo.isEmpty() && d.id.startsWith(p->prefixo))
+                escritas[p->prefixo].append({d.id, p->linhas[n].descricao, p->venda, int(p->comandaCarrinho)});
             l = {p->venda, int(p->comandaCarrinho), acrescimo ? l.quantidade + d.quantidade : d.quantidade,
                  acrescimo ? l.acrescimos + 1 : 0};
         }

@@ -56,6 +56,32 @@ CarrinhoPedido destinoLinhaPedido(const QString& id, double quantidade, const Li
 // The refusal's words for the waiter, nome naming the line; empty for Aceito.
 QString recusaCarrinhoPedido(CarrinhoPedido c, const QString& nome, const LinhaGravadaPedido& gravada, qint64 comanda);
 
+// An order as a whole: every line id an order writes starts with the order's own prefix (its
+// token's, kTamanhoPrefixoPedido hex digits), so the rows a send of the order wrote are found
+// again from any later send of it, whatever that send still holds. A resend is the order as its
+// last send says: a line an earlier send wrote that the resend lacks (and the tab has not
+// removed) refuses it as fewer units do, and nothing is written.
+inline constexpr int kTamanhoPrefixoPedido = 16;
+// The prefix of an order whose token is that: the token itself when it is the prefix's size
+// and form (the phone makes its line ids from it), else a digest of it (the server makes them).
+QString prefixoPedido(const QString& token);
+// An id of the order with that prefix, from what the line is (a digest of chave).
+QString idLinhaDoPedido(const QString& prefixo, const QString& chave);
+struct LinhaDoPedido
+{
+    QString id, descricao, venda;
+    int comanda = 0;
+};
+// The lines of the order with that prefix still on their sale (removed ones are not), by the
+// primary key's range; none when the order never arrived.
+// removidas: the lines the tab removed too (whether the order arrived at all).
+bool lerLinhasDoPedido(const QSqlDatabase& db, const QString& prefixo, QList<LinhaDoPedido>* linhas, QString* erro = nullptr,
+                       bool removidas = false);
+// The whole-cart rule: of escritas (the order's lines on the tab, as this call leaves them),
+// the first whose id is not among ids (the resend's lines): nullptr when the resend holds them
+// all.
+const LinhaDoPedido* conferirCarrinhoPedido(const QList<LinhaDoPedido>& escritas, const QStringList& ids);
+
 // A sale an order may land in, as the order reads it.
 struct VendaPedido
 {
@@ -100,6 +126,9 @@ struct CabecalhoPedido
 // The sale v brought to what the order says of it (identification, customer, delivery), in one
 // write when something differs.
 bool ajustarCabecalhoPedido(const QSqlDatabase& db, const VendaPedido& v, const CabecalhoPedido& c, QString* erro = nullptr);
+// The identification a sale opened for the order takes: the order's, or for a tab without one
+// "COMANDA n", as the phones name a tab (the card and the tickets show it).
+QString nomeVendaPedido(const CabecalhoPedido& c);
 // A sale of the order's own, opened (origin: the phones); its id, empty with erro.
 QString abrirVendaPedido(const QSqlDatabase& db, const CabecalhoPedido& c, QString* erro = nullptr);
 // The tab's open sale (the company's, the first opened), brought to what the order says, or one
@@ -137,6 +166,7 @@ bool conferirComplementosPedido(const QSqlDatabase& db, const QString& precoId, 
 struct LinhaCarrinhoComanda
 {
     QString id;          // the cart line's own id: one not of an id's form is a line never sent
+    QString descricao;   // what the waiter sees of it, for the refusals
     QString precoId;
     double quantidade = 0;
     bool umaVez = false; // cannot change once written (a fraction of a divided unit)
@@ -154,6 +184,9 @@ struct PedidoDaComanda
 {
     CabecalhoPedido cabecalho;
     QList<LinhaCarrinhoComanda> linhas;
+    // The order's own prefix (prefixoPedido): every line id it writes starts with it, and a
+    // resend lacking a line it wrote is refused; empty: its lines are checked one by one.
+    QString prefixo;
     // Where its lines sent before must have gone: its tab (0: none), or without one the sale it
     // names (empty: any).
     qint64 comandaCarrinho = 0;
@@ -164,7 +197,8 @@ struct PedidoDaComanda
     bool jaGravado = false; // the tab holds the cart as it is: nothing written
     QList<DestinoLinhaPedido> destinos; // by line
     RecusaPedidoComanda recusa = RecusaPedidoComanda::Nenhuma;
-    qsizetype linhaRecusada = -1;
+    qsizetype linhaRecusada = -1; // -1 with Carrinho: a line an earlier send wrote, which the resend lacks (faltando)
+    QString faltando;             // that line's description
     CarrinhoPedido carrinho = CarrinhoPedido::Aceito; // Carrinho: the rule that refused it
     LinhaGravadaPedido gravada;                        // Carrinho: what the tab held of the line
     QString precoDesconhecido;                         // PrecoDesconhecido: the price not known

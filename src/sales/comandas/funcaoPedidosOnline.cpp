@@ -66,7 +66,7 @@ DecisaoPedido decidirPedidoOnline(const QSqlDatabase& db, const QString& comerci
 {
     DecisaoPedido decisao = DecisaoPedido::Gravada;
     QString aceita, empresa;
-    const bool ok = Transacao{}.executar(
+    const bool ok = Transacao{.ocupada = mensagemVendaOcupada()}.executar(
         db,
         [&](QSqlDatabase& t, QString* e) {
             decisao = DecisaoPedido::Gravada;
@@ -77,7 +77,6 @@ DecisaoPedido decidirPedidoOnline(const QSqlDatabase& db, const QString& comerci
             QVariantMap campos{{"status", novoStatus}};
             if (novoStatus == kStatusComercioCancelado && !motivo.trimmed().isEmpty())
                 campos.insert("obs", QStringLiteral("Recusado: ") + motivo.trimmed().left(2400));
-            if (!aguardarVendaLivre(t, comercioId, e)) return false;
             const int n = atualizarLinhaSe(t, QStringLiteral("comercios"), comercioId, campos, {{"status", kStatusPedidoAguardando}}, e);
             if (n < 0) return false;
             if (n == 0) {

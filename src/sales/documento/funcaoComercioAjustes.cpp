@@ -9,7 +9,7 @@
 
 bool gravarAjustesComercio(const QString& comercioId, const AjustesComercio& a, QString* erro)
 {
-    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+    return Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
         if (statusComercio(db, comercioId) != kStatusComercioAberto) {
             if (motivo) *motivo = mensagemComercioFechado();
             return false;

@@ -1,4 +1,5 @@
 #include "sales/documento/funcaoComercioDivisao.h"
+#include "sales/documento/funcaoComercioTotais.h"
 #include "schema/tabelas/tabelasTrabalho.h"
 
 #include "core/data/conexao/funcaoExecutarSQL.h"
@@ -48,7 +49,7 @@ bool DivisaoItens::abrir(QString* erro)
     if (!m_trabalho.abrir(erro)) return false;
     QSqlDatabase db = banco();
     // A new file gets its tables in one commit (one flush of the file instead of one a table).
-    return Transacao{.tentativas = 1}.executar(
+    return Transacao{.tentativas = 1, .ocupada = mensagemVendaOcupada()}.executar(
         db,
         [](QSqlDatabase& banco, QString* motivo) {
             QSqlQuery q(banco);
@@ -77,7 +78,7 @@ int DivisaoItens::carregarCandidatos(const QString& categoriaId, bool todasCateg
     // The list is read once, as it goes: the work file is this station's alone, nobody to conflict with.
     int n = 0;
     QString motivo;
-    const bool ok = Transacao{.tentativas = 1}.executar(
+    const bool ok = Transacao{.tentativas = 1, .ocupada = mensagemVendaOcupada()}.executar(
         banco(),
         [&](QSqlDatabase& db, QString* e) {
             QSqlQuery q(db);
@@ -165,7 +166,7 @@ DivisaoItens::Inclusao DivisaoItens::incluir(const QString& candidatoId, bool ma
                                q.value(3).toString(), q.value(4).toString()};
     q.finish();
     QString motivo;
-    const bool ok = Transacao{}.executar(
+    const bool ok = Transacao{.ocupada = mensagemVendaOcupada()}.executar(
         db,
         [&](QSqlDatabase& t, QString* e) {
             QSqlQuery w(t);
@@ -186,7 +187,7 @@ DivisaoItens::Inclusao DivisaoItens::incluir(const QString& candidatoId, bool ma
 bool DivisaoItens::remover(const QString& fracaoId, QString* erro)
 {
     QString motivo;
-    const bool ok = Transacao{}.executar(
+    const bool ok = Transacao{.ocupada = mensagemVendaOcupada()}.executar(
         banco(),
         [&](QSqlDatabase& t, QString* e) {
             QSqlQuery q(t);

@@ -3,6 +3,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoTamanhoColunas.h"
+#include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/records/registroBuffer.h"
 #include "core/funcaoLog.h"
@@ -395,7 +396,7 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
     // Reads and writes in one transaction: one commit per line at the counter.
     ResultadoLinha r = ResultadoLinha::Falhou;
     QString motivoRecusa;
-    const bool gravou = gravouItens(Transacao{}.executar(formBanco().Banco(),
+    const bool gravou = gravouItens(Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(),
         [&](QSqlDatabase& t, QString* motivo) {
             QVariantMap campos;
             bool estoqueMovido = false;
@@ -448,7 +449,7 @@ ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& li
     // The note of who removed it always fits: the description gives way.
     const QString descricao = q.value(0).toString().left(qMax(0, kTamanhoDescricao - int(sufixo.size()))) + sufixo;
     q.finish();
-    const bool gravou = gravouItens(Transacao{}.executar(formBanco().Banco(),
+    const bool gravou = gravouItens(Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(),
         [&](QSqlDatabase& t, QString* motivo) {
             return comercioAtualizarInsumos(t, comercioId, linhaId, motivo) &&
                    atualizarLinha(t, kLinhas, linhaId, {{"status", kStatusLinhaRemovida}, {"descricao", descricao}},
@@ -529,8 +530,26 @@ bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std
     for (const QString& coluna : kValoresSemCadastro) linha.definir(coluna, c.value(coluna));
     if (!quantidade) linha.definir("quantidade", QVariant());
     const QString comercioId = linha.valor("comercioid").toString();
-    return gravouItens(Transacao{.tentativas = 1}.executar(formBanco().Banco(),
+    return gravouItens(Transacao{.tentativas = 1, .ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(),
         [&](QSqlDatabase& t, QString* motivo) {
+            // A finished or cancelled document keeps the lines its total, payment and invoice
+            // were made of: held as it stands until the line is written.
+            ConsultaPreparada q(t);
+            const QString sql = QStringLiteral("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?") +
+                                (ehFirebird(t) ? QStringLiteral(" WITH LOCK") : QString());
+            if (!q.executar(sql, {comercioId}, motivo)) return false;
+            const bool achou = q.next();
+            // Through the Qt driver another station's hold is met at the fetch: not a closed sale.
+            if (!achou && q.q().lastError().isValid()) {
+                definirErro(motivo, textoErroBanco(t, q.q().lastError()));
+                return false;
+            }
+            const bool aberto = achou && q.value(0).toInt() == kStatusComercioAberto;
+            q.finish();
+            if (!aberto) {
+                definirErro(motivo, mensagemComercioFechado());
+                return false;
+            }
             if (linha.estado() == RegistroBuffer::Estado::Inserindo) {
                 // A new line goes through the document's line writer, without ingredients.
                 LinhaDocumento nova;

@@ -104,7 +104,7 @@ bool moverLinhas(const QSqlDatabase& db, const QString& tabela, const QString& o
 bool comercioMesclar(const QString& origemId, const QString& destinoId, QString* erro, bool* recusado)
 {
     if (recusado) *recusado = false;
-    return Transacao{}.executar(formBanco().Banco(),
+    return Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(),
         [&](QSqlDatabase& db, QString* motivo) {
             if (!verificarDocumentos(db, origemId, destinoId, false, motivo, recusado)) return false;
             if (!moverLinhas(db, QStringLiteral("comerciositens"), origemId, destinoId, motivo)) return false;
@@ -122,7 +122,7 @@ int comercioCopiarItens(const QString& origemId, const QString& destinoId, QStri
 {
     if (recusado) *recusado = false;
     int copiadas = 0;
-    const bool ok = Transacao{}.executar(formBanco().Banco(),
+    const bool ok = Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(),
         [&](QSqlDatabase& db, QString* motivo) {
             copiadas = 0;
             if (!verificarDocumentos(db, origemId, destinoId, true, motivo, recusado)) return false;

@@ -1,4 +1,5 @@
 #include "sales/documento/funcaoComercioStatus.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
@@ -145,6 +146,20 @@ bool finalizarComercioConferido(QSqlDatabase& db, const QString& id, const Confe
             *resultado = ResultadoComercio::PagamentoPendente;
             return true;
         }
+        // Cash paid above the total is handed back as change; a card's excess is the customer's
+        // money charged for nothing, and the sale does not close over it.
+        if (tipo == kTipoComercioVenda && falta < 0) {
+            QString motivo;
+            const std::optional<ExcessoCartao> excesso = excessoCartao(db, id, total, c.tolerancia, &motivo);
+            if (!motivo.isEmpty()) {
+                if (erro) *erro = motivo;
+                return false;
+            }
+            if (excesso) {
+                *resultado = ResultadoComercio::PagoAcimaCartao;
+                return true;
+            }
+        }
     }
     const int linhas = contar(db,
                               QStringLiteral("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? "
@@ -179,7 +194,7 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
     for (;;) {
         ResultadoComercio r = ResultadoComercio::Falhou;
         QString erro;
-        const bool gravou = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+        const bool gravou = Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
             return finalizarComercioConferido(t, id, c, &r, motivo);
         }, &erro);
         if (!gravou) {
@@ -196,6 +211,10 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
             break;
         case ResultadoComercio::PagamentoPendente:
             mensagens().avisar(QStringLiteral("Antes de finalizar você deve concluir os lançamentos financeiro!"));
+            break;
+        case ResultadoComercio::PagoAcimaCartao:
+            mensagens().avisar(QStringLiteral("A venda recebeu em cartão mais do que o seu total. Cancele o lançamento "
+                                              "excedente (e estorne o cartão) antes de finalizar."));
             break;
         case ResultadoComercio::SemItens:
             mensagens().avisar(QStringLiteral("Ates de finalizar você deve adicionar itens e/ou lançamentos."));
@@ -239,7 +258,7 @@ namespace {
 // cancellation waiting on the invoice's removed, in one transaction.
 bool cancelarNaTransacao(const QString& id, bool comLancamentos, QString* erro)
 {
-    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+    return Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         if (!recalcularNaTransacao(t, id, motivo) ||
             !mudarStatus(t, id, {{"status", kStatusComercioCancelado}}, kStatusMovimentoCancelado, motivo) ||
             (comLancamentos && !cancelarLancamentosDoComercio(t, id, motivo)))
@@ -256,7 +275,7 @@ bool cancelarNaTransacao(const QString& id, bool comLancamentos, QString* erro)
 bool marcarCancelamentoComNota(const QString& id, const QString& chave, bool comLancamentos, DestinoNotaCancelada destino,
                                QString* erro)
 {
-    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+    return Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         QSqlQuery q(t);
         return executarSQL(q, QStringLiteral("DELETE FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?"), {id}, motivo) &&
                executarSQL(q,
@@ -273,31 +292,40 @@ void desmarcarCancelamentoComNota(const QString& id)
 }
 
 // What a confirmed cancellation of the sale's invoice makes of the sale, as its mark says, in
-// one transaction with the mark's removal: the sale cancelled, or (the sale still holding the
-// cancelled key) the key and numbers taken off it and the sale marked for a new document.
+// one transaction with the mark's removal: the sale cancelled, or (a finished sale still
+// holding the cancelled key, as it stands in that transaction) the key and numbers taken off it
+// and the sale marked for a new document (*novaNota). A sale that is not finished with that key
+// (cancelled, reopened, holding another document) only loses the mark: nothing is offered for it.
 bool seguirNotaCancelada(const QString& id, const QString& chave, bool comLancamentos, DestinoNotaCancelada destino,
-                         QString* erro)
+                         QString* erro, bool* novaNota = nullptr)
 {
+    if (novaNota) *novaNota = false;
     if (destino == DestinoNotaCancelada::CancelarVenda) return cancelarNaTransacao(id, comLancamentos, erro);
     if (!ganchosVendas().desvincularNotaCancelada) {
         if (erro) *erro = QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação.");
         return false;
     }
-    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+    bool marcada = false;
+    const bool ok = Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+        marcada = false;
         QSqlQuery q(t);
-        if (!executarSQL(q, QStringLiteral("SELECT \"chavenfe\" FROM \"comercios\" WHERE \"id\" = ?"), {id}, motivo)) return false;
-        const bool comAChave = q.next() && q.value(0).toString().trimmed() == chave;
+        if (!executarSQL(q, QStringLiteral("SELECT \"chavenfe\", \"status\" FROM \"comercios\" WHERE \"id\" = ?"), {id}, motivo))
+            return false;
+        marcada = q.next() && q.value(0).toString().trimmed() == chave && q.value(1).toInt() == kStatusComercioFinalizado;
         q.finish();
-        if (comAChave && !ganchosVendas().desvincularNotaCancelada(t, id, chave.mid(20, 2).toInt(), motivo)) return false;
+        if (marcada && !ganchosVendas().desvincularNotaCancelada(t, id, chave.mid(20, 2).toInt(), motivo)) return false;
         return executarSQL(q, QStringLiteral("DELETE FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?"), {id}, motivo);
     }, erro);
+    if (novaNota) *novaNota = ok && marcada;
+    return ok;
 }
 }
 
 SituacaoNotaVenda cancelarNotaFiscalDaVenda(const QString& id, const QString& chave, DestinoNotaCancelada destino,
-                                            bool comLancamentos, bool* seguiu, QString* erro)
+                                            bool comLancamentos, bool* seguiu, QString* erro, bool* novaNota)
 {
     *seguiu = false;
+    if (novaNota) *novaNota = false;
     if (!ganchosVendas().cancelarNotaFiscal) {
         if (erro) *erro = QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação.");
         return SituacaoNotaVenda::Autorizada;
@@ -307,7 +335,7 @@ SituacaoNotaVenda cancelarNotaFiscalDaVenda(const QString& id, const QString& ch
     if (!marcarCancelamentoComNota(id, chave, comLancamentos, destino, erro)) return SituacaoNotaVenda::Autorizada;
     QString erroVenda;
     const SituacaoNotaVenda s = ganchosVendas().cancelarNotaFiscal(id, chave, [&] {
-        *seguiu = seguirNotaCancelada(id, chave, comLancamentos, destino, &erroVenda);
+        *seguiu = seguirNotaCancelada(id, chave, comLancamentos, destino, &erroVenda, novaNota);
     });
     if (s == SituacaoNotaVenda::Autorizada && !*seguiu) desmarcarCancelamentoComNota(id);
     if (erro) *erro = erroVenda;
@@ -316,10 +344,23 @@ SituacaoNotaVenda cancelarNotaFiscalDaVenda(const QString& id, const QString& ch
 
 bool cancelarNotaFiscalMantendoVenda(const QString& id, const QString& chave)
 {
-    bool seguiu = false;
+    // A document the authority has cancelled already is not cancelled again, and nothing of the
+    // sale changes for it.
+    if (ganchosVendas().situacaoNotaFiscal && ganchosVendas().situacaoNotaFiscal(chave, false) == SituacaoNotaVenda::Cancelada) {
+        mensagens().informar(QStringLiteral("Esta nota fiscal já foi cancelada."));
+        return false;
+    }
+    bool seguiu = false, novaNota = false;
     QString erro;
-    const SituacaoNotaVenda s = cancelarNotaFiscalDaVenda(id, chave, DestinoNotaCancelada::NovaNota, false, &seguiu, &erro);
-    if (seguiu) return true;
+    const SituacaoNotaVenda s =
+        cancelarNotaFiscalDaVenda(id, chave, DestinoNotaCancelada::NovaNota, false, &seguiu, &erro, &novaNota);
+    if (seguiu && novaNota) return true;
+    if (seguiu) {
+        mensagens().informar(QStringLiteral("A nota fiscal foi cancelada.\r\rA venda desta nota não está finalizada com ela "
+                                            "(foi cancelada, reaberta ou tem outra nota): nenhuma nova nota será emitida por "
+                                            "aqui para ela."));
+        return false;
+    }
     if (s == SituacaoNotaVenda::Cancelada)
         mensagens().erro(comDetalheTecnico(QStringLiteral("A nota fiscal foi cancelada, mas não foi possível marcar a venda "
                                                           "para uma nova nota agora: ela será marcada quando for aberta de "
@@ -427,11 +468,13 @@ ResumoCancelamentosComNota concluirCancelamentosComNota(const QString& comercioi
     }
     for (const Marca& m : marcas) {
         switch (ganchosVendas().situacaoNotaFiscal(m.chave, true)) {
-        case SituacaoNotaVenda::Cancelada:
-            if (!seguirNotaCancelada(m.id, m.chave, m.comLancamentos, m.destino, &r.erro)) ++r.pendentes;
-            else if (m.destino == DestinoNotaCancelada::NovaNota) ++r.novasNotas;
-            else ++r.concluidos;
+        case SituacaoNotaVenda::Cancelada: {
+            bool novaNota = false;
+            if (!seguirNotaCancelada(m.id, m.chave, m.comLancamentos, m.destino, &r.erro, &novaNota)) ++r.pendentes;
+            else if (novaNota) ++r.novasNotas;
+            else if (m.destino == DestinoNotaCancelada::CancelarVenda) ++r.concluidos;
             break;
+        }
         case SituacaoNotaVenda::Autorizada:
             // The cancellation was never registered: the sale stands, as its window left it.
             desmarcarCancelamentoComNota(m.id);
@@ -440,6 +483,20 @@ ResumoCancelamentosComNota concluirCancelamentosComNota(const QString& comercioi
         }
     }
     return r;
+}
+
+int numeroNotaSemResposta(const QSqlDatabase& db, const QString& comercioid)
+{
+    constexpr int kTentativaPendente = 0; // "fiscaltentativas"."situacao" of an attempt not settled
+    QSqlQuery q(db);
+    return executarSQL(q,
+                       QStringLiteral("SELECT MAX(t.\"numero\") FROM \"fiscaltentativas\" t JOIN \"comercios\" c ON "
+                                      "c.\"id\" = t.\"comercioid\" WHERE t.\"comercioid\" = ? AND t.\"situacao\" = ? AND "
+                                      "(c.\"chavenfe\" IS NULL OR c.\"chavenfe\" = '')"),
+                       {comercioid, kTentativaPendente}) &&
+                   q.next()
+               ? q.value(0).toInt()
+               : 0;
 }
 
 bool cancelamentoComNotaPendente(const QSqlDatabase& db, const QString& comercioid)
@@ -488,11 +545,19 @@ ResultadoComercio reabrirComercio(const QString& id)
     if (!lerDocumento(formBanco().Banco(), id, &d)) return ResultadoComercio::Falhou;
     if (d.status == kStatusComercioAberto) return ResultadoComercio::Ignorado;
     if (!verificarPermissao(QStringLiteral("Reabrir Negociação"), true)) return ResultadoComercio::Recusado;
-    if (!confirmarComTitulo(QStringLiteral("Tem certeza que deseja reabrir esta Negociação?"),
-                              QStringLiteral("Confirmar Reabertura")))
-        return ResultadoComercio::Recusado;
+    // An invoice sent for the sale as it stands may still be authorised: the operator decides
+    // knowing that a reopened sale will not take it.
+    const int pendente = numeroNotaSemResposta(formBanco().Banco(), id);
+    const QString pergunta =
+        pendente > 0 ? QStringLiteral("A nota fiscal N°%1 desta Negociação foi tentada e ainda não foi confirmada pela SEFAZ: "
+                                      "se for autorizada, ela vale pela Negociação como está agora.\r\rReaberta, a Negociação "
+                                      "não receberá essa nota: ela ficará marcada entre as notas pendentes, para ser "
+                                      "conferida e cancelada.\r\rDeseja reabrir esta Negociação mesmo assim?")
+                           .arg(pendente)
+                     : QStringLiteral("Tem certeza que deseja reabrir esta Negociação?");
+    if (!confirmarComTitulo(pergunta, QStringLiteral("Confirmar Reabertura"))) return ResultadoComercio::Recusado;
     QString erroTransacao;
-    const bool gravou = avisarSeFalhou(QStringLiteral("reabrir"), Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+    const bool gravou = avisarSeFalhou(QStringLiteral("reabrir"), Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         return reabrirComercioNaTransacao(t, id, motivo);
     }, &erroTransacao), erroTransacao);
     if (!gravou) return ResultadoComercio::Falhou;
@@ -520,17 +585,45 @@ int converterComercio(const QString& id)
     } else {
         return -1;
     }
+    // A closed quote turned into a sale would be a finished sale without its finish (payment,
+    // checks, right): only an open one is converted, and finished as any sale is.
+    const QString fechada = QStringLiteral("Somente uma negociação aberta pode ser transformada.\r\r"
+                                           "Você pode ir no Menu -> Opções -> Reabrir Negociação...");
+    if (d.status != kStatusComercioAberto) {
+        mensagens().avisar(fechada);
+        return -1;
+    }
     if (!verificarPermissao(QStringLiteral("Iniciar ") + tituloComercio(novo), true)) return -1;
     // Asked by the user's own command: Enter carries it out.
     if (!confirmarComTituloSimPadrao(pergunta, QStringLiteral("Confirmar Transformação"))) return -1;
     QString erroTransacao;
-    const bool gravou = avisarSeFalhou(QStringLiteral("transformar"), Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
-        if (!atualizarLinha(t, kTabela, id, {{"tipo", novo}}, motivo)) return false;
-        if (d.status == kStatusComercioAberto) return true;
-        return processarEstoqueNaTransacao(
-            t, id, d.status == kStatusComercioFinalizado ? kStatusMovimentoAtivo : kStatusMovimentoCancelado, motivo);
-    }, &erroTransacao), erroTransacao);
-    return gravou ? novo : -1;
+    bool fechouAntes = false;
+    const bool gravou = Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+        // The document as it stands now, held until the change is written: another station may
+        // have finished it since it was read.
+        ConsultaPreparada q(t);
+        const QString sql = QStringLiteral("SELECT \"status\", \"tipo\" FROM \"comercios\" WHERE \"id\" = ?") +
+                            (ehFirebird(t) ? QStringLiteral(" WITH LOCK") : QString());
+        if (!q.executar(sql, {id}, motivo)) return false;
+        const bool achou = q.next();
+        // Through the Qt driver another station's hold is met at the fetch: not a closed sale.
+        if (!achou && q.q().lastError().isValid()) {
+            if (motivo) *motivo = textoErroBanco(t, q.q().lastError());
+            return false;
+        }
+        fechouAntes = !achou || q.value(0).toInt() != kStatusComercioAberto || q.value(1).toInt() != d.tipo;
+        q.finish();
+        if (fechouAntes) {
+            if (motivo) *motivo = fechada;
+            return false;
+        }
+        return atualizarLinha(t, kTabela, id, {{"tipo", novo}}, motivo);
+    }, &erroTransacao);
+    if (!gravou && fechouAntes) {
+        mensagens().avisar(fechada);
+        return -1;
+    }
+    return avisarSeFalhou(QStringLiteral("transformar"), gravou, erroTransacao) ? novo : -1;
 }
 
 void marcarComercioParaEnvio(const QString& id)

@@ -22,6 +22,7 @@ enum class ResultadoComercio {
     SemItens,          // neither lines nor entries
     TotalNegativo,     // a sale whose total is below zero
     SemImovel,         // no property, and none was picked
+    PagoAcimaCartao,   // a sale that received more than its total, by card (excessoCartao)
     Falhou,            // not found or a database error (the user was told)
 };
 
@@ -53,7 +54,8 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
 // fechamento by the database server's clock and the stock movements of its lines made active.
 // A refusal stores nothing but the totals. False with erro on a database error (the caller
 // rolls back); *resultado is Concluido, Ignorado (not open), TotalNegativo,
-// PagamentoPendente, SemItens or SemImovel.
+// PagamentoPendente, PagoAcimaCartao (a sale paid beyond its total and the tolerance with a
+// card among its entries: the card's excess is undone first), SemItens or SemImovel.
 struct ConferenciaFinalizar
 {
     double tolerancia = kToleranciaQuitacaoDocumento;
@@ -95,11 +97,16 @@ enum class DestinoNotaCancelada { CancelarVenda = 0, NovaNota = 1 };
 // one transaction with the mark's removal (*seguiu). Refused or never sent (Autorizada), the
 // mark goes; unanswered (Incerta), or confirmed with the sale's part failed, it stays for
 // concluirCancelamentosComNota, which settles it by the invoice's situation. Nothing is sent
-// when the mark could not be written (Autorizada, the reason in erro). Tells nobody.
+// when the mark could not be written (Autorizada, the reason in erro). Tells nobody. NovaNota
+// keeps for a new document only a sale finished with that key, as it stands when the
+// cancellation is confirmed (*novaNota); any other only loses the mark.
 SituacaoNotaVenda cancelarNotaFiscalDaVenda(const QString& id, const QString& chave, DestinoNotaCancelada destino,
-                                            bool comLancamentos, bool* seguiu, QString* erro = nullptr);
+                                            bool comLancamentos, bool* seguiu, QString* erro = nullptr,
+                                            bool* novaNota = nullptr);
 // The invoices' explorer's cancellation of a sale's document: the same, the sale kept for a new
-// document; true once the authority confirmed and the sale followed. Tells the operator what is
+// document; true once the authority confirmed and the sale, finished with that key, was marked
+// for a new one. A document known cancelled already is not sent again (the operator is told);
+// a sale not finished with it gets no mark and no new document. Tells the operator what is
 // left otherwise.
 bool cancelarNotaFiscalMantendoVenda(const QString& id, const QString& chave);
 
@@ -127,16 +134,24 @@ QString textoCancelamentosComNota(const ResumoCancelamentosComNota& r);
 // becomes cancelled (-1), stamped for upload.
 bool cancelarLancamentosDoComercio(QSqlDatabase& db, const QString& comercioId, QString* erro);
 
+// The number of the sale's invoice attempt that is not settled yet (pending: sent or refused,
+// not known authorised), 0 when none (also on a database without the attempts).
+int numeroNotaSemResposta(const QSqlDatabase& db, const QString& comercioid);
+
 // Asks, then reopens a finalised or cancelled document: status 0 and its lines' stock
-// movements active again, together.
+// movements active again, together. A sale with an invoice attempt not settled is asked about
+// with the reason: an authorisation that comes later does not land on the reopened sale.
 ResultadoComercio reabrirComercio(const QString& id);
 // The reopening itself, inside the caller's transaction, for a caller that asked and checked
 // already (the stay's check-out putting its lodging charge into the stay's sale).
 bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro);
 
-// Asks, then turns a quote into a sale or a purchase request into a purchase; lines, entries
-// and amounts stay. The employee must hold "Iniciar " + the new document's title first. A closed document gets the stock pass of its new type with its status, so
-// a finalised sale never lacks its movements. Answers the new type, or -1 when nothing changed.
+// Asks, then turns an open quote into a sale or an open purchase request into a purchase;
+// lines, entries and amounts stay, and the new document is finished as any other (its right,
+// payment and checks). The employee must hold "Iniciar " + the new document's title first. A
+// closed document is refused with the message to reopen it, also when another station closed
+// it after it was read (checked on the row held in the conversion's transaction). Answers the
+// new type, or -1 when nothing changed.
 int converterComercio(const QString& id);
 
 // Stamps the document (dataupdate, sincronizado = 0) so what happened to it in a window goes

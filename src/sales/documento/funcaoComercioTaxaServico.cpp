@@ -39,8 +39,14 @@ std::optional<double> numeroTaxaServico(const QString& texto)
 }
 
 namespace {
+struct VendaDaRegra
+{
+    QString id;
+    int comanda = 0;
+};
+
 // The open sales of the selected company whose stored fee is the one regra gives them.
-bool vendasQueSeguemARegra(const QSqlDatabase& db, const RegraTaxaServico& regra, QStringList* ids, QString* erro)
+bool vendasQueSeguemARegra(const QSqlDatabase& db, const RegraTaxaServico& regra, QList<VendaDaRegra>* vendas, QString* erro)
 {
     ConsultaPreparada q(db);
     if (!q.executar(QStringLiteral("SELECT \"id\", \"comanda\", \"subtotal\", \"servico\" FROM \"comercios\" "
@@ -53,10 +59,19 @@ bool vendasQueSeguemARegra(const QSqlDatabase& db, const RegraTaxaServico& regra
         e.comanda = q.value(1).toInt();
         e.servico = q.value(3).toDouble();
         if (!q.value(2).isNull()) e.subtotalGravado = q.value(2).toDouble();
-        if (taxaSegueRegra(e, regra)) *ids << q.value(0).toString();
+        if (taxaSegueRegra(e, regra)) vendas->append({q.value(0).toString(), e.comanda});
     }
     return true;
 }
+}
+
+QString mensagemTaxaNaoAlterada(int comanda, const QString& vendaId)
+{
+    const QString qual = comanda > 0 ? QStringLiteral("a comanda %1").arg(comanda)
+                                     : QStringLiteral("a venda #%1").arg(vendaId.left(5).toUpper());
+    return QStringLiteral("A taxa de serviço não foi alterada: %1 está sendo alterada por outra estação, e a nova taxa "
+                          "valeria para ela. Tente de novo em instantes.")
+        .arg(qual);
 }
 
 bool gravarTaxaServico(const ConfigTaxaServico& c)
@@ -73,14 +88,14 @@ bool gravarTaxaServico(const ConfigTaxaServico& c)
     // The open sales whose fee the rule made follow the new rule in the same transaction, so
     // that every page and every payment reads one figure from now on; a fee typed by hand stays.
     const RegraTaxaServico nova{tipo, *valor, numeroTaxaServico(couvert).value_or(0)};
-    bool gravou = false;
+    bool gravou = false, vendaPresa = false;
     QString erro;
     const bool ok = Transacao{.tentativas = 1}.executar(
         formBanco().Banco(),
         [&](QSqlDatabase& db, QString* motivo) {
             gravou = false;
             RegraTaxaServico anterior;
-            QStringList seguem;
+            QList<VendaDaRegra> seguem;
             if (!lerRegraTaxaServico(db, &anterior, motivo) || !vendasQueSeguemARegra(db, anterior, &seguem, motivo)) return false;
             gravou = gravarConfiguracao(kChaveTaxaServicoTipo, tipo, QStringLiteral("*")) &&
                      gravarConfiguracao(kChaveTaxaServicoValor, c.valor, QStringLiteral("*")) &&
@@ -88,13 +103,18 @@ bool gravarTaxaServico(const ConfigTaxaServico& c)
             if (!gravou) return false;
             GravacaoTotaisComercio g;
             g.regraNova = nova;
-            for (const QString& id : seguem)
-                if (!gravarTotaisComercio(db, id, g, motivo)) return false;
+            for (const VendaDaRegra& v : seguem)
+                if (!gravarTotaisComercio(db, v.id, g, motivo)) {
+                    // The one sale held names itself: the fee is not changed for any.
+                    vendaPresa = motivo && *motivo == mensagemVendaOcupada();
+                    if (vendaPresa) *motivo = mensagemTaxaNaoAlterada(v.comanda, v.id);
+                    return false;
+                }
             return true;
         },
         &erro);
     if (!ok) {
-        if (erro == mensagemVendaOcupada()) mensagens().avisar(erro);
+        if (erro == mensagemVendaOcupada() || vendaPresa) mensagens().avisar(erro);
         else if (gravou || !erro.isEmpty())
             mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar a taxa de serviço."), erro));
         return false;

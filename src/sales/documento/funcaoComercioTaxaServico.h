@@ -49,8 +49,12 @@ std::optional<double> numeroTaxaServico(const QString& texto);
 // not convert is stored as typed and counts as 0. In the same transaction every open sale of
 // the company whose stored fee followed the old rule (taxaSegueRegra) has its totals stored by
 // the new one, so the grids, the tab views and the payments read one figure at once; a fee typed
-// by hand stays. False when nothing was written (the user was told).
+// by hand stays. False when nothing was written (the user was told; a sale held by another
+// station past the wait is named, mensagemTaxaNaoAlterada).
 bool gravarTaxaServico(const ConfigTaxaServico& c);
+// What the user is told when the fee is not changed because another station holds that open
+// sale (its tab number, or the sale's short number when it has none).
+QString mensagemTaxaNaoAlterada(int comanda, const QString& vendaId);
 
 // The selected company's three settings as they stand now, read on db in one statement (a
 // server reads them where it stores a sale's totals, not once at its start). A fee or cover

@@ -248,7 +248,9 @@ double comercioGravarTotais(const QSqlDatabase& db, const QString& id, const Ent
                                         {"total", arredondarDinheiro(t.total)}},
                                        &motivo);
     if (!gravou) {
-        registrarErroCalculo(motivo);
+        // The sale's row held by another station for the whole bounded wait: the sale's message.
+        if (erroConflitoConcorrente(motivo)) motivo = mensagemVendaOcupada();
+        else registrarErroCalculo(motivo);
         definirErro(erro, motivo);
     }
     if (ok) *ok = gravou;
@@ -260,7 +262,6 @@ double comercioGravarTotais(const QSqlDatabase& db, const QString& id, const Ent
 bool gravarTotaisComercio(const QSqlDatabase& db, const QString& id, const GravacaoTotaisComercio& g, QString* erro,
                           double* total, bool* aberto)
 {
-    if (!aguardarVendaLivre(db, id, erro)) return false;
     QString motivo;
     EntradaTotaisComercio e;
     const bool lido = g.base ? lerTotaisComercioAcrescido(db, id, g.novas, &e, &motivo, g.base)
@@ -306,10 +307,10 @@ QString mensagemVendaOcupada()
     return QStringLiteral("A venda está sendo alterada por outra estação; tente de novo em instantes.");
 }
 
-bool aguardarVendaLivre(const QSqlDatabase& db, const QString& id, QString* erro)
+bool tomarVenda(const QSqlDatabase& db, const QString& id, QString* erro)
 {
-    bool ocupada = false;
-    if (!linhaLivreEm(db, QStringLiteral("comercios"), id, kEsperaLinhaOcupadaMs, &ocupada, erro)) return false;
-    if (ocupada) definirErro(erro, mensagemVendaOcupada());
-    return !ocupada;
+    QString motivo;
+    if (tomarLinha(db, QStringLiteral("comercios"), id, &motivo)) return true;
+    definirErro(erro, erroConflitoConcorrente(motivo) ? mensagemVendaOcupada() : motivo);
+    return false;
 }

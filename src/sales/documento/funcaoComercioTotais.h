@@ -20,10 +20,8 @@
 // minus the discount plus the rest, each rounded once when stored. The automatic fee is
 // rounded when it is put into the row, so the stored amounts add up to the stored total.
 
-// Document status ("comercios"."status").
-inline constexpr int kStatusComercioAberto = 0;
-inline constexpr int kStatusComercioFinalizado = 1;
-inline constexpr int kStatusComercioCancelado = -1;
+// The document statuses (kStatusComercioAberto ...) live beside the document kinds, in the
+// stock's header, where the invoices read them too.
 
 // Kinds of financial entries ("lancamentos"."operacao") that settle a document: credits and
 // debits (kOperacaoCredito, kOperacaoDebito) and the term entries.
@@ -180,13 +178,22 @@ bool gravarTotaisComercio(const QSqlDatabase& db, const QString& id, const Grava
                           QString* erro = nullptr, double* total = nullptr, bool* aberto = nullptr);
 
 // What a station is told when another one holds the sale's row past kEsperaLinhaOcupadaMs (a
-// station stopped in the middle of a write keeps it until its connection goes).
+// station stopped in the middle of a write keeps it until its connection goes): every write of
+// the sale's row meets the bound in its own transaction, and gravarTotaisComercio says this.
 QString mensagemVendaOcupada();
-// Whether the sale's row can be taken in the caller's transaction: another station's hold is
-// waited for kEsperaLinhaOcupadaMs at most, then false with erro = mensagemVendaOcupada();
-// false with the database's error otherwise. Every writer of a sale meets it through
-// gravarTotaisComercio before it writes the row.
-bool aguardarVendaLivre(const QSqlDatabase& db, const QString& id, QString* erro = nullptr);
+// Takes the sale's row in the caller's transaction before a decision on it (tomarLinha): what
+// the transaction reads of the sale next stays so until it ends. Another station's hold is
+// waited for kEsperaLinhaOcupadaMs at most, then false with erro = mensagemVendaOcupada(); a
+// sale changed by a station that ended after the transaction began fails as a conflict, for the
+// Transacao to run again; false with the database's error otherwise. A writer whose next
+// statement writes the sale's row anyway needs no call: that write waits the same.
+bool tomarVenda(const QSqlDatabase& db, const QString& id, QString* erro = nullptr);
+// The former probe's name, for callers written against it: the sale is taken in the caller's
+// transaction, no longer looked at in one of its own.
+inline bool aguardarVendaLivre(const QSqlDatabase& db, const QString& id, QString* erro = nullptr)
+{
+    return tomarVenda(db, id, erro);
+}
 
 // The active lines of a document that count in its totals (not ingredient consumption).
 QList<LinhaTotalComercio> lerLinhasTotaisComercio(const QSqlDatabase& db, const QString& id, bool* ok = nullptr,

@@ -115,10 +115,12 @@ RecusaNotaFiscal conferirNotaFiscal(const SituacaoNotaFiscal& s, QString* mensag
                                   floatParaMoeda(arredondarDinheiro(s.totalNota - s.total)));
         return r;
     };
-    if (!dentroDaTolerancia(arredondarDinheiro(total - s.totallancado), kToleranciaNotaFiscal))
+    // To the cent, as the assembly holds the payments against vNF: a sale this check passes is
+    // never refused for its payments after it was finished.
+    const double falta = arredondarDinheiro(total - s.totallancado);
+    if (falta > 0 && !dinheiroZero(falta))
         return comNota(recusar(RecusaNotaFiscal::PagamentoIncompleto, "Você ainda não fez todos os lançamentos financeiros."));
-    if (s.chavenfe.trimmed().isEmpty() &&
-        !dentroDaTolerancia(arredondarDinheiro(s.totallancado - total), kToleranciaNotaFiscal))
+    if (s.chavenfe.trimmed().isEmpty() && falta < 0 && !dinheiroZero(falta))
         return comNota(recusar(RecusaNotaFiscal::PagamentoExcedente, "O somatório dos pagamentos não podem ser maiores que o total."));
     return RecusaNotaFiscal::Nenhuma;
 }
@@ -187,7 +189,17 @@ ResultadoNotaFiscal finalizarComNotaFiscal(QWidget* pai, const QString& comercio
         const bool aprovada = !preparar || preparar(pai, comercioId, f.modelo);
         if (f.aposVerificacoes) f.aposVerificacoes();
         if (!aprovada || !conferir(false)) return ResultadoNotaFiscal::Parada;
-        if (status == kStatusComercioAberto && f.finalizar && !f.finalizar()) return ResultadoNotaFiscal::Parada;
+        if (status == kStatusComercioAberto && f.finalizar) {
+            // Whatever the assembly would refuse is told while the sale is still open: once
+            // finished, a sale takes no new entry to mend it.
+            const auto montagem = ganchosVendas().conferirMontagemNotaFiscal.funcao();
+            const QString recusa = montagem ? montagem(comercioId, f.modelo) : QString();
+            if (!recusa.isEmpty()) {
+                mensagens().avisar(recusa);
+                return ResultadoNotaFiscal::Parada;
+            }
+            if (!f.finalizar()) return ResultadoNotaFiscal::Parada;
+        }
     }
     const bool emitida = emitir(pai, comercioId, f.modelo);
     atualizarLinha(db, QStringLiteral("comercios"), comercioId, {}); // stamped for the upload; a failure changes nothing here

@@ -112,15 +112,14 @@ bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const
 inline constexpr int kModeloNFCe = 65;
 inline constexpr int kModeloNFe = 55;
 
-// What a sale's payments may fall short of its total, or exceed it, for its invoice: the
-// counter's ten cents, for the checks before the invoice and for the finish they lead to alike
-// (finalizarComercio with OpcoesFinalizar::tolerancia), so a sale they pass is never refused
-// after the fiscal preparation ran.
+// What the finish a sale's invoice leads to lets go unpaid (finalizarComercio with
+// OpcoesFinalizar::tolerancia): the counter's ten cents, wider than the invoice's own check
+// (to the cent), so a sale that check passes is never refused by the finish.
 inline constexpr double kToleranciaNotaFiscal = kToleranciaQuitacaoBalcao;
 
 // The checks before a sale's invoice, the same for the sale window and the counter, on the sale
-// as stored: it has lines; a sale's payments reach its total within kToleranciaNotaFiscal, and
-// (until it holds its access key) nothing was paid above the total beyond it.
+// as stored: it has lines; a sale's payments reach what its invoice charges to the cent (the
+// assembly's rule against vNF), and (until it holds its access key) nothing was paid above it.
 struct SituacaoNotaFiscal
 {
     int tipo = kTipoComercioVenda;
@@ -159,8 +158,10 @@ enum class ResultadoNotaFiscal {
 };
 
 // Finishes the sale and issues its invoice, in that order, one way for the sale window and the
-// counter: the sale's checks (conferirNotaFiscal, on the stored sale), the fiscal checks (ganchosVendas().prepararNotaFiscal) before anything changes, so a
-// sale they refuse stays open; then the channel's finish of an open sale; then the emission
+// counter: the sale's checks (conferirNotaFiscal, on the stored sale), the fiscal checks
+// (ganchosVendas().prepararNotaFiscal) and, for a sale about to be finished, the invoice's
+// assembly without a number (ganchosVendas().conferirMontagemNotaFiscal) before anything
+// changes, so a sale they refuse stays open; then the channel's finish of an open sale; then the emission
 // (ganchosVendas().emitirNotaFiscal). A finished sale is never opened again by a failed
 // emission: paid and with its stock moved, it waits with its invoice pending. A sale that holds
 // its access key already only goes to the emission again (its checks ran when it was issued,

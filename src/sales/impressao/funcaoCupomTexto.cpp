@@ -1,6 +1,7 @@
 #include "sales/impressao/funcaoCupomTexto.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -261,7 +262,10 @@ bool carregarDados(const QSqlDatabase& db, const QString& comercioId, bool agrup
                          "MAX(ci.\"tipo\") AS \"tipo\", MAX(ci.\"agrupamento\") AS \"agrupamento\" "
                          "FROM \"comerciositens\" ci WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 "
                          "AND COALESCE(ci.\"tipo\", 0) <> 3 GROUP BY ci.\"descricao\" ORDER BY ci.\"descricao\"")
-        : "SELECT ci.*, " + kLocalLinha + " AS \"entregalocalid\", f.\"nome\" AS \"funcionarionome\" "
+        : "SELECT ci.*, " + kLocalLinha + " AS \"entregalocalid\", f.\"nome\" AS \"funcionarionome\", "
+              // A ticket some program is sending or a print system holds carries the line already.
+              "CASE WHEN EXISTS (SELECT 1 FROM \"impressoesproducao\" ip WHERE ip.\"id\" = ci.\"id\" AND "
+              "(ip.\"trabalho\" > 0 OR ip.\"falha\" = '')) THEN 1 ELSE 0 END AS \"producaoretida\" "
               + kLinhasComLocal
               + QStringLiteral("LEFT JOIN \"pessoas\" f ON f.\"id\" = ci.\"funcionarioid\" "
                                "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND COALESCE(ci.\"tipo\", 0) <> 3 ")
@@ -346,7 +350,7 @@ QList<QVariantMap> itensDoLocal(const QList<QVariantMap>& itens, const QString& 
     for (const QVariantMap& i : itens) {
         if (texto(i, "entregalocalid").compare(localId, Qt::CaseInsensitive) != 0) continue;
         if (texto(i, "entrega").compare(kEntregaSolicitado, Qt::CaseInsensitive) != 0) continue;
-        if (novos && inteiro(i, "impresso") != 0) continue;
+        if (novos && (inteiro(i, "impresso") != 0 || inteiro(i, "producaoretida") != 0)) continue;
         r << i;
     }
     return r;
@@ -589,11 +593,17 @@ QString gerarTextoCupom(const DadosCupom& d, const QList<QVariantMap>& itens, co
 bool marcarItensImpressos(const QSqlDatabase& db, const QStringList& ids, QString* erro)
 {
     if (ids.isEmpty()) return true;
+    // A printed line's ticket is no longer on its way: the line and its ticket's row change
+    // together, so no other sender reads the line unprinted or the ticket still held.
     return Transacao{}.executar(
         db,
         [&](QSqlDatabase& t, QString* e) {
-            for (const QString& id : ids)
+            for (const QString& id : ids) {
                 if (!atualizarLinha(t, QStringLiteral("comerciositens"), id, {{QStringLiteral("impresso"), 1}}, e)) return false;
+                QSqlQuery q(t);
+                if (!executarSQL(q, QStringLiteral("DELETE FROM \"impressoesproducao\" WHERE \"id\" = ?"), {id}, e))
+                    return false;
+            }
             return true;
         },
         erro);

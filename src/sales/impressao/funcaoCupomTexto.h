@@ -103,6 +103,7 @@ QString moedaCupom(double valor, const QString& simbolo);
 // k blanks at both ends of every line.
 QString aplicarMargemTexto(const QString& texto, int margem);
 
-// Marks the given lines printed (impresso 1), stamped, in one transaction. Only lines that
-// really went to a printer are given: a ticket that failed leaves its lines for the next send.
+// Marks the given lines printed (impresso 1), stamped, and removes their tickets' rows
+// (funcaoImpressoesProducao.h), in one transaction. Only lines that really went to a printer
+// are given: a ticket that failed leaves its lines for the next send.
 bool marcarItensImpressos(const QSqlDatabase& db, const QStringList& itemIds, QString* erro = nullptr);

@@ -257,9 +257,9 @@ void registrarJanelasVendas()
         return ok;
     };
     ganchosVendas().imprimirTextoPagina = [](const QString& fila, const QString& origem, const QString& texto, const QString& titulo,
-                                              QString* erro) {
+                                              QString* erro, int* trabalho) {
         const QFont fonte = fonteQt(carregarFonteINI(kArquivoImpressoraCupom, secaoImpressoraFonte(origem), fontePadraoImpressao()));
-        return imprimirTextoImpressora(fila, texto, fonte, titulo, erro);
+        return imprimirTextoImpressora(fila, texto, fonte, titulo, erro, trabalho);
     };
     ganchosFinanceiro().imprimirTexto = [](QWidget* pai, const QString& texto, const QString& origem) {
         TformImpressaoTermica janela(pai);

@@ -7,6 +7,8 @@
 #include "platform/impressao/filaImpressao.h"
 #include "sales/impressao/funcaoCupomTexto.h"
 #include "sales/impressao/funcaoImpressoraCupom.h"
+#include "sales/impressao/funcaoImpressoesProducao.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "servers/comum/logServidor.h"
 
 #include <QHash>
@@ -48,30 +50,10 @@ bool enviarTextoImpressoraServidor(const QString& fila, const QString& origem, c
                     "marque-a como térmica nas configurações da impressora.";
         return false;
     }
-    return pagina(fila, origem, texto, titulo, erro);
+    return pagina(fila, origem, texto, titulo, erro, trabalho);
 }
 
 namespace {
-// A ticket the print system took and did not print yet, with the lines it carries: they stay
-// unprinted, and are not sent again, until it printed or was given up.
-struct TicketPendente
-{
-    QString fila;
-    int trabalho = 0;
-    QString local;
-    QStringList linhas;
-};
-std::mutex& travaPendentes()
-{
-    static std::mutex m;
-    return m;
-}
-QHash<QString, QList<TicketPendente>>& ticketsPendentes()
-{
-    static QHash<QString, QList<TicketPendente>> h;
-    return h;
-}
-
 // Waits a short while for the job to print; what became of it.
 SituacaoTrabalhoImpressao esperarTrabalho(const QString& fila, int trabalho)
 {
@@ -81,6 +63,13 @@ SituacaoTrabalhoImpressao esperarTrabalho(const QString& fila, int trabalho)
         if (s.estado != SituacaoTrabalhoImpressao::Aguardando || std::chrono::steady_clock::now() >= limite) return s;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+// The ticket's job name: the order's code, and its reservation's, by which a sender that did
+// not live to note the job's number finds it in the print system.
+QString tituloTicket(const QString& comercioId, const QString& reserva)
+{
+    return "Pedido #" + comercioId.left(5).toUpper() + "-" + reserva.left(8).toUpper();
 }
 }
 
@@ -92,36 +81,62 @@ bool imprimirProducaoNovosServidor(const QString& comercioId, const std::functio
     if (!algumaImpressoraCupomGuardada()) return true;
     const QSqlDatabase db = formBanco().Banco();
     QString motivo;
-    QStringList impressos, falhas;
-    // The tickets taken earlier and not printed then: printed since, given up, or still waiting.
+    QStringList falhas;
+    const auto falhaDoLocal = [&](const QString& local, const QString& texto) {
+        const QString nome = nomeLocal(db, local);
+        falhas << "Local " + (nome.isEmpty() ? local : nome) + ": " + texto;
+    };
+    const auto falhaGravacao = [&](const QString& m) {
+        falhas << QStringLiteral("não foi possível anotar a impressão no banco de dados: ") + m;
+    };
+    // The tickets of the sale some program already handed to a print system, as the database
+    // holds them: their lines are not sent again while a print system holds them; those this
+    // print system holds are asked what became of them.
+    const QString sistema = sistemaImpressao();
     QSet<QString> retidas;
-    {
-        QList<TicketPendente> pendentes;
-        {
-            std::lock_guard l(travaPendentes());
-            pendentes = ticketsPendentes().take(comercioId);
-        }
-        QList<TicketPendente> ainda;
-        for (const TicketPendente& t : pendentes) {
-            const SituacaoTrabalhoImpressao s = situacaoTrabalhoImpressao(t.fila, t.trabalho);
-            if (s.estado == SituacaoTrabalhoImpressao::Desistiu) continue;
-            // Printed or still held: its lines are not sent again.
-            for (const QString& id : t.linhas) retidas.insert(id);
-            if (s.estado == SituacaoTrabalhoImpressao::Impresso) {
-                impressos << t.linhas;
+    QList<TicketProducao> tickets;
+    if (!ticketsProducaoDaVenda(db, comercioId, &tickets, &motivo)) {
+        if (erro) *erro = motivo;
+        return false;
+    }
+    for (TicketProducao& t : tickets) {
+        if (t.enviando()) {
+            // Its sender has not noted the job yet: still at it, or ended before it could.
+            if (t.sistema != sistema || processoVivo(t.processo)) {
+                for (const QString& id : t.linhas) retidas.insert(id);
                 continue;
             }
-            ainda << t;
-            const QString nome = nomeLocal(db, t.local);
-            falhas << "Local " + (nome.isEmpty() ? t.local : nome) + ": " + s.motivo;
+            t.trabalho = trabalhoPorTitulo(t.fila, tituloTicket(comercioId, t.reserva));
+            if (t.trabalho <= 0) {
+                // The print system never took it: free to be sent again now.
+                if (!concluirTicketProducao(db, t, DestinoTicketProducao::Falhou,
+                                            QStringLiteral("o envio da impressão foi interrompido"), &motivo))
+                    falhaGravacao(motivo);
+                continue;
+            }
+            if (!anotarTrabalhoProducao(db, t.reserva, t.trabalho, &motivo)) falhaGravacao(motivo);
         }
-        if (!ainda.isEmpty()) {
-            std::lock_guard l(travaPendentes());
-            ticketsPendentes()[comercioId] << ainda;
+        if (!t.retido()) continue; // failed: free to be sent again
+        for (const QString& id : t.linhas) retidas.insert(id);
+        if (t.sistema != sistema) {
+            falhaDoLocal(t.localId, t.falha.isEmpty() ? QStringLiteral("a impressão ainda não saiu") : t.falha);
+            continue;
+        }
+        const SituacaoTrabalhoImpressao s = situacaoTrabalhoImpressao(t.fila, t.trabalho);
+        if (s.estado == SituacaoTrabalhoImpressao::Impresso) {
+            if (!concluirTicketProducao(db, t, DestinoTicketProducao::Impresso, {}, &motivo)) falhaGravacao(motivo);
+        } else if (s.estado == SituacaoTrabalhoImpressao::Desistiu) {
+            // Given up: its lines go out again with this try.
+            for (const QString& id : t.linhas) retidas.remove(id);
+            if (!concluirTicketProducao(db, t, DestinoTicketProducao::Falhou,
+                                        "a impressora " + t.fila + " desistiu da impressão; ela será enviada de novo", &motivo))
+                falhaGravacao(motivo);
+        } else {
+            if (!concluirTicketProducao(db, t, DestinoTicketProducao::Retido, s.motivo, &motivo)) falhaGravacao(motivo);
+            falhaDoLocal(t.localId, s.motivo);
         }
     }
     const auto terminar = [&]() {
-        if (!marcarItensImpressos(db, impressos, &motivo)) falhas << motivo;
         if (!falhas.isEmpty() && erro) *erro = falhas.join(QStringLiteral("; "));
         return falhas.isEmpty();
     };
@@ -157,45 +172,59 @@ bool imprimirProducaoNovosServidor(const QString& comercioId, const std::functio
                 break;
             }
     for (const QString& local : locais) {
-        const QList<QVariantMap> itens = novosDoLocal(local);
+        QList<QVariantMap> itens = novosDoLocal(local);
         if (itens.isEmpty()) continue;
         const ConfigImpressoraCupom& c = configs[local];
         // A place set to print nothing keeps its lines unprinted, without a complaint; a place
         // whose printer is not there (the print server down, the queue removed) is a failure:
         // the kitchen did not get the order.
         if (!c.guardada) continue;
-        QString falha;
         if (c.indice < 0 || c.nome.isEmpty()) {
-            const QString nome = nomeLocal(db, local);
-            falhas << "Local " + (nome.isEmpty() ? local : nome) + ": a impressora "
-                          + (c.nomeGuardado.trimmed().isEmpty() ? QStringLiteral("escolhida") : "\"" + c.nomeGuardado.trimmed() + "\"")
-                          + " não foi encontrada (confira se ela e o servidor de impressão estão ligados)";
+            falhaDoLocal(local, "a impressora "
+                                    + (c.nomeGuardado.trimmed().isEmpty() ? QStringLiteral("escolhida") : "\"" + c.nomeGuardado.trimmed() + "\"")
+                                    + " não foi encontrada (confira se ela e o servidor de impressão estão ligados)");
             continue;
         }
         QStringList ids;
         for (const QVariantMap& i : itens) ids << i.value("id").toString();
-        int trabalho = 0;
-        if (!enviarTextoImpressoraServidor(c.nome, local, " " + gerarTextoCupom(dados, itens, opcoesCupomServidor(c, kImpressaoEntregaNovos)) + "\r\n",
-                                           c.colunas, "Pedido #" + comercioId.left(5).toUpper(), &falha, &trabalho)) {
-            const QString nome = nomeLocal(db, local);
-            falhas << "Local " + (nome.isEmpty() ? local : nome) + ": " + falha;
+        // The lines are this ticket's before it goes: another sender meanwhile leaves them.
+        TicketProducao t;
+        t.reserva = novoId();
+        t.localId = local;
+        t.fila = c.nome;
+        if (!reservarTicketProducao(db, comercioId, local, ids, c.nome, t.reserva, &t.linhas, &motivo)) {
+            falhaDoLocal(local, motivo);
             continue;
         }
-        // A raw ticket is printed when its job is: the queue may hold it for a printer that
-        // does not answer.
-        const SituacaoTrabalhoImpressao s = trabalho > 0 ? esperarTrabalho(c.nome, trabalho) : SituacaoTrabalhoImpressao{SituacaoTrabalhoImpressao::Impresso, {}};
+        if (t.linhas.isEmpty()) continue;
+        itens.removeIf([&](const QVariantMap& i) { return !t.linhas.contains(i.value("id").toString()); });
+        QString falha;
+        int trabalho = 0;
+        if (!enviarTextoImpressoraServidor(c.nome, local, " " + gerarTextoCupom(dados, itens, opcoesCupomServidor(c, kImpressaoEntregaNovos)) + "\r\n",
+                                           c.colunas, tituloTicket(comercioId, t.reserva), &falha, &trabalho)) {
+            if (!concluirTicketProducao(db, t, DestinoTicketProducao::Falhou, falha, &motivo)) falhaGravacao(motivo);
+            falhaDoLocal(local, falha);
+            continue;
+        }
+        // A page drawn by a hook that keeps no job (none of the program's own) counts as printed.
+        if (trabalho <= 0) {
+            if (!concluirTicketProducao(db, t, DestinoTicketProducao::Impresso, {}, &motivo)) falhaGravacao(motivo);
+            continue;
+        }
+        t.trabalho = trabalho;
+        if (!anotarTrabalhoProducao(db, t.reserva, trabalho, &motivo)) falhaGravacao(motivo);
+        // A ticket is printed when its job is: the queue may hold it for a printer that does
+        // not answer.
+        const SituacaoTrabalhoImpressao s = esperarTrabalho(c.nome, trabalho);
         if (s.estado == SituacaoTrabalhoImpressao::Impresso) {
-            impressos << ids;
+            if (!concluirTicketProducao(db, t, DestinoTicketProducao::Impresso, {}, &motivo)) falhaGravacao(motivo);
         } else if (s.estado == SituacaoTrabalhoImpressao::Aguardando) {
-            {
-                std::lock_guard l(travaPendentes());
-                ticketsPendentes()[comercioId] << TicketPendente{c.nome, trabalho, local, ids};
-            }
-            const QString nome = nomeLocal(db, local);
-            falhas << "Local " + (nome.isEmpty() ? local : nome) + ": " + s.motivo;
+            if (!concluirTicketProducao(db, t, DestinoTicketProducao::Retido, s.motivo, &motivo)) falhaGravacao(motivo);
+            falhaDoLocal(local, s.motivo);
         } else {
-            const QString nome = nomeLocal(db, local);
-            falhas << "Local " + (nome.isEmpty() ? local : nome) + ": a impressora " + c.nome + " desistiu da impressão; ela será enviada de novo";
+            const QString desistiu = "a impressora " + c.nome + " desistiu da impressão; ela será enviada de novo";
+            if (!concluirTicketProducao(db, t, DestinoTicketProducao::Falhou, desistiu, &motivo)) falhaGravacao(motivo);
+            falhaDoLocal(local, desistiu);
         }
     }
     return terminar();

@@ -21,9 +21,11 @@
 // called once just before the first ticket goes out. False with the reason in erro when a
 // printer refused, or when a ticket the queue took was not printed within
 // kEsperaTrabalhoImpressaoMs (the printer switched off or unreachable): its lines stay unprinted
-// (the counter's tab card tells so) and are not sent again while the print system still holds
-// that ticket; the next try asks what became of it and marks them once it printed. The lines of
-// a ticket that printed are marked printed even when another place's failed.
+// (the counter's tab card tells so at once) and are not sent again, by this program or another
+// of the shop, while a print system still holds that ticket: the database holds it with its
+// lines (funcaoImpressoesProducao.h), and the next try of a program of the same print system
+// asks what became of it and marks them once it printed. The lines of a ticket that printed are
+// marked printed even when another place's failed.
 inline constexpr int kEsperaTrabalhoImpressaoMs = 1500;
 bool imprimirProducaoNovosServidor(const QString& comercioId, const std::function<void(const QString&)>& aviso = {},
                                    QString* erro = nullptr);
@@ -34,7 +36,8 @@ OpcoesCupom opcoesCupomServidor(const ConfigImpressoraCupom& c, const QString& t
 // A text of the receipts on a printer queue, as the desktop sends it: ESC/POS on a queue marked
 // thermal, the page drawn in the font chosen for that origin otherwise (through the receipt
 // printing, ganchosVendas().imprimirTextoPagina; a program without it cannot print pages).
-// trabalho, when given, gets the raw job's number (0 for a drawn page, whose fate is not read).
+// trabalho, when given, gets the job's number, of a raw ticket or a drawn page alike (0 from a
+// page hook that keeps none).
 bool enviarTextoImpressoraServidor(const QString& fila, const QString& origem, const QString& texto, int colunas,
                                    const QString& titulo, QString* erro = nullptr, int* trabalho = nullptr);
 

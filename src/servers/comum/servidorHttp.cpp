@@ -10,6 +10,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -42,6 +43,11 @@ constexpr size_t kPedacoEscrita = 64 * 1024;
 // What a client still sends after a refusal is read and dropped up to this, then the connection closes.
 constexpr size_t kMaximoDescarte = 16 * 1024 * 1024;
 
+// A whole request's turn in the queue: waiting, taken by a worker, or given up (its deadline
+// passed, or the server stops) and answered 503 by the loop. Whoever moves it from waiting
+// owns the request; the other side leaves it alone.
+enum EstadoVez : int { kEsperando, kTomada, kDesistida };
+
 // The server's threads. A request goes to the thread that finished its last one most recently,
 // not to the one idle the longest: a few phones keep a few threads busy, whose database
 // connections hold the statements they keep prepared, instead of every thread of the pool
@@ -49,6 +55,16 @@ constexpr size_t kMaximoDescarte = 16 * 1024 * 1024;
 class PoolRecentes final
 {
 public:
+    // rodar runs in a worker; recusar (when there is one) instead, on the caller's thread, for a
+    // task still queued at the stop or given to a pool already stopping. A task with a turn runs
+    // only if the worker takes the turn while it waits.
+    struct Tarefa
+    {
+        std::function<void()> rodar;
+        std::function<void()> recusar;
+        std::shared_ptr<std::atomic<int>> vez;
+    };
+
     PoolRecentes(size_t n, std::shared_ptr<std::atomic<int>> ociosas) : m_ociosas(std::move(ociosas))
     {
         for (size_t i = 0; i < n; ++i) m_trabalhadores.push_back(std::make_unique<Trabalhador>());
@@ -57,9 +73,16 @@ public:
     PoolRecentes(const PoolRecentes&) = delete;
     PoolRecentes& operator=(const PoolRecentes&) = delete;
 
-    void enqueue(std::function<void()> tarefa)
+    void enqueue(std::function<void()> tarefa) { enqueue(Tarefa{std::move(tarefa), {}, {}}); }
+
+    void enqueue(Tarefa tarefa)
     {
         std::unique_lock l(m_trava);
+        if (m_parar) {
+            l.unlock();
+            if (tarefa.recusar && desistir(tarefa)) tarefa.recusar();
+            return;
+        }
         if (m_ociosos.empty()) {
             m_fila.push_back(std::move(tarefa));
             return;
@@ -68,18 +91,34 @@ public:
         m_ociosos.pop_back();
         *m_ociosas = int(m_ociosos.size());
         t->tarefa = std::move(tarefa);
+        t->tem = true;
         l.unlock();
         t->aviso.notify_one();
     }
 
-    // What is queued still runs; then every thread ends.
+    // Drops the queued tasks given up meanwhile from the front of the queue (every turn waits
+    // as long, so they are the oldest): the queue keeps no husk of them.
+    void descartarDesistidas()
+    {
+        std::lock_guard l(m_trava);
+        while (!m_fila.empty() && m_fila.front().vez && *m_fila.front().vez != kEsperando) m_fila.pop_front();
+    }
+
+    // What is queued is refused (or, without a refusal, run); then every thread ends once its
+    // present task is done.
     void shutdown()
     {
+        std::deque<Tarefa> restantes;
         {
             std::lock_guard l(m_trava);
             m_parar = true;
+            std::deque<Tarefa> ficam;
+            for (Tarefa& t : m_fila) (t.recusar ? restantes : ficam).push_back(std::move(t));
+            m_fila.swap(ficam);
             for (Trabalhador* t : m_ociosos) t->aviso.notify_one();
         }
+        for (Tarefa& t : restantes)
+            if (desistir(t)) t.recusar();
         for (std::thread& t : m_threads) t.join();
     }
 
@@ -87,13 +126,25 @@ private:
     struct Trabalhador
     {
         std::condition_variable aviso;
-        std::function<void()> tarefa;
+        Tarefa tarefa;
+        bool tem = false;
     };
+
+    static bool desistir(const Tarefa& t)
+    {
+        int esperado = kEsperando;
+        return !t.vez || t.vez->compare_exchange_strong(esperado, kDesistida);
+    }
+    static bool tomar(const Tarefa& t)
+    {
+        int esperado = kEsperando;
+        return !t.vez || t.vez->compare_exchange_strong(esperado, kTomada);
+    }
 
     void rodar(Trabalhador& t)
     {
         for (;;) {
-            std::function<void()> tarefa;
+            Tarefa tarefa;
             {
                 std::unique_lock l(m_trava);
                 if (!m_fila.empty()) {
@@ -103,23 +154,24 @@ private:
                     if (m_parar) return;
                     m_ociosos.push_back(&t);
                     *m_ociosas = int(m_ociosos.size());
-                    t.aviso.wait(l, [&] { return static_cast<bool>(t.tarefa) || m_parar; });
-                    if (!t.tarefa) {
+                    t.aviso.wait(l, [&] { return t.tem || m_parar; });
+                    if (!t.tem) {
                         m_ociosos.erase(std::remove(m_ociosos.begin(), m_ociosos.end(), &t), m_ociosos.end());
                         *m_ociosas = int(m_ociosos.size());
                         return;
                     }
                     tarefa = std::move(t.tarefa);
-                    t.tarefa = nullptr;
+                    t.tarefa = Tarefa{};
+                    t.tem = false;
                 }
             }
-            tarefa();
+            if (tarefa.rodar && tomar(tarefa)) tarefa.rodar();
         }
     }
 
     const std::shared_ptr<std::atomic<int>> m_ociosas; // m_ociosos' size, read without the lock
     std::mutex m_trava;
-    std::deque<std::function<void()>> m_fila;
+    std::deque<Tarefa> m_fila;
     std::vector<Trabalhador*> m_ociosos; // the most recently idle last
     std::vector<std::unique_ptr<Trabalhador>> m_trabalhadores;
     std::vector<std::thread> m_threads;
@@ -323,11 +375,13 @@ std::shared_ptr<Saida> montarSaida(const httplib::Request& req, std::shared_ptr<
 }
 
 // The server's own refusal of what it read (408, 413, 431, 400, 503): the short JSON answer,
-// and the connection closed after it.
+// and the connection closed after it. A 503 (no room now) says when to try again.
+constexpr int kTenteDeNovoSegundos = 2;
 std::shared_ptr<Saida> saidaRecusa(int status)
 {
     auto res = std::make_shared<httplib::Response>();
     res->status = status;
+    if (status == 503) res->set_header("Retry-After", std::to_string(kTenteDeNovoSegundos));
     httplib::Request req;
     return montarSaida(req, std::move(res), false, 0);
 }
@@ -419,6 +473,7 @@ public:
                 });
         }
         aceitar();
+        vigiarMemoria();
         m_rodando = true;
         m_laco = std::thread([this] {
             for (;;) {
@@ -441,6 +496,8 @@ public:
     bool rodando() const { return m_rodando; }
     int encerradas() const { return m_encerradas; }
     int abertas() const { return m_abertas; }
+    int fila() const { return m_fila; }
+    int devolvida() const { return m_devolvida; }
 
 private:
     class Conexao;
@@ -456,8 +513,36 @@ private:
 
     void aceitar();
 
-    // At the limit of connections, one that waits for its client goes (abrirEspaco says which).
-    void abrirEspaco();
+    // At the limit of connections, one that waits for its client goes (abrirEspaco says which);
+    // false when none may.
+    bool abrirEspaco();
+
+    // What one client address holds of the shared room: its connections, the bytes of its
+    // bodies not yet whole, and its whole requests waiting for a worker with their bytes.
+    struct Parte
+    {
+        int conexoes = 0;
+        size_t corpos = 0;
+        int fila = 0;
+        size_t filaBytes = 0;
+    };
+    Parte& parte(const std::string& endereco) { return m_partes[endereco]; }
+    void soltarParte(const std::string& endereco)
+    {
+        const auto it = m_partes.find(endereco);
+        if (it != m_partes.end() && it->second.conexoes == 0 && it->second.corpos == 0 && it->second.fila == 0) m_partes.erase(it);
+    }
+    size_t parteDoEndereco(size_t total) const { return total / size_t(std::max(1, m_opcoes.fracaoPorEndereco)); }
+
+    // After a crowd (bodies or queued requests of many megabytes, or a crowd of connections)
+    // the memory freed is handed back to the system once the loop is quiet: the allocator of
+    // the C library keeps it otherwise, and the server would stay at its peak for good.
+    void notarPico()
+    {
+        m_picoBytes = std::max(m_picoBytes, m_corposPendentes + m_filaBytes);
+        m_picoConexoes = std::max(m_picoConexoes, m_conexoes.size());
+    }
+    void vigiarMemoria();
 
     asio::io_context m_io{1};
     // The loop runs until the stop, also while no connection has anything under way (a worker
@@ -468,6 +553,12 @@ private:
     asio::steady_timer m_fimParada{m_io};
     std::unordered_map<Conexao*, std::shared_ptr<Conexao>> m_conexoes; // the loop's only
     size_t m_corposPendentes = 0;                                      // the loop's only
+    std::unordered_map<std::string, Parte> m_partes;                   // the loop's only
+    size_t m_filaBytes = 0;                                            // the loop's only
+    size_t m_picoBytes = 0, m_picoConexoes = 0;                        // the loop's only
+    asio::steady_timer m_vigia{m_io};
+    std::atomic<int> m_fila{0}; // written by the loop only
+    std::atomic<int> m_devolvida{0};
     bool m_parando = false;                                            // the loop's only
     RotaHttp m_atender;
     const OpcoesServidorHttp m_opcoes;
@@ -503,6 +594,10 @@ public:
             m_endereco = remoto.address().to_string();
             m_portaCliente = remoto.port();
         }
+        // The map's nodes stay where they are while it changes: the address's entry lives as
+        // long as one of its connections.
+        m_parte = &m_n.parte(m_endereco);
+        ++m_parte->conexoes;
         const tcp::endpoint local = m_soquete.local_endpoint(ec);
         if (!ec) {
             m_local = local.address().to_string();
@@ -514,6 +609,10 @@ public:
     bool ocupada() const { return m_estado == Estado::Atendendo || m_estado == Estado::Escrevendo; }
     Estado estado() const { return m_estado; }
     Relogio::time_point desde() const { return m_desde; }
+    // Connections its client address holds now.
+    int doEndereco() const { return m_parte ? m_parte->conexoes : 0; }
+    // A phone between two requests: it was answered and waits within its keep-alive.
+    bool telefoneOcioso() const { return m_estado == Estado::Ociosa && m_atendidas > 0; }
 
     void fechar()
     {
@@ -521,6 +620,16 @@ public:
         auto eu = shared_from_this();
         m_estado = Estado::Fechada;
         soltarCorpo();
+        soltarFila();
+        // A request still queued is given up: no worker runs it for nobody.
+        if (m_vez) {
+            int esperado = kEsperando;
+            if (m_vez->estado.compare_exchange_strong(esperado, kDesistida)) m_vez->req.reset();
+            m_vez.reset();
+        }
+        --m_parte->conexoes;
+        m_parte = nullptr;
+        m_n.soltarParte(m_endereco);
         beast::error_code ec;
         m_relogio.cancel();
         m_soquete.shutdown(tcp::socket::shutdown_both, ec);
@@ -563,15 +672,21 @@ private:
         case Estado::Nova:
         case Estado::Ociosa: return m_desde + s(o.esperaKeepAliveSegundos);
         case Estado::Corpo: {
-            // Whole within prazoCorpoSegundos, and never behind the minimum rate after a first
-            // prazoCabecalhoSegundos.
-            const auto taxa = std::max(1, o.taxaMinimaCorpo);
-            const auto peloRitmo = m_desde + s(o.prazoCabecalhoSegundos) + std::chrono::milliseconds(m_retidos * 1000 / size_t(taxa));
-            return std::min(m_desde + s(o.prazoCorpoSegundos), peloRitmo);
+            // Never behind the minimum rate after a first prazoCabecalhoSegundos, and whole at that
+            // rate for the size it declared: a body that sends most of itself at once and then
+            // stalls lives as long as its bytes earned, not a fixed time.
+            const size_t taxa = size_t(std::max(1, o.taxaMinimaCorpo));
+            const auto ms = [&](size_t bytes) { return std::chrono::milliseconds(uint64_t(bytes) * 1000 / taxa); };
+            const auto declarado = m_leitor && m_leitor->content_length() ? size_t(*m_leitor->content_length()) : o.maximoCorpo;
+            const auto inicio = m_desde + s(o.prazoCabecalhoSegundos);
+            return std::min(inicio + ms(declarado), inicio + ms(m_retidos));
         }
         case Estado::Escrevendo: return m_progresso + s(o.limiteLeituraSegundos);
         case Estado::Descartando: return m_desde + s(o.prazoCabecalhoSegundos);
+        // Waiting for a worker, up to the queue's deadline; once taken, as long as the route runs.
         case Estado::Atendendo:
+            if (m_vez && m_vez->estado == kEsperando) return m_desde + s(o.prazoFilaSegundos);
+            break;
         case Estado::Fechada: break;
         }
         return Relogio::time_point::max();
@@ -601,6 +716,14 @@ private:
         case Estado::Descartando: return fechar();
         case Estado::Cabecalho:
         case Estado::Corpo: return encerrar(408);
+        case Estado::Atendendo: {
+            int esperado = kEsperando;
+            if (!m_vez || !m_vez->estado.compare_exchange_strong(esperado, kDesistida)) return armar();
+            m_vez->req.reset();
+            soltarFila();
+            m_n.m_pool->descartarDesistidas();
+            return responder(saidaRecusa(503));
+        }
         default: return encerrar(0);
         }
     }
@@ -655,7 +778,10 @@ private:
             if (ec) return recusar(400);
             if (usados == 0) break;
         }
-        if (m_estado == Estado::Cabecalho && m_buffer.size() > m_n.m_opcoes.limiteCabecalhoBytes) return recusar(431);
+        // What the parser cannot use yet waits in the buffer: a header, or inside a body sent in
+        // pieces a piece's size line (with its extensions) or the trailer. Each is bounded alike.
+        if (!m_leitor->is_done() && m_buffer.size() > m_n.m_opcoes.limiteCabecalhoBytes)
+            return recusar(m_leitor->is_header_done() ? 400 : 431);
         if (m_leitor->is_header_done() && m_estado == Estado::Cabecalho) {
             const auto& cabecalho = m_leitor->get();
             if (size_t(std::distance(cabecalho.begin(), cabecalho.end())) > kMaximoCabecalhos) return recusar(431);
@@ -666,11 +792,18 @@ private:
             m_continuar = !m_leitor->is_done() && beast::iequals(espera, "100-continue");
         }
         if (m_estado == Estado::Corpo) {
-            const size_t retidos = m_leitor->get().body().size();
-            m_n.m_corposPendentes += retidos - m_retidos;
-            m_retidos = retidos;
-            if (m_n.m_corposPendentes > m_n.m_opcoes.maximoCorposPendentes) return recusar(503);
+            // A body whole by now goes to the queue (which counts it); only one still arriving
+            // holds the bodies' room, and one address holds at most its share of it.
             if (m_leitor->is_done()) return despachar();
+            const size_t retidos = m_leitor->get().body().size();
+            Parte& p = *m_parte;
+            m_n.m_corposPendentes += retidos - m_retidos;
+            p.corpos += retidos - m_retidos;
+            m_retidos = retidos;
+            m_n.notarPico();
+            if (m_n.m_corposPendentes > m_n.m_opcoes.maximoCorposPendentes
+                || p.corpos > m_n.parteDoEndereco(m_n.m_opcoes.maximoCorposPendentes))
+                return recusar(503);
             if (m_continuar) {
                 m_continuar = false;
                 // Never a write that waits on the loop's thread: a client that reads nothing
@@ -691,8 +824,24 @@ private:
 
     void soltarCorpo()
     {
+        if (m_retidos == 0 || !m_parte) return;
+        Parte& p = *m_parte;
         m_n.m_corposPendentes -= std::min(m_n.m_corposPendentes, m_retidos);
+        p.corpos -= std::min(p.corpos, m_retidos);
         m_retidos = 0;
+    }
+
+    // The request is no longer waiting for a worker (taken, given up or closed).
+    void soltarFila()
+    {
+        if (!m_naFila || !m_parte) return;
+        m_naFila = false;
+        Parte& p = *m_parte;
+        m_n.m_fila = m_n.m_fila - 1;
+        m_n.m_filaBytes -= std::min(m_n.m_filaBytes, m_bytesFila);
+        --p.fila;
+        p.filaBytes -= std::min(p.filaBytes, m_bytesFila);
+        m_bytesFila = 0;
     }
 
     // The server's refusal, then what the client still sends is read and dropped for a while, so
@@ -737,11 +886,44 @@ private:
         if (req->has_header("Range") && !httplib::detail::parse_range_header(req->get_header_value("Range"), req->ranges)) {
             return recusar(416);
         }
-        const bool manterViva = mensagem.keep_alive() && ++m_atendidas < std::max(1, m_n.m_opcoes.requisicoesPorConexao) && !m_n.m_parando;
+        // The queue's room: the request's bytes count from here until a worker takes it.
+        const OpcoesServidorHttp& o = m_n.m_opcoes;
+        size_t bytes = req->target.size() + req->body.size();
+        for (const auto& [nome, valor] : req->headers) bytes += nome.size() + valor.size() + 4;
+        Parte& p = *m_parte;
+        const int filaDoEndereco = std::max(1, int(m_n.parteDoEndereco(size_t(std::max(1, o.maximoFila)))));
+        if (m_n.m_fila >= std::max(1, o.maximoFila) || m_n.m_filaBytes + bytes > o.maximoFilaBytes || p.fila >= filaDoEndereco
+            || (p.fila > 0 && p.filaBytes + bytes > m_n.parteDoEndereco(o.maximoFilaBytes)))
+            return recusar(503);
+        m_n.m_fila = m_n.m_fila + 1;
+        m_n.m_filaBytes += bytes;
+        ++p.fila;
+        p.filaBytes += bytes;
+        m_naFila = true;
+        m_bytesFila = bytes;
+        m_n.notarPico();
+        auto vez = std::make_shared<Vez>();
+        vez->req = req;
+        m_vez = vez;
+
+        const bool manterViva = mensagem.keep_alive() && ++m_atendidas < std::max(1, o.requisicoesPorConexao) && !m_n.m_parando;
         mudar(Estado::Atendendo);
-        const int esperaKeepAlive = std::max(1, m_n.m_opcoes.esperaKeepAliveSegundos);
+        const int esperaKeepAlive = std::max(1, o.esperaKeepAliveSegundos);
         Nucleo* n = &m_n;
-        m_n.m_pool->enqueue([eu = shared_from_this(), n, req, manterViva, esperaKeepAlive] {
+        PoolRecentes::Tarefa tarefa;
+        tarefa.vez = std::shared_ptr<std::atomic<int>>(vez, &vez->estado);
+        // At a stop, or to a pool already stopping: answered 503, never run.
+        tarefa.recusar = [eu = shared_from_this(), n] {
+            asio::post(n->m_io, [eu] {
+                if (eu->m_estado != Estado::Atendendo) return;
+                eu->m_vez.reset();
+                eu->soltarFila();
+                eu->responder(saidaRecusa(503));
+            });
+        };
+        tarefa.rodar = [eu = shared_from_this(), n, vez, manterViva, esperaKeepAlive] {
+            const std::shared_ptr<httplib::Request> req = std::move(vez->req);
+            asio::post(n->m_io, [eu] { eu->soltarFila(); });
             auto res = std::make_shared<httplib::Response>();
             try {
                 n->m_atender(*req, *res);
@@ -754,12 +936,15 @@ private:
             }
             std::shared_ptr<Saida> saida = montarSaida(*req, std::move(res), manterViva, esperaKeepAlive);
             asio::post(n->m_io, [eu, saida = std::move(saida)]() mutable { eu->responder(std::move(saida)); });
-        });
+        };
+        m_n.m_pool->enqueue(std::move(tarefa));
     }
 
     void responder(std::shared_ptr<Saida> saida)
     {
         if (m_estado != Estado::Atendendo) return;
+        m_vez.reset();
+        soltarFila();
         m_saida = std::move(saida);
         m_progresso = Relogio::now();
         mudar(Estado::Escrevendo);
@@ -834,6 +1019,16 @@ private:
     Relogio::time_point m_desde;
     Relogio::time_point m_progresso;
     size_t m_retidos = 0; // body bytes counted in the loop's pending bodies
+    // A whole request's turn for a worker, its bytes counted in the queue until it is taken.
+    struct Vez
+    {
+        std::atomic<int> estado{kEsperando};
+        std::shared_ptr<httplib::Request> req;
+    };
+    std::shared_ptr<Vez> m_vez;
+    Parte* m_parte = nullptr; // what its client address holds (the loop's map)
+    bool m_naFila = false;
+    size_t m_bytesFila = 0;
     size_t m_descartados = 0;
     int m_atendidas = 0;
     bool m_lendo = false;
@@ -857,6 +1052,7 @@ void ServidorHttp::Nucleo::parar()
         beast::error_code ec;
         m_aceitador.close(ec);
         m_novaTentativa.cancel();
+        m_vigia.cancel();
         for (const auto& c : copiaConexoes())
             if (!c->ocupada()) c->fechar();
     });
@@ -892,29 +1088,74 @@ void ServidorHttp::Nucleo::aceitar()
             });
             return;
         }
-        if (int(m_conexoes.size()) >= std::max(1, m_opcoes.maximoConexoes)) abrirEspaco();
+        if (int(m_conexoes.size()) >= std::max(1, m_opcoes.maximoConexoes) && !abrirEspaco()) {
+            // No place may be taken: the new connection is the one that goes.
+            ++m_encerradas;
+            beast::error_code ignorado;
+            s.close(ignorado);
+            return aceitar();
+        }
         auto c = std::make_shared<Conexao>(*this, std::move(s));
         m_conexoes.emplace(c.get(), c);
         m_abertas = int(m_conexoes.size());
+        notarPico();
         c->comecar();
         aceitar();
     });
 }
 
-void ServidorHttp::Nucleo::abrirEspaco()
+bool ServidorHttp::Nucleo::abrirEspaco()
 {
-    // A connection being closed goes first, then one still sending its request, and a phone's
-    // idle kept-alive connection only when no other is left: a flood of new connections that
-    // never finish a request makes room among themselves.
-    const auto ordem = [](Conexao::Estado e) { return e == Conexao::Estado::Descartando ? 0 : e == Conexao::Estado::Ociosa ? 2 : 1; };
+    // A connection being closed goes first; then one of the address that holds the most
+    // connections, past what one browser opens (the one waiting longest for its client), so a
+    // flood of connections from a few addresses makes room among its own; then one that has
+    // not sent a whole request yet (the one waiting longest). A phone's idle kept-alive
+    // connection after answers never goes, nor one being answered.
+    constexpr int kConexoesDeUmNavegador = 6;
+    const auto ordem = [](const Conexao& c) -> int {
+        if (c.ocupada() || c.estado() == Conexao::Estado::Fechada) return -1;
+        if (c.estado() == Conexao::Estado::Descartando) return 0;
+        if (c.doEndereco() > kConexoesDeUmNavegador) return 1;
+        return c.telefoneOcioso() ? -1 : 2;
+    };
     std::shared_ptr<Conexao> escolhida;
+    int ordemEscolhida = -1;
     for (const auto& [_, c] : m_conexoes) {
-        if (c->ocupada() || c->estado() == Conexao::Estado::Fechada) continue;
-        if (!escolhida || ordem(c->estado()) < ordem(escolhida->estado())
-            || (ordem(c->estado()) == ordem(escolhida->estado()) && c->desde() < escolhida->desde()))
+        const int o = ordem(*c);
+        if (o < 0) continue;
+        bool melhor = !escolhida || o < ordemEscolhida;
+        if (escolhida && o == ordemEscolhida) {
+            const int a = o == 1 ? c->doEndereco() : 0, b = o == 1 ? escolhida->doEndereco() : 0;
+            melhor = a > b || (a == b && c->desde() < escolhida->desde());
+        }
+        if (melhor) {
             escolhida = c;
+            ordemEscolhida = o;
+        }
     }
-    if (escolhida) escolhida->encerrar(0);
+    if (!escolhida) return false;
+    escolhida->encerrar(0);
+    return true;
+}
+
+void ServidorHttp::Nucleo::vigiarMemoria()
+{
+    constexpr size_t kMultidaoBytes = 8 * 1024 * 1024;
+    constexpr size_t kMultidaoConexoes = 512;
+    m_vigia.expires_after(std::chrono::seconds(2));
+    m_vigia.async_wait([this](beast::error_code ec) {
+        if (ec || m_parando) return;
+        notarPico();
+        const bool houve = m_picoBytes >= kMultidaoBytes || m_picoConexoes >= kMultidaoConexoes;
+        const bool quieto = m_corposPendentes == 0 && m_filaBytes == 0 && m_conexoes.size() < kMultidaoConexoes;
+        if (houve && quieto) {
+            ::malloc_trim(0);
+            ++m_devolvida;
+            m_picoBytes = 0;
+            m_picoConexoes = m_conexoes.size();
+        }
+        vigiarMemoria();
+    });
 }
 
 void RoteadorHttp::adicionar(const std::string& caminho, RotaHttp rota) { m_rotas[caminho] = std::move(rota); }
@@ -1020,5 +1261,9 @@ void ServidorHttp::parar()
 int ServidorHttp::conexoesEncerradas() const { return m_nucleo ? m_nucleo->encerradas() : 0; }
 
 int ServidorHttp::conexoesAbertas() const { return m_nucleo ? m_nucleo->abertas() : 0; }
+
+int ServidorHttp::pedidosNaFila() const { return m_nucleo ? m_nucleo->fila() : 0; }
+
+int ServidorHttp::memoriaDevolvida() const { return m_nucleo ? m_nucleo->devolvida() : 0; }
 
 bool ServidorHttp::ativo() const { return m_nucleo && m_nucleo->rodando(); }

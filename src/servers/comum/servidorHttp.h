@@ -92,26 +92,37 @@ struct OpcoesServidorHttp
     // phone would otherwise reconnect all the time).
     int requisicoesPorConexao = 100000;
     // Slow clients. The whole header of a request must arrive within prazoCabecalhoSegundos of
-    // its first byte. A body must keep up a minimum
-    // rate (taxaMinimaCorpo bytes a second after a first prazoCabecalhoSegundos) and end within
-    // prazoCorpoSegundos of its header. A connection that misses either is answered 408 and
-    // closed.
+    // its first byte. A body must keep up a minimum rate: after a first prazoCabecalhoSegundos,
+    // taxaMinimaCorpo bytes a second of what has arrived, and it is whole by then for the size
+    // it declared (a body sent in pieces, for the largest allowed). A connection that misses
+    // either is answered 408 and closed.
     int prazoCabecalhoSegundos = 5;
-    int prazoCorpoSegundos = 30;
-    int taxaMinimaCorpo = 1024;
+    int taxaMinimaCorpo = 64 * 1024;
     // An idle kept-alive connection is kept this long for its next request (the time the answers
     // announce in Keep-Alive), whatever the number of others; so is a new one that has sent
     // nothing yet (a browser opens some ahead of its requests). Either is then closed without
     // an answer, as nothing was asked.
     int esperaKeepAliveSegundos = 30;
-    // The memory bound of the waiting side: open connections at most (at the limit, a new one
-    // takes the place of the one that has waited longest for its client, a phone's idle
-    // kept-alive connection only when every other is being answered), and the bytes of the
-    // bodies not yet whole, all connections together (the one whose body would pass it is
-    // answered 503). A waiting connection holds at most limiteCabecalhoBytes of its header.
+    // The memory bound of the waiting side: open connections at most; at the limit a new one
+    // takes the place of one of the address that holds the most connections (the one waiting
+    // longest for its client), never a phone's idle kept-alive connection after answers; with
+    // no such place the new one is closed. The bytes of the bodies not yet whole, all
+    // connections together: the one whose body would pass it is answered 503 (a body that
+    // arrives whole at once is never counted, it goes to the queue). A waiting connection holds
+    // at most limiteCabecalhoBytes of its header, or of a line of a body sent in pieces.
     int maximoConexoes = 4096;
     size_t maximoCorposPendentes = 64 * 1024 * 1024;
     size_t limiteCabecalhoBytes = 16 * 1024;
+    // Whole requests waiting for a worker: at most maximoFila of them and maximoFilaBytes of
+    // their bytes; one beyond is answered 503 with Retry-After. One that waits prazoFilaSegundos
+    // is answered 503 too (its client has given up by then or will try again); at a stop, what
+    // is still waiting is answered 503 and never run.
+    int maximoFila = 1024;
+    size_t maximoFilaBytes = 64 * 1024 * 1024;
+    int prazoFilaSegundos = 20;
+    // One client address holds at most 1/fracaoPorEndereco of the bodies' room and of the
+    // queue (requests and bytes), static files included: one laptop cannot take them all.
+    int fracaoPorEndereco = 8;
 };
 
 class ServidorHttp
@@ -129,7 +140,8 @@ public:
     // Listens on host:porta (porta 0: any free port). False with the reason in erro when the
     // port cannot be opened.
     bool iniciar(const QString& host, int porta, QString* erro = nullptr);
-    // Stops listening, closes every connection and waits for the requests being answered.
+    // Stops listening, closes every connection and waits for the requests being answered;
+    // the ones still waiting for a worker are answered 503 and never run.
     void parar();
     bool ativo() const;
     int porta() const { return m_porta; }
@@ -139,6 +151,10 @@ public:
     int conexoesEncerradas() const;
     // Connections open now (waiting for their client, being answered or kept alive).
     int conexoesAbertas() const;
+    // Whole requests waiting for a worker now.
+    int pedidosNaFila() const;
+    // Times the server gave the memory freed after a crowd back to the system since the start.
+    int memoriaDevolvida() const;
 
 private:
     RotaHttp m_atender;

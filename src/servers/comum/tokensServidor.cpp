@@ -1,5 +1,6 @@
 #include "servers/comum/tokensServidor.h"
 
+#include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/settings/uCriptografia.h"
 
@@ -62,13 +63,19 @@ QString gerarTokenLogin(const DadosToken& dados)
 {
     const QByteArray segredo = segredoTokens();
     if (segredo.isEmpty()) return {};
+    const QString empresa = dados.empresa.isEmpty() ? lerSessao(&TSessaoGlobal::empresaId) : dados.empresa;
     const QByteArray carga = (dados.conta + kSeparador + dados.pessoa + kSeparador + dados.perfil + kSeparador
-                              + QString::number(dados.validade.toSecsSinceEpoch()))
+                              + QString::number(dados.validade.toSecsSinceEpoch()) + kSeparador + empresa)
                                  .toUtf8();
     return QString::fromLatin1(carga.toBase64(kBase64) + '.' + assinatura(carga, segredo).toBase64(kBase64));
 }
 
 std::optional<DadosToken> conferirTokenLogin(const QString& token, const QString& conta)
+{
+    return conferirTokenLogin(token, conta, lerSessao(&TSessaoGlobal::empresaId));
+}
+
+std::optional<DadosToken> conferirTokenLogin(const QString& token, const QString& conta, const QString& empresa)
 {
     if (token.size() > 2048) return std::nullopt;
     const qsizetype ponto = token.indexOf('.');
@@ -84,12 +91,13 @@ std::optional<DadosToken> conferirTokenLogin(const QString& token, const QString
         != 0)
         return std::nullopt;
     const QStringList partes = QString::fromUtf8(carga.decoded).split(kSeparador);
-    if (partes.size() != 4) return std::nullopt;
+    if (partes.size() != 5) return std::nullopt;
     bool ok = false;
     const qint64 expira = partes[3].toLongLong(&ok);
     if (!ok) return std::nullopt;
-    DadosToken d{partes[0], partes[1], partes[2], QDateTime::fromSecsSinceEpoch(expira)};
+    DadosToken d{partes[0], partes[1], partes[2], QDateTime::fromSecsSinceEpoch(expira), partes[4]};
     if (d.conta != conta || d.pessoa.isEmpty() || d.perfil.isEmpty()) return std::nullopt;
+    if (d.empresa.isEmpty() || d.empresa != empresa) return std::nullopt;
     if (QDateTime::currentDateTimeUtc() >= d.validade) return std::nullopt;
     return d;
 }

@@ -5,14 +5,15 @@
 
 #include <optional>
 
-// Login tokens of the servers' web apps. A token names the account, the person, the profile
-// and the moment it stops being valid, and is signed with HMAC-SHA-256 under a secret made
-// for this installation:
-//   base64url(conta \x1f pessoa \x1f perfil \x1f expiry in Unix seconds) "." base64url(mac)
+// Login tokens of the servers' web apps. A token names the account, the person, the profile,
+// the moment it stops being valid and the company it was given in, and is signed with
+// HMAC-SHA-256 under a secret made for this installation:
+//   base64url(conta \x1f pessoa \x1f perfil \x1f expiry in Unix seconds \x1f empresa) "." base64url(mac)
 // Nothing in it is secret; it cannot be made or changed without the secret, and it is refused
-// after its expiry or for another account. The secret (32 random bytes) is kept encrypted by
-// criptografar in config-local.ini [Servidores] segredotokens, created at first use and shared
-// by both servers of the installation.
+// after its expiry, for another account or in another company (a token of the earlier form,
+// without a company, is refused: its phone logs in again). The secret (32 random bytes) is
+// kept encrypted by criptografar in config-local.ini [Servidores] segredotokens, created at
+// first use and shared by both servers of the installation.
 
 struct DadosToken
 {
@@ -20,13 +21,16 @@ struct DadosToken
     QString pessoa; // the person id ("qrcode<tab>" for a table's QR login)
     QString perfil; // "admin", "funcionario", "cliente", "qrcode"
     QDateTime validade;
+    QString empresa; // the company it was given in; empty when made: the selected company
 };
 
 QString gerarTokenLogin(const DadosToken& dados);
 
-// The token's contents when it is well formed, signed by this installation, not expired and
-// of the account given; nothing otherwise.
+// The token's contents when it is well formed, signed by this installation, not expired, of
+// the account given and of the company given (the selected company when none is given);
+// nothing otherwise.
 std::optional<DadosToken> conferirTokenLogin(const QString& token, const QString& conta);
+std::optional<DadosToken> conferirTokenLogin(const QString& token, const QString& conta, const QString& empresa);
 
 // The code a table's QR carries, so that only who reads that QR logs in at that tab: the
 // HMAC of the account, the company and the tab number under the same secret, its first 12

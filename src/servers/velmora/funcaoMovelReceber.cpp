@@ -12,7 +12,8 @@ bool movelAbrirVendaComanda(QSqlDatabase& db, int comanda, const QString& identi
     // Any open document of the tab takes the order, whatever its type.
     CabecalhoPedido c;
     c.comanda = comanda;
-    c.identificacao = identificacao;
+    // An empty identification names nothing: the tab keeps its name (a new one is named by its number).
+    if (!identificacao.trimmed().isEmpty()) c.identificacao = identificacao;
     c.funcionarioId = funcionario;
     c.imovelId = imovelDaEstacao();
     VendaPedido v;

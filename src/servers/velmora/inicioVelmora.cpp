@@ -57,7 +57,7 @@ void ServidorVelmora::carregarArquivos()
     struct Arquivo
     {
         const char* nome;
-        QByteArray ServidorVelmora::*texto;
+        TextoEstatico ServidorVelmora::*texto;
     };
     static const Arquivo kArquivos[] = {
         {"movel/movel.js", &ServidorVelmora::m_movelJs},
@@ -73,8 +73,9 @@ void ServidorVelmora::carregarArquivos()
         } catch (const std::exception&) {
             avisar("Arquivo das páginas não encontrado: " + QString::fromLatin1(a.nome) + ". As páginas que dependem dele não funcionarão.");
         }
+        TextoEstatico comprimido = comprimirEstatico(std::move(texto));
         QMutexLocker l(&m_trava);
-        this->*a.texto = texto;
+        this->*a.texto = std::move(comprimido);
     }
 }
 
@@ -172,22 +173,35 @@ void ServidorVelmora::atender(const httplib::Request& req, httplib::Response& re
     const QString cliente = QString::fromStdString(req.remote_addr);
 
     // The style sheets are what the login page itself needs; nothing in them is the shop's.
-    auto estatico = [&](const QByteArray ServidorVelmora::*texto, const char* tipo) {
-        QByteArray t;
+    auto estatico = [&](const TextoEstatico ServidorVelmora::*texto, const char* tipo) {
+        TextoEstatico t;
         {
             QMutexLocker l(&m_trava);
             t = this->*texto;
         }
-        responderTexto(res, t, tipo);
-        if (t.isEmpty()) res.status = 404;
+        responderEstatico(req, res, t, tipo);
     };
     if (caminho == "/bootstrap.min.css") return estatico(&ServidorVelmora::m_bootstrapCss, "text/css");
     if (caminho == "/bootstrap-icons.css") return estatico(&ServidorVelmora::m_iconesCss, "text/css");
     if (caminho == "/icone.svg") return estatico(&ServidorVelmora::m_icone, "image/svg+xml");
 
     if (caminho == "/efetuarlogoff") movelLogoff(req, res, m_sessoes);
-    const std::optional<UsuarioMovel> usuario = caminho == "/efetuarlogoff" ? std::nullopt : m_sessoes.conferir(tokenSessaoMovel(req));
+    std::optional<UsuarioMovel> usuario = caminho == "/efetuarlogoff" ? std::nullopt : m_sessoes.conferir(tokenSessaoMovel(req));
     try {
+        // A session lives as long as its person's access and its company: asked at every page.
+        QString encerrada;
+        if (usuario) {
+            const AcessoMovel acesso = conferirAcessoMovel(*usuario, &encerrada);
+            if (acesso == AcessoMovel::Falhou) {
+                res.status = 503;
+                return responderHtml(res, movelCabecalho() + "<div class=\"container\">" + alertaMovel(QStringLiteral("danger"), html(encerrada)) + "</div>");
+            }
+            if (acesso == AcessoMovel::Encerrado) {
+                m_sessoes.encerrar(tokenSessaoMovel(req));
+                usuario.reset();
+                if (caminho != "/efetuarlogin") return responderHtml(res, movelPaginaLoginAviso(req, encerrada));
+            }
+        }
         if (!usuario) {
             responderHtml(res, movelPaginaLogin(req, res, m_sessoes));
             return;
@@ -207,6 +221,9 @@ void ServidorVelmora::atender(const httplib::Request& req, httplib::Response& re
                 return responderHtml(res, movelAbrirComanda(QString::fromStdString(req.get_param_value("c")), *usuario, cliente));
             if (caminho == "/pagamento")
                 return responderHtml(res, movelPaginaPagamento(QString::fromStdString(req.get_param_value("id")).trimmed(), *usuario));
+            if (caminho == "/pedidochegou")
+                return responderTexto(res, movelPedidoChegou(QString::fromStdString(req.get_param_value("pedidotoken")), *usuario),
+                                      "application/json");
             if (caminho == "/locais") return responderHtml(res, movelPaginaLocais(*usuario, cliente));
             if (caminho == "/pedidos")
                 return responderHtml(res, movelPaginaPedidos(QString::fromStdString(req.get_param_value("localid")).trimmed(),

@@ -1,4 +1,5 @@
 #pragma once
+#include "servers/comum/arquivosEstaticos.h"
 #include "servers/comum/servidorHttp.h"
 #include "servers/velmora/loginMovel.h"
 #include "servers/velmora/paginasCatalogo.h"
@@ -68,7 +69,7 @@ private:
     std::unique_ptr<ServidorHttp> m_servidor;
     mutable QMutex m_trava;
     QStringList m_avisos;
-    QByteArray m_movelJs, m_bootstrapCss, m_bootstrapJs, m_iconesCss, m_icone;
+    TextoEstatico m_movelJs, m_bootstrapCss, m_bootstrapJs, m_iconesCss, m_icone;
     QMutex m_travaAssinatura;
     QString m_assinatura;
 };

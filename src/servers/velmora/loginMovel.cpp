@@ -1,10 +1,12 @@
 #include "servers/velmora/loginMovel.h"
 
+#include "core/access/funcaoPermissoes.h"
 #include "core/access/funcaoSenha.h"
 #include "core/access/uLoginFuncionarioLogica.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/startup/funcaoVersaoExe.h"
+#include "servers/comum/acessoServidor.h"
 #include "servers/comum/logServidor.h"
 
 #include <QCryptographicHash>
@@ -86,7 +88,8 @@ QString tokenFormularioDaSessao(const QString& token)
 }
 
 namespace {
-constexpr int kSessoesPorUsuario = 16;
+// Sessions ended for that bound that are still told apart, so their phone hears why.
+constexpr int kEncerradasLembradas = 4096;
 }
 
 SessoesMovel::SessoesMovel() : m_arquivo(caminhoArquivoINI(QStringLiteral("sessoes-velmora.json")))
@@ -105,7 +108,9 @@ void SessoesMovel::carregar()
         const QJsonObject o = it.value().toObject();
         const QDateTime validade = QDateTime::fromString(o.value("validade").toString(), Qt::ISODate);
         if (!validade.isValid() || validade <= agora || o.value("id").toString().isEmpty()) continue;
-        m_sessoes.insert(it.key(), {UsuarioMovel{o.value("id").toString(), o.value("nome").toString(), {}}, validade});
+        // Kept from before the restart: taken as used, none since.
+        m_sessoes.insert(it.key(), {UsuarioMovel{o.value("id").toString(), o.value("nome").toString(), {}, o.value("empresa").toString()},
+                                    validade, 0, 0, true});
     }
 }
 
@@ -114,7 +119,7 @@ void SessoesMovel::gravar() const
     QJsonObject todas;
     for (auto it = m_sessoes.cbegin(); it != m_sessoes.cend(); ++it)
         todas.insert(it.key(), QJsonObject{{"id", it->usuario.id}, {"nome", it->usuario.nome},
-                                           {"validade", it->validade.toString(Qt::ISODate)}});
+                                           {"validade", it->validade.toString(Qt::ISODate)}, {"empresa", it->usuario.empresaId}});
     QSaveFile f(m_arquivo);
     if (!f.open(QIODevice::WriteOnly)) return;
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -131,21 +136,29 @@ QString SessoesMovel::criar(UsuarioMovel usuario)
     // Expired sessions go as new ones come, so the table holds only living logins.
     for (auto it = m_sessoes.begin(); it != m_sessoes.end();)
         it = it->validade <= agora ? m_sessoes.erase(it) : std::next(it);
-    // A person keeps a few sessions at most (a phone or two each): logging in again and again
-    // ends the oldest instead of growing the table and its file.
+    // Logging in again and again cannot grow the table and its file without end: past the
+    // person's bound a session never used after its login ends first (the oldest), then the one
+    // idle longest; its phone is told why at its next request.
     for (;;) {
-        auto maisVelha = m_sessoes.end();
+        auto ociosa = m_sessoes.end();
         int doUsuario = 0;
         for (auto it = m_sessoes.begin(); it != m_sessoes.end(); ++it)
             if (it->usuario.id == usuario.id) {
                 ++doUsuario;
-                if (maisVelha == m_sessoes.end() || std::tie(it->validade, it->ordem) < std::tie(maisVelha->validade, maisVelha->ordem))
-                    maisVelha = it;
+                if (ociosa == m_sessoes.end()
+                    || std::tie(it->usada, it->uso, it->validade, it->ordem) < std::tie(ociosa->usada, ociosa->uso, ociosa->validade, ociosa->ordem))
+                    ociosa = it;
             }
-        if (doUsuario < kSessoesPorUsuario) break;
-        m_sessoes.erase(maisVelha);
+        if (doUsuario < kSessoesPorPessoaMovel) break;
+        m_encerradas.insert(ociosa.key(), ociosa->ordem);
+        m_ordemEncerradas.push_back(ociosa.key());
+        while (int(m_ordemEncerradas.size()) > kEncerradasLembradas) {
+            m_encerradas.remove(m_ordemEncerradas.front());
+            m_ordemEncerradas.pop_front();
+        }
+        m_sessoes.erase(ociosa);
     }
-    m_sessoes.insert(hashSessao(token), {usuario, agora.addSecs(qint64(validadeSessaoHoras()) * 3600), ++m_feitas});
+    m_sessoes.insert(hashSessao(token), {usuario, agora.addSecs(qint64(validadeSessaoHoras()) * 3600), ++m_feitas, ++m_usos});
     gravar();
     return token;
 }
@@ -154,16 +167,25 @@ std::optional<UsuarioMovel> SessoesMovel::conferir(const QString& token)
 {
     if (token.isEmpty()) return std::nullopt;
     QMutexLocker l(&m_trava);
-    const auto it = m_sessoes.constFind(hashSessao(token));
-    if (it == m_sessoes.cend()) return std::nullopt;
+    const auto it = m_sessoes.find(hashSessao(token));
+    if (it == m_sessoes.end()) return std::nullopt;
     if (it->validade <= QDateTime::currentDateTimeUtc()) {
         m_sessoes.erase(it);
         gravar();
         return std::nullopt;
     }
+    it->uso = ++m_usos;
+    it->usada = true;
     UsuarioMovel u = it->usuario;
     u.tokenFormulario = tokenFormularioDaSessao(token);
     return u;
+}
+
+bool SessoesMovel::encerradaPeloLimite(const QString& token)
+{
+    if (token.isEmpty()) return false;
+    QMutexLocker l(&m_trava);
+    return m_encerradas.contains(hashSessao(token));
 }
 
 void SessoesMovel::encerrar(const QString& token)
@@ -207,7 +229,13 @@ QString tokenSessaoMovel(const httplib::Request& req)
 QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, SessoesMovel& sessoes)
 {
     const QString cliente = QString::fromStdString(req.remote_addr);
-    if (req.path != "/efetuarlogin" || req.method != "POST") return paginaLogin(QString(), QString(), cliente);
+    if (req.path != "/efetuarlogin" || req.method != "POST") {
+        const QString aviso = sessoes.encerradaPeloLimite(tokenSessaoMovel(req))
+                                  ? alertaMovel(QStringLiteral("warning"), QStringLiteral("A sessão deste aparelho foi encerrada porque o mesmo login entrou "
+                                                                                           "em muitos outros aparelhos. Entre novamente."))
+                                  : QString();
+        return paginaLogin(QString(), aviso, cliente);
+    }
 
     const QString login = QString::fromStdString(req.get_param_value("login")).trimmed();
     const QString senha = QString::fromStdString(req.get_param_value("senha")).trimmed();
@@ -237,10 +265,11 @@ QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, Se
     const QString conta = p.encontrada ? "pessoa:" + p.id : ehLoginDaConta(login) ? "conta:" + chaveContaLogin(login) : QString();
     if (const int espera = falhas.reservar(cliente, conta)) return aguarde(espera);
 
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
     const QString admin = conferirSenhaConta(login, senha);
     if (!admin.isEmpty()) {
         falhas.acertou(cliente, conta);
-        definirCookie(res, sessoes.criar({admin, QStringLiteral("ADMINISTRADOR")}), validadeSessaoHoras() * 3600);
+        definirCookie(res, sessoes.criar({admin, QStringLiteral("ADMINISTRADOR"), {}, empresa}), validadeSessaoHoras() * 3600);
         return sucessoLogin();
     }
     if (!p.encontrada) return paginaLogin(login, alertaMovel(QStringLiteral("danger"), QStringLiteral("CPF ou Email não cadastrado!")), cliente);
@@ -257,7 +286,12 @@ QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, Se
     if (!conferirSenha(senha, p.senha, &antiga)) return paginaLogin(login, alertaMovel(QStringLiteral("danger"), QStringLiteral("Senha Incorreta!")), cliente);
     falhas.acertou(cliente, conta);
     if (antiga) atualizarSenhaPessoa(p.id, senha);
-    definirCookie(res, sessoes.criar({p.id, p.nome}), validadeSessaoHoras() * 3600);
+    // The waiters' pages are the staff's: a customer's password opens none of them.
+    const UsuarioMovel usuario{p.id, p.nome, {}, empresa};
+    QString motivo;
+    if (conferirAcessoMovel(usuario, &motivo) != AcessoMovel::Valido)
+        return paginaLogin(login, alertaMovel(QStringLiteral("danger"), html(motivo)), cliente);
+    definirCookie(res, sessoes.criar(usuario), validadeSessaoHoras() * 3600);
     return paginaLogin(login, html(login) + sucessoLogin(), cliente);
 }
 
@@ -265,4 +299,37 @@ void movelLogoff(const httplib::Request& req, httplib::Response& res, SessoesMov
 {
     sessoes.encerrar(tokenSessaoMovel(req));
     definirCookie(res, QString(), 0);
+}
+
+AcessoMovel conferirAcessoMovel(const UsuarioMovel& usuario, QString* motivo)
+{
+    const auto recusar = [&](AcessoMovel a, const QString& m) {
+        if (motivo) *motivo = m;
+        return a;
+    };
+    if (usuario.empresaId.isEmpty() || usuario.empresaId != lerSessao(&TSessaoGlobal::empresaId))
+        return recusar(AcessoMovel::Encerrado, mensagemAcessoEncerrado());
+    if (ehAdministrador(usuario.id)) return AcessoMovel::Valido;
+    QString erro;
+    const SituacaoPessoa s = situacaoPessoaServidor(usuario.id, &erro);
+    if (s == SituacaoPessoa::Falhou) {
+        const QString id = registrarErroServidor("Situação da pessoa " + usuario.id + ": " + erro);
+        return recusar(AcessoMovel::Falhou, "Não foi possível conferir o seu login agora. Tente de novo; persistindo, informe ao suporte o código " + id + ".");
+    }
+    if (s == SituacaoPessoa::Inativa) return recusar(AcessoMovel::Encerrado, mensagemAcessoEncerrado());
+    bool lido = true;
+    const bool equipe = !permissoesConcedidas(permissoesMovel(), usuario.id, &lido).isEmpty();
+    if (!lido) {
+        const QString id = registrarErroServidor("Permissões do móvel de " + usuario.id);
+        return recusar(AcessoMovel::Falhou, "Não foi possível conferir o seu login agora. Tente de novo; persistindo, informe ao suporte o código " + id + ".");
+    }
+    if (!equipe)
+        return recusar(AcessoMovel::Encerrado,
+                       QStringLiteral("Seu login não tem acesso às comandas. Converse com o administrador do sistema."));
+    return AcessoMovel::Valido;
+}
+
+QString movelPaginaLoginAviso(const httplib::Request& req, const QString& mensagem)
+{
+    return paginaLogin(QString(), alertaMovel(QStringLiteral("warning"), html(mensagem)), QString::fromStdString(req.remote_addr));
 }

@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <deque>
 #include <optional>
 
 // Logins of the waiters' pages. A login is a session: 128 random bits in the cookie
@@ -22,11 +23,17 @@
 //
 // Who may log in: the account administrator (the account e-mail and password, as in every
 // program) or an active person found by the digits of the CPF/CNPJ or by the e-mail, with the
-// project's password check. Failed logins are limited per phone address, per address with the
-// person and per person (limiteTentativas.h), counted in a file beside the settings so that a
-// restart keeps them: past a limit the page says how long to wait, and nothing is hashed.
+// project's password check, who holds one of the phones' rights (conferirAcessoMovel). Failed
+// logins are limited per phone address, per address with the person and per person
+// (limiteTentativas.h), counted in a file beside the settings so that a restart keeps them:
+// past a limit the page says how long to wait, and nothing is hashed. A session keeps the
+// company it was made in; one kept from before without it is refused (its phone logs in again).
 
 inline constexpr const char* kCookieSessaoMovel = "qvmovel";
+
+// A person's sessions at most: a self-service restaurant's table phones may share one login,
+// so the bound is far above the tables of a shop, and only bounds what a flood of logins costs.
+inline constexpr int kSessoesPorPessoaMovel = 256;
 
 class SessoesMovel
 {
@@ -34,8 +41,11 @@ public:
     SessoesMovel();
     // A new session for the user, with a form token of its own; answers the session's token.
     QString criar(UsuarioMovel usuario);
-    // The user of a valid session; nothing for an unknown or expired token.
+    // The user of a valid session (its use noted); nothing for an unknown or expired token.
     std::optional<UsuarioMovel> conferir(const QString& token);
+    // Whether the token's session was ended to make room for the person's newer logins (the
+    // login page then says why).
+    bool encerradaPeloLimite(const QString& token);
     void encerrar(const QString& token);
     // Forgets the sessions in memory; the next use reads them again from the file.
     void limpar();
@@ -48,6 +58,8 @@ private:
         UsuarioMovel usuario;
         QDateTime validade;
         quint64 ordem = 0; // of its making, since the start: the older of two of one validity
+        quint64 uso = 0;   // of its last use, since the start (0: not used since)
+        bool usada = false; // used after its login (a phone at work, not a login of a flood)
     };
     void carregar();
     void gravar() const;
@@ -55,6 +67,10 @@ private:
     QString m_arquivo;
     QHash<QString, Sessao> m_sessoes; // by the hash of the token
     quint64 m_feitas = 0;
+    quint64 m_usos = 0;
+    // The hashes of the sessions ended for the person's limit, the oldest dropped past a bound.
+    QHash<QString, quint64> m_encerradas;
+    std::deque<QString> m_ordemEncerradas;
     LimiteLogin m_falhas{caminhoArquivoINI(QStringLiteral("tentativas-login-velmora.json"))};
 };
 
@@ -66,6 +82,16 @@ QString tokenSessaoMovel(const httplib::Request& req);
 // The login page, and the login itself for POST /efetuarlogin (fields "login" and "senha").
 // A successful login creates the session and sets its cookie in res.
 QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, SessoesMovel& sessoes);
+
+// Whether a session's user may go on with the waiters' pages, asked at every request: the
+// session's company is the server's, and the user is the administrator or an active person
+// holding one of the phones' rights (permissoesMovel). A customer's password opens nothing
+// here. motivo: the user's message otherwise; Falhou when the database could not tell.
+enum class AcessoMovel { Valido, Encerrado, Falhou };
+AcessoMovel conferirAcessoMovel(const UsuarioMovel& usuario, QString* motivo = nullptr);
+
+// The login page with a message (a session that ended).
+QString movelPaginaLoginAviso(const httplib::Request& req, const QString& mensagem);
 
 // Ends the request's session and expires its cookie.
 void movelLogoff(const httplib::Request& req, httplib::Response& res, SessoesMovel& sessoes);

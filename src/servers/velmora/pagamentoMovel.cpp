@@ -1,4 +1,5 @@
 #include "servers/velmora/pagamentoMovel.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
@@ -91,18 +92,7 @@ std::optional<VendaAberta> lerVendaAberta(const QSqlDatabase& db, const QString&
 // administrator.
 bool caixaDoUsuario(const QSqlDatabase& db, const QString& caixaId, const QString& pessoaId, QString* erro)
 {
-    if (ehAdministrador(pessoaId)) return true;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT 1 FROM \"pessoasvinculos\" WHERE \"tabela\" = ? AND \"status\" = 1 AND \"pessoaid\" = ? AND \"tabelaid\" = ?"));
-    q.addBindValue(QString::fromLatin1(kTabelaVinculoCaixas));
-    q.addBindValue(pessoaId);
-    q.addBindValue(caixaId);
-    if (!q.exec()) {
-        *erro = q.lastError().text();
-        return false;
-    }
-    return q.next();
+    return ehAdministrador(pessoaId) || caixaVinculadoPessoa(db, caixaId, pessoaId, erro);
 }
 
 QString tabelaLinhas(const QSqlDatabase& db, const VendaAberta& v, const UsuarioMovel& u, QString* erro)
@@ -379,7 +369,8 @@ QString movelConfirmarPagamento(const httplib::Request& req, const UsuarioMovel&
     for (QVariantMap& linha : linhas) linha.insert("funcionarioid", usuario.id);
     if (!lancamentoId.isEmpty()) linhas.first().insert("id", lancamentoId);
 
-    enum class Resultado { Gravado, Repetido, NaoAberta };
+    enum class Resultado { Gravado, Repetido, NaoAberta, AcimaDoDevido };
+    QString recusaCartaoTexto;
     Resultado resultado = Resultado::Gravado;
     FechamentoVendaPaga fechamento = FechamentoVendaPaga::NaoAberta;
     bool ok = false;
@@ -416,6 +407,16 @@ QString movelConfirmarPagamento(const httplib::Request& req, const UsuarioMovel&
                     return true;
                 }
                 q.finish();
+                // A card payment is entered only up to what the tab owes now, as at every card channel.
+                if (formaCartao(forma)) {
+                    const std::optional<DevidoCartao> d = lerDevidoCartao(b, v->id, e);
+                    if (!d) return false;
+                    if (const std::optional<QString> recusa = recusaCartao(v->id, *d, valor)) {
+                        recusaCartaoTexto = *recusa;
+                        resultado = Resultado::AcimaDoDevido;
+                        return true;
+                    }
+                }
                 return gravarLancamentos(b, linhas, EmissaoLancamento::Agora, e)
                        && fecharVendaPagaNaTransacao(b, v->id, kToleranciaQuitacaoDocumento, &fechamento, e);
             },
@@ -426,6 +427,7 @@ QString movelConfirmarPagamento(const httplib::Request& req, const UsuarioMovel&
         registrarLogUsuario("Erro ao gravar o pagamento da comanda " + QString::number(v->comanda) + " (log " + id + ").");
         return recusa("O pagamento não foi gravado; confira se o caixa está aberto e tente de novo (código " + id + ").");
     }
+    if (resultado == Resultado::AcimaDoDevido) return recusa(recusaCartaoTexto + QStringLiteral(" Nenhum valor foi lançado."));
     if (resultado == Resultado::NaoAberta)
         return paginaConfirmacao(alertaMovel(QStringLiteral("warning"), QStringLiteral("Esta negociação já foi finalizada! Nenhum valor foi recebido.")));
     if (resultado == Resultado::Repetido)

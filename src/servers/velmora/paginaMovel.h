@@ -19,6 +19,8 @@ struct UsuarioMovel
     // The session's form token: every form that changes something carries it (field
     // kCampoTokenFormulario), so a page of another site cannot post in the waiter's name.
     QString tokenFormulario;
+    // The company the login was made in: the session ends when the server serves another.
+    QString empresaId;
 };
 
 inline constexpr const char* kCampoTokenFormulario = "token";

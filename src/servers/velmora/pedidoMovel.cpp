@@ -24,6 +24,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -42,24 +44,29 @@ namespace {
 struct LinhaPedido
 {
     QString precoId, descricao, agrupamento;
+    QString linhaId; // the cart line's own id, as the page made it when the line went into the cart
     double quantidade = 0;
 };
 
 using Preco = PrecoPedido;
 
 // The id of each line of an order, from the cart's token, the waiter and what the line is (its
-// price, description and group, and how many equal lines came before it), not its quantity:
-// the same cart sent again finds each of its lines already written, a line whose quantity the
-// waiter raised before sending again is the same line (its added units are written, by the
-// cart rule), and a line added to the cart is a line of its own, written then.
+// price, description and group, the id the page gave the cart line, and how many lines equal
+// in all that came before it), not its quantity: the same cart sent again finds each of its
+// lines already written, a line whose quantity the waiter raised before sending again is the
+// same line (its added units are written, by the cart rule), and a line added to the cart is a
+// line of its own, written then. The page's id keeps a line's id whatever is removed around it;
+// every id starts with the order's prefix, so that a resend lacking a line is known.
+QString prefixoPedidoMovel(const QString& token, const QString& usuario) { return prefixoPedido(token + u'|' + usuario); }
+
 QStringList idsLinhasPedido(const QString& token, const QString& usuario, const QList<LinhaPedido>& linhas)
 {
+    const QString prefixo = prefixoPedidoMovel(token, usuario);
     QStringList ids;
     QHash<QString, int> iguais;
     for (const LinhaPedido& l : linhas) {
-        const QString linha = l.precoId + u'|' + l.descricao + u'|' + l.agrupamento;
-        const QString chave = token + u'|' + usuario + u'|' + linha + u'|' + QString::number(iguais[linha]++);
-        ids << QString::fromLatin1(QCryptographicHash::hash(chave.toUtf8(), QCryptographicHash::Md5).toHex());
+        const QString linha = l.precoId + u'|' + l.descricao + u'|' + l.agrupamento + u'|' + l.linhaId;
+        ids << idLinhaDoPedido(prefixo, token + u'|' + usuario + u'|' + linha + u'|' + QString::number(iguais[linha]++));
     }
     return ids;
 }
@@ -239,6 +246,7 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
         p.cabecalho.identificacao = g->identificacao;
         p.cabecalho.funcionarioId = g->usuarioId;
         p.comandaCarrinho = g->comanda;
+        p.prefixo = prefixoPedidoMovel(g->tokenPedido, g->usuarioId);
         const QStringList ids = idsLinhasPedido(g->tokenPedido, g->usuarioId, g->linhas);
         QSet<qsizetype> divididas;
         for (const QList<qsizetype>& u : unidadesDivididas(g->linhas))
@@ -247,6 +255,7 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
             LinhaCarrinhoComanda l;
             l.id = ids[n];
             l.precoId = g->linhas[n].precoId;
+            l.descricao = g->linhas[n].descricao;
             l.quantidade = g->linhas[n].quantidade;
             l.umaVez = divididas.contains(n);
             l.agrupamento = g->linhas[n].agrupamento;
@@ -276,7 +285,7 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
         switch (p->recusa) {
         case RecusaPedidoComanda::Carrinho:
             if (p->carrinho == CarrinhoPedido::OutraComanda) g.outraComanda = p->gravada.comanda;
-            g.recusaCarrinho = recusaCarrinhoPedido(p->carrinho, linha->descricao, p->gravada, g.comanda);
+            g.recusaCarrinho = recusaCarrinhoPedido(p->carrinho, linha ? linha->descricao : p->faltando, p->gravada, g.comanda);
             *e = g.recusaCarrinho;
             break;
         case RecusaPedidoComanda::PrecoDesconhecido:
@@ -467,6 +476,7 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
         else if (emLinha && nome == QLatin1String("descricao[]")) linhas.last().descricao = valor.left(254);
         else if (emLinha && nome == QLatin1String("quantidade[]")) quantidades.last() = valor;
         else if (emLinha && nome == QLatin1String("agrupamento[]")) linhas.last().agrupamento = valor.left(32);
+        else if (emLinha && nome == QLatin1String("linhaid[]")) linhas.last().linhaId = valor.left(32);
     }
     // Only a cart page of this session may post an order in the waiter's name.
     if (!tokenFormularioValido(usuario, tokenFormulario) || !formaDeId(tokenPedido))
@@ -521,6 +531,21 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
         return pagina(alertaMovel(QStringLiteral("warning"), html(aviso)) + kMarcaPedidoGravado, usuario, cliente);
     return pagina(alertaMovel(QStringLiteral("success"), QStringLiteral("Pedido Recebido com Sucesso!")) + kMarcaPedidoGravado, usuario, cliente,
                   true);
+}
+
+QByteArray movelPedidoChegou(const QString& tokenPedido, const UsuarioMovel& usuario)
+{
+    QList<LinhaDoPedido> linhas;
+    QString erro;
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.isOpen() || !lerLinhasDoPedido(db, prefixoPedidoMovel(tokenPedido, usuario.id), &linhas, &erro, true))
+        return QJsonDocument(QJsonObject{{"erro", db.isOpen() ? erro : formBanco().ultimoErro()}}).toJson(QJsonDocument::Compact);
+    QJsonObject r{{"chegou", !linhas.isEmpty()}};
+    if (!linhas.isEmpty()) {
+        r.insert("comanda", linhas.first().comanda);
+        r.insert("venda", linhas.first().venda);
+    }
+    return QJsonDocument(r).toJson(QJsonDocument::Compact);
 }
 
 QString campoTokenPedido()

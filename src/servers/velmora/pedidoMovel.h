@@ -28,9 +28,15 @@
 // the token, the waiter and the line itself, so the lines an earlier send wrote are known by
 // their own ids and only the others are written (the drink added before sending again goes to
 // the kitchen; the rest is not written twice); a cart whose lines are all written answers as
-// the first send did. A token whose lines went to another tab is refused with a message. The
-// check holds across restarts and needs no list.
+// the first send did. A token whose lines went to another tab is refused with a message, and so
+// is a resend that lacks a line an earlier send of it wrote (the cart rule, funcaoPedidoComanda.h).
+// The check holds across restarts and needs no list.
 QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& enderecoCliente);
+
+// Whether the order of that token (the waiter's) arrived, for the page whose send was cut
+// before it lets the cart be edited: {"chegou": bool, "comanda": n, "venda": id} as JSON; an
+// unreadable database is {"erro": text}.
+QByteArray movelPedidoChegou(const QString& tokenPedido, const UsuarioMovel& usuario);
 
 // The orders of a company's tab being written or waiting to be, now. The orders of one tab go
 // in the order they came; kEscritoresPedidosMovel writers at most write at a time, and those

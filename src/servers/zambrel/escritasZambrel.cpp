@@ -11,7 +11,10 @@
 #include "core/text/funcaoSoNumeros.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "core/access/tabelaPermissoes.h"
+#include "finance/caixas/funcaoCaixas.h"
 #include "platform/pastaPrograma.h"
+#include "registers/direitosCadastros.h"
 #include "servers/comum/limiteTentativas.h"
 #include "servers/comum/logServidor.h"
 #include "servers/comum/parametrosRequisicao.h"
@@ -31,7 +34,6 @@
 
 namespace {
 const QString kCadastrarItens = QStringLiteral("Cadastrar Itens");
-const QString kAbrirCaixas = QStringLiteral("Abrir Caixas");
 const QString kMaisNovo = QStringLiteral("Este registro foi alterado em outro lugar depois que você o abriu; a versão mais "
                                          "recente foi mantida. Atualize a tela e refaça a alteração.");
 
@@ -86,8 +88,13 @@ bool daEmpresa(const QSqlDatabase& db, const QString& tabela, const QString& id,
 }
 }
 
+DireitosCadastros direitosDoToken(const DadosToken& quem)
+{
+    return quem.perfil == QLatin1String("admin") ? DireitosCadastros::administrador() : DireitosCadastros(quem.pessoa);
+}
+
 ResultadoDocumento gravarDocumentoZambrel(QSqlDatabase& db, const QString& tabela, const QJsonObject& postado,
-                                          const QStringList& colunas, QString* erro)
+                                          const QStringList& colunas, QString* erro, DireitosCadastros* direitos)
 {
     QString motivo;
     const auto recusar = [&](const QString& m) {
@@ -121,6 +128,17 @@ ResultadoDocumento gravarDocumentoZambrel(QSqlDatabase& db, const QString& tabel
     if (comEmpresa) {
         if (!gravado.isEmpty() && !gravado[1].toString().isEmpty() && gravado[1].toString() != empresa())
             return recusar(QStringLiteral("Este registro pertence a outra empresa."));
+    }
+    // A stored row of the guarded registers, as it stands in this transaction.
+    if (!gravado.isEmpty()) {
+        QString recusa;
+        if (tabela == QLatin1String("itens") || tabela == QLatin1String("itensprecos") || tabela == QLatin1String("itensinsumos"))
+            recusa = direitos ? direitos->recusaItem(true) : mensagemSemPermissao(textoPermissao(Permissao::EditarItens));
+        else if (tabela == QLatin1String("pessoas"))
+            recusa = direitos ? direitos->recusaPessoa(id) : mensagemSemPermissao(textoPermissao(Permissao::EditarPessoas));
+        if (!recusa.isEmpty()) return recusar(recusa);
+    }
+    if (comEmpresa) {
         campos.insert("empresaid", QJsonObject{{"stringValue", empresa()}});
     }
     if (const std::optional<Dono> dono = donoDe(tabela)) {
@@ -164,20 +182,71 @@ void responder(httplib::Response& res, int status, int code, const QString& mens
     res.set_content(respostaEscrita(code, mensagem, {}, nomeCodigo).toStdString(), kTipoJSON);
 }
 
+// Staff with every right of the list, read in one query (the administrator holds every right).
+bool exigirDireitos(const DadosToken& quem, const QStringList& direitos, httplib::Response& res)
+{
+    if (quem.perfil == QLatin1String("admin")) return true;
+    QSet<QString> concedidas;
+    bool lido = true;
+    if (quem.perfil == QLatin1String("funcionario")) concedidas = permissoesConcedidas(direitos, quem.pessoa, &lido);
+    if (!lido) {
+        responder(res, 500, 404, QStringLiteral("Não foi possível conferir suas permissões. Tente novamente."));
+        return false;
+    }
+    for (const QString& d : direitos)
+        if (!concedidas.contains(d)) {
+            responder(res, 403, 404, "Você não tem permissão para \"" + d + "\".");
+            return false;
+        }
+    return true;
+}
+
 // Staff with the right (the administrator holds every right).
 bool exigirDireito(const DadosToken& quem, const QString& direito, httplib::Response& res)
 {
-    if (quem.perfil == QLatin1String("admin")) return true;
-    if (quem.perfil == QLatin1String("funcionario")) {
-        bool lido = true;
-        if (permissoesConcedidas({direito}, quem.pessoa, &lido).contains(direito)) return true;
-        if (!lido) {
-            responder(res, 500, 404, QStringLiteral("Não foi possível conferir suas permissões. Tente novamente."));
-            return false;
-        }
+    return exigirDireitos(quem, {direito}, res);
+}
+
+// The status a row posts, in whatever form of number it came; nothing when it posts none.
+// *invalido when it posts one that is not a whole number.
+std::optional<qint64> statusPostado(const QJsonObject& documento, bool* invalido)
+{
+    *invalido = false;
+    if (!documento.contains("status")) return std::nullopt;
+    if (const auto i = inteiroCampo(documento, "status")) return i;
+    bool ok = false;
+    if (const auto t = textoCampo(documento, "status")) {
+        const qint64 n = t->trimmed().toLongLong(&ok);
+        if (ok) return n;
     }
-    responder(res, 403, 404, "Você não tem permissão para \"" + direito + "\".");
-    return false;
+    if (const auto d = numeroCampo(documento, "status"); d && *d == qint64(*d)) return qint64(*d);
+    *invalido = true;
+    return std::nullopt;
+}
+
+// The rights the desktop asks for the rows posted to a register of its own: its removal (a
+// status below zero) asks the removal right, any other change the register's right.
+using DireitosDosDocumentos = std::function<QStringList(const QList<QJsonObject>&)>;
+DireitosDosDocumentos direitosCadastro(QString cadastrar, QString excluir)
+{
+    return [=](const QList<QJsonObject>& documentos) {
+        bool remove = false, altera = false;
+        for (const QJsonObject& d : documentos) {
+            bool invalido = false;
+            const std::optional<qint64> status = statusPostado(d, &invalido);
+            if (status && *status < 0) remove = true;
+            else altera = true;
+        }
+        QStringList l;
+        // Nothing posted is refused as a change would be.
+        if (altera || documentos.isEmpty()) l << cadastrar;
+        if (remove) l << excluir;
+        return l;
+    };
+}
+DireitosDosDocumentos direitoUnico(QString direito)
+{
+    return [=](const QList<QJsonObject>&) { return QStringList{direito}; };
 }
 
 // As Transacao; and when two phones create the same new row at once, the second
@@ -233,14 +302,19 @@ void gravarTodos(httplib::Response& res, const QString& tabela, const QList<QJso
     responder(res, 200, 200, t.gravado);
 }
 
-RotaHttp rotaUmaLinha(QString tabela, QStringList colunas, QString direito, Textos t)
+RotaHttp rotaUmaLinha(QString tabela, QStringList colunas, DireitosDosDocumentos direitos, Textos t)
 {
     return [=](const httplib::Request& req, httplib::Response& res) {
         const std::optional<DadosToken> quem = exigirLogin(req, res);
-        if (!quem || !exigirDireito(*quem, direito, res)) return;
+        if (!quem) return;
         const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req);
-        if (!corpo) return responder(res, 400, 404, t.semCorpo);
+        if (!corpo) {
+            // Nothing is written: the right is what the refusal says first.
+            if (!exigirDireitos(*quem, direitos({}), res)) return;
+            return responder(res, 400, 404, t.semCorpo);
+        }
         const QJsonObject documento = corpo->contains("document") ? camposDoDocumento(*corpo) : *corpo;
+        if (!exigirDireitos(*quem, direitos({documento}), res)) return;
         Textos textos = t;
         if (!t.gravadoNovo.isEmpty()) {
             // Created or changed: the answer says which.
@@ -255,17 +329,55 @@ RotaHttp rotaUmaLinha(QString tabela, QStringList colunas, QString direito, Text
     };
 }
 
-RotaHttp rotaLista(QString membro, QString tabela, QStringList colunas, Textos t)
+RotaHttp rotaLista(QString membro, QString tabela, QStringList colunas, DireitosDosDocumentos direitos, Textos t)
 {
     return [=](const httplib::Request& req, httplib::Response& res) {
         const std::optional<DadosToken> quem = exigirLogin(req, res);
-        if (!quem || !exigirDireito(*quem, kCadastrarItens, res)) return;
+        if (!quem) return;
         const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req);
-        if (!corpo || !corpo->value(membro).isArray()) return responder(res, 400, 404, t.semCorpo);
+        if (!corpo || !corpo->value(membro).isArray()) {
+            if (!exigirDireitos(*quem, direitos({}), res)) return;
+            return responder(res, 400, 404, t.semCorpo);
+        }
         QList<QJsonObject> documentos;
         for (const QJsonValue& v : corpo->value(membro).toArray()) documentos << camposDoDocumento(v);
+        if (!exigirDireitos(*quem, direitos(documentos), res)) return;
         gravarTodos(res, tabela, documentos, colunas, t);
     };
+}
+
+// A register's name, kind and parent are its record's, and ask what the desktop's record asks;
+// its status moves only through its opening and closing (with their entries and counts), so
+// a phone's status is refused unless it is the one stored, and a new register starts closed.
+void uSetCaixa(const httplib::Request& req, httplib::Response& res)
+{
+    const Textos t{QStringLiteral("suceso"), QStringLiteral("falha"), QStringLiteral("falha")};
+    const std::optional<DadosToken> quem = exigirLogin(req, res);
+    if (!quem || !exigirDireitos(*quem, {QString::fromUtf8(kPermissaoCadastrarCaixas)}, res)) return;
+    const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req);
+    if (!corpo) return responder(res, 400, 404, t.semCorpo);
+    QJsonObject documento = corpo->contains("document") ? camposDoDocumento(*corpo) : *corpo;
+    bool invalido = false;
+    const std::optional<qint64> status = statusPostado(documento, &invalido);
+    if (invalido) return responder(res, 400, 404, QStringLiteral("O campo status está em formato inválido."));
+    QVariantList gravado;
+    QString erro;
+    const QString id = textoCampo(documento, "id").value_or(QString());
+    if (!id.isEmpty() && !lerUma(formBanco().Banco(), QStringLiteral("SELECT \"status\" FROM \"caixas\" WHERE \"id\" = ?"), {id}, &gravado, &erro)) {
+        const QString registro = registrarErroServidor("Gravação em caixas: " + erro);
+        return responder(res, 500, 404, t.naoGravado + " Nada foi gravado (registro " + registro + ").");
+    }
+    const qint64 atual = gravado.isEmpty() ? kStatusCaixaFechado : gravado.first().toLongLong();
+    if (status && *status != atual)
+        return responder(res, 409, 404,
+                         QStringLiteral("O caixa é aberto e fechado pela abertura e pelo fechamento de caixa; o status não foi alterado."));
+    QStringList colunas{"tipo", "nome", "descricao", "caixageralid"};
+    documento.remove("status");
+    if (gravado.isEmpty()) {
+        colunas << "status";
+        documento.insert("status", QJsonObject{{"integerValue", QString::number(kStatusCaixaFechado)}});
+    }
+    gravarTodos(res, QStringLiteral("caixas"), {documento}, colunas, t);
 }
 
 const QStringList kColunasItem{"tipo", "barras", "nome", "fabricante", "categoriaid", "unidade", "comissao", "status", "obs", "foto",
@@ -283,13 +395,14 @@ void uSetItem(const httplib::Request& req, httplib::Response& res)
     if (!temItem && !temPrecos) return responder(res, 400, 404, QStringLiteral("Erro 23: dados insuficientes."));
     QSqlDatabase db = formBanco().Banco();
     if (!db.isOpen()) return responder(res, 503, 404, QStringLiteral("Falha ao cadastrar, tente novamente... #1"));
+    DireitosCadastros direitos = direitosDoToken(*quem);
     ResultadoDocumento pior = ResultadoDocumento::Gravado;
     QString motivo;
     // The item first, so its prices find it; everything in one transaction.
     const bool ok = emTransacaoGravandoNovas(db, [&](QSqlDatabase& b, QString* e) {
         pior = ResultadoDocumento::Gravado;
         const auto um = [&](const QString& tabela, const QJsonObject& d, const QStringList& colunas) {
-            const ResultadoDocumento r = gravarDocumentoZambrel(b, tabela, d, colunas, e);
+            const ResultadoDocumento r = gravarDocumentoZambrel(b, tabela, d, colunas, e, &direitos);
             if (r == ResultadoDocumento::MantidoMaisNovo) pior = r;
             if (r == ResultadoDocumento::Recusado || r == ResultadoDocumento::Falhou) pior = r;
             return r == ResultadoDocumento::Gravado || r == ResultadoDocumento::MantidoMaisNovo;
@@ -434,9 +547,11 @@ void uSetPessoa(const httplib::Request& req, httplib::Response& res, LimiteTenta
         return responder(res, 400, v.code, v.mensagem);
     }
     const bool comEndereco = corpo->value("endereco").isObject();
+    std::optional<DireitosCadastros> direitos;
+    if (quem) direitos = direitosDoToken(*quem);
     ResultadoDocumento pior = ResultadoDocumento::Gravado;
     const bool ok = Transacao{}.executar(db, [&](QSqlDatabase& b, QString* e) {
-        pior = gravarDocumentoZambrel(b, "pessoas", pessoa, colunas, e);
+        pior = gravarDocumentoZambrel(b, "pessoas", pessoa, colunas, e, direitos ? &*direitos : nullptr);
         if (pior == ResultadoDocumento::Recusado || pior == ResultadoDocumento::Falhou) return false;
         if (!comEndereco || !pessoa.contains("nome")) return true;
         // The person's one address row has the person's id.
@@ -505,22 +620,27 @@ void adicionarEscritasZambrel(RoteadorHttp& r)
 {
     const Textos cadastro{QString(), QStringLiteral("Falha ao cadastrar, tente novamente... #1"),
                           QStringLiteral("Falha ao cadastrar, tente novamente... #2")};
-    r.adicionar("/set_caixa", rotaUmaLinha("caixas", {"tipo", "nome", "descricao", "status", "caixageralid"}, kAbrirCaixas,
-                                            {QStringLiteral("suceso"), QStringLiteral("falha"), QStringLiteral("falha")}));
+    r.adicionar("/set_caixa", uSetCaixa);
     r.adicionar("/set_categoria",
                 rotaUmaLinha("categorias",
                              {"tipo", "nome", "status", "obs", "meiominimo", "meiomaximo", "meionome", "descricao", "ordem", "online",
                               "minimo", "maximo", "diversos"},
-                             kCadastrarItens, {QStringLiteral("Categoria atualizada com sucesso!"), cadastro.naoGravado, cadastro.semCorpo,
-                                               QStringLiteral("Categoria cadastrada com sucesso!")}));
+                             direitosCadastro(textoPermissao(Permissao::CadastrarCategoriasProdutos),
+                                              textoPermissao(Permissao::ExcluirCategoriasProdutos)),
+                             {QStringLiteral("Categoria atualizada com sucesso!"), cadastro.naoGravado, cadastro.semCorpo,
+                              QStringLiteral("Categoria cadastrada com sucesso!")}));
     r.adicionar("/set_complemento",
                 rotaUmaLinha("complementos", {"categoriaid", "precoid", "status", "produtoprecoid", "preconovo", "nomenovo", "quantidade"},
-                             kCadastrarItens, {QStringLiteral("Complemento atualizado com sucesso!"), cadastro.naoGravado, cadastro.semCorpo,
-                                               QStringLiteral("Complemento cadastrado com sucesso!")}));
+                             direitoUnico(textoPermissao(Permissao::CadastrarCategoriasProdutos)),
+                             {QStringLiteral("Complemento atualizado com sucesso!"), cadastro.naoGravado, cadastro.semCorpo,
+                              QStringLiteral("Complemento cadastrado com sucesso!")}));
     const Textos listas{QString(), QStringLiteral("Erro 48: Salvar no banco de dados."), QStringLiteral("Erro 53: Dados em formato inválido.")};
     r.adicionar("/set_comandas", rotaLista("comandas", "comandas", {"numero", "barras", "nome", "status", "obs"},
+                                           direitosCadastro(textoPermissao(Permissao::CadastrarComandas),
+                                                            textoPermissao(Permissao::ExcluirComandas)),
                                            {QStringLiteral("Comandas atualizadas com sucesso!"), listas.naoGravado, listas.semCorpo}));
     r.adicionar("/set_locais", rotaLista("locais", "locais", {"nome", "entrega", "status", "codigo", "descricao", "tipo"},
+                                         direitoUnico(kCadastrarItens),
                                          {QStringLiteral("Locais atualizadas com sucesso!"), listas.naoGravado, listas.semCorpo}));
     r.adicionar("/set_item", uSetItem);
     auto cadastros = std::make_shared<LimiteTentativas>(kMaximoCadastrosPorEndereco, kJanelaCadastrosSegundos);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class DireitosCadastros;
+
 // The web app's other writes: registers, items with prices and ingredients, complements, tab
 // cards, production places, people, and the web app's settings file.
 //
@@ -16,17 +18,29 @@
 // them or none. When the stored row is newer than the posted one (edited elsewhere since the
 // phone read it) the stored row is kept and the answer says so, never "sucesso".
 //
-// Rights: the registers need staff with "Cadastrar Itens" (registers of cash: "Abrir Caixas");
-// the settings file the account's administrator. A new person registers without login and
-// gives only name, contact and address, with a password that is stored hashed; an existing
-// person is changed by staff or by that person.
+// Rights, as the desktop asks them for the same rows: tab cards "Cadastrar Comandas" (their
+// removal, a status below zero, "Excluir Comandas"), categories "Cadastrar Categorias de
+// Produtos" (their removal "Excluir Categorias de Produtos"), registers of cash "Cadastrar
+// Caixas" (a register's status is never written here: it moves through its opening and
+// closing), the other registers "Cadastrar Itens"; a stored item, price or ingredient rewritten
+// "Editar Itens", a stored person "Editar Pessoas" unless she is the author
+// (gravarDocumentoZambrel checks them on the row as it stands); the settings file the account's
+// administrator. A new person registers without login and gives only name, contact and
+// address, with a password that is stored hashed; an existing person is changed by staff or by
+// that person.
 
 enum class ResultadoDocumento { Gravado, MantidoMaisNovo, Recusado, Falhou };
 
 // One posted row, the columns taken from colunas (id and dataupdate always). On db's
-// transaction. erro: a message for the user (Recusado) or the database's text (Falhou).
+// transaction. erro: a message for the user (Recusado) or the database's text (Falhou). A stored
+// row of items or people is rewritten only with the author's right (direitos; none: refused).
 ResultadoDocumento gravarDocumentoZambrel(QSqlDatabase& db, const QString& tabela, const QJsonObject& postado,
-                                          const QStringList& colunas, QString* erro = nullptr);
+                                          const QStringList& colunas, QString* erro = nullptr,
+                                          DireitosCadastros* direitos = nullptr);
+
+// The rights of the token's person for gravarDocumentoZambrel.
+struct DadosToken;
+DireitosCadastros direitosDoToken(const DadosToken& quem);
 
 // Adds /set_caixa, /set_categoria, /set_complemento, /set_comandas, /set_locais, /set_item,
 // /set_pessoa, /set_configuracoes, /configuracoes.json and /configuracoes.

@@ -8,6 +8,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "core/text/formato/formatoRegional.h"
+#include "servers/comum/acessoServidor.h"
 #include "servers/comum/inicioServidor.h"
 #include "servers/comum/limiteTentativas.h"
 #include "servers/comum/logServidor.h"
@@ -19,6 +20,7 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -133,29 +135,6 @@ int horasDaConfiguracao(const char* chave, int padrao)
 }
 }
 
-const QStringList& permissoesMovel()
-{
-    static const QStringList lista{"Enviar Pedido do Móvel",
-                                   "Receber Valores A Vista do Móvel",
-                                   "Receber Valores A Prazo do Móvel",
-                                   "Alterar Status para PRODUZIDO",
-                                   "Alterar Status para ENTREGUE",
-                                   "Consultar Todas Entregas",
-                                   "Alterar Status da Entrega",
-                                   "Assumir Entrega",
-                                   "Abrir Caixas",
-                                   "Fechar Caixas",
-                                   "Fechar Caixas com Vendas Pendentes",
-                                   "Cadastrar Lançamentos Financeiros",
-                                   "Editar Lançamentos Financeiros",
-                                   "Pesquisar Lançamentos Financeiros",
-                                   "Remover Item Adicionado",
-                                   "Cancelar Negociação",
-                                   "Excluir Lançamentos Financeiros",
-                                   "Cadastrar Itens"};
-    return lista;
-}
-
 int validadeTokenHoras() { return horasDaConfiguracao("validadetokenhoras", 12); }
 int validadeTokenQrCodeHoras() { return horasDaConfiguracao("validadetokenqrcodehoras", 4); }
 
@@ -255,7 +234,10 @@ void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteLogin&
             return;
         }
         falhas.acertou(endereco, conta);
-        responderLogin(res, kPerfilQrCode, kPerfilQrCode + comanda, "QR CODE #" + comanda, QStringLiteral("{}"), {});
+        // Each login at the table is a customer of its own ("qrcode7_<random>"): two phones that
+        // read the QR in the same second never share a token nor its waiting orders.
+        const QString deste = QString::fromLatin1(QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0'));
+        responderLogin(res, kPerfilQrCode, kPerfilQrCode + comanda + u'_' + deste, "QR CODE #" + comanda, QStringLiteral("{}"), {});
         return;
     }
 
@@ -355,19 +337,40 @@ void qrCodesComandas(const httplib::Request& req, httplib::Response& res)
     responderTexto(res, QJsonDocument(lista).toJson(QJsonDocument::Compact), "application/json");
 }
 
+namespace {
+void recusarToken(httplib::Response& res, const QString& mensagem)
+{
+    res.status = 401;
+    res.set_header("WWW-Authenticate", "Bearer");
+    responderErro(res, 401, QStringLiteral("token_invalido"), QString());
+    res.body = QJsonDocument(QJsonObject{{"codigo", "token_invalido"}, {"mensagem", mensagem}, {"perfil", kPerfilPublico}})
+                   .toJson(QJsonDocument::Compact)
+                   .toStdString();
+}
+}
+
 std::optional<DadosToken> exigirLogin(const httplib::Request& req, httplib::Response& res)
 {
+    // The token's company is the server's (conferirTokenLogin).
     const std::optional<DadosToken> t = conferirTokenLogin(tokenDaRequisicao(req), lerSessao(&TSessaoGlobal::firebaseLocalId));
     if (!t) {
-        res.status = 401;
-        res.set_header("WWW-Authenticate", "Bearer");
-        responderErro(res, 401, QStringLiteral("token_invalido"), QString());
-        res.body = QJsonDocument(QJsonObject{{"codigo", "token_invalido"},
-                                             {"mensagem", "Sessão expirada ou inválida. Faça o login novamente."},
-                                             {"perfil", kPerfilPublico}})
-                       .toJson(QJsonDocument::Compact)
-                       .toStdString();
+        recusarToken(res, QStringLiteral("Sessão expirada ou inválida. Faça o login novamente."));
         return std::nullopt;
+    }
+    // A person's token lives as long as the person is active; the administrator is the account
+    // and a table's login the table, neither a row of the people.
+    if (t->perfil == kPerfilFuncionario || t->perfil == kPerfilCliente) {
+        QString erro;
+        const SituacaoPessoa s = situacaoPessoaServidor(t->pessoa, &erro);
+        if (s == SituacaoPessoa::Falhou) {
+            registrarErroServidor("Situação da pessoa " + t->pessoa + ": " + erro);
+            responderErro(res, 503, QStringLiteral("banco_indisponivel"), QStringLiteral("Não foi possível conferir o seu login agora. Tente novamente."));
+            return std::nullopt;
+        }
+        if (s == SituacaoPessoa::Inativa) {
+            recusarToken(res, mensagemAcessoEncerrado());
+            return std::nullopt;
+        }
     }
     bool valido = true;
     const QString perfil = parametro(req, "perfil", TipoParametro::Palavra, &valido);

@@ -1,4 +1,5 @@
 #pragma once
+#include "servers/comum/acessoServidor.h"
 #include "servers/comum/tokensServidor.h"
 
 #include <httplib.h>
@@ -25,8 +26,7 @@ class LimiteLogin;
 // valid token answers 401 {"codigo": "token_invalido", "mensagem", "perfil": "publico"}; a
 // request that names another profile or person than its token answers 403.
 
-// The rights of the web app, in the order the login answer lists them.
-const QStringList& permissoesMovel();
+// The rights of the web app, in the order the login answer lists them: permissoesMovel().
 
 // Validity of the tokens: [formZambrel] validadetokenhoras (12) and, for a table's QR login,
 // validadetokenqrcodehoras (4), whole hours in config-local.ini.

@@ -28,7 +28,7 @@ struct ArquivoWeb
     LeitorArquivo leitor;
 };
 
-// The web app's files; each path answers one file, read at every request.
+// The web app's files; each path answers one file, compressed once while it stays unchanged.
 const ArquivoWeb kArquivos[] = {
     {"/", "index.html", kHtml, LeitorArquivo::PorMarca},
     {"/bootstrap/personalizado.css", "bootstrap/personalizado.css", kCss, LeitorArquivo::PorMarca},
@@ -89,6 +89,7 @@ std::shared_ptr<RoteadorHttp> montarRoteadorZambrel()
     r->adicionar("/set_login", [falhasLogin](const httplib::Request& req, httplib::Response& res) { uSetLogin(req, res, *falhasLogin); });
     r->adicionar("/qrcode_comandas", qrCodesComandas);
     r->adicionar("/set_pedido", uSetPedido);
+    r->adicionar("/pedido_chegou", uPedidoChegou);
     r->adicionar("/set_lancamento", usetLancamento);
     r->adicionar("/obterPedido", obterPedidoZambrel);
     for (const char* caminho : kCaminhosRepasse) r->adicionar(caminho, repassarPagamentoZambrel);

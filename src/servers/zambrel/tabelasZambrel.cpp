@@ -1,5 +1,7 @@
 #include "servers/zambrel/tabelasZambrel.h"
 
+#include "core/access/funcaoPermissoes.h"
+#include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/documento/funcaoComercioDivisao.h"
@@ -41,12 +43,12 @@ QSet<QString> ocultas(const QString& perfil, std::initializer_list<const char*> 
 
 QString empresa() { return lerSessao(&TSessaoGlobal::empresaId); }
 
-// The tab of a table's QR login ("qrcode7" → 7); -1 for any other person.
+// The tab of a table's QR login ("qrcode7_<login>" → 7); -1 for any other person.
 int comandaDoQrCode(const DadosToken& t)
 {
     if (t.perfil != kQrCode || !t.pessoa.startsWith(kQrCode)) return -1;
     bool ok = false;
-    const int n = t.pessoa.mid(kQrCode.size()).toInt(&ok);
+    const int n = t.pessoa.mid(kQrCode.size()).section(u'_', 0, 0).toInt(&ok);
     return ok ? n : -1;
 }
 
@@ -313,6 +315,22 @@ struct Consulta
     QString perfil() const { return token->perfil; }
     QString pid() const { return token->pessoa; }
     bool equipe() const { return perfilEquipe(token->perfil); }
+    // Staff holding the desktop's right (the administrator holds every right). A read that
+    // fails answers 503 and *falhou: the request answers nothing more.
+    bool equipeCom(Permissao direito, bool* falhou)
+    {
+        *falhou = false;
+        if (token->perfil == QLatin1String("admin")) return true;
+        if (token->perfil != QLatin1String("funcionario")) return false;
+        const QString texto = textoPermissao(direito);
+        bool lido = true;
+        const bool concedido = permissoesConcedidas({texto}, token->pessoa, &lido).contains(texto);
+        if (!lido) {
+            *falhou = true;
+            responderErro(res, 503, QStringLiteral("banco_indisponivel"), QStringLiteral("Não foi possível conferir suas permissões. Tente novamente."));
+        }
+        return concedido;
+    }
 };
 
 QString condicaoVendaVisivel(const Consulta& c, QVariantList& valores) { return condicaoVendaVisivelZambrel(*c.token, valores); }
@@ -483,10 +501,16 @@ void tblLancamentos(const httplib::Request& req, httplib::Response& res)
     const QString comercioId = c.param("comercioid", TipoParametro::Id);
     const QString lancamentoId = c.param("lancamentoid", TipoParametro::Id);
     if (c.parametrosRecusados()) return;
+    bool falhou = false;
+    // The company's entries are the desktop's search of them; without its right a login reads
+    // the entries of one sale it may see (what a tab's page shows paid). Staff asking for one
+    // sale's entries reads the same rows either way: the right is not read for them.
+    const bool todas = c.equipe() && !comercioId.isEmpty() ? true : c.equipeCom(Permissao::PesquisarLancamentosFinanceiros, &falhou);
+    if (falhou) return;
     QVariantList v{empresa()};
     QString sql = QStringLiteral("SELECT t.* FROM \"lancamentos\" t WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?");
-    if (!c.equipe()) {
-        // Outside the staff, only the entries of a sale the login may see.
+    if (!todas) {
+        // Only the entries of a sale the login may see.
         if (comercioId.isEmpty()) return c.vazio();
         QVariantList w;
         const QString visivel = condicaoVendaVisivel(c, w);
@@ -516,9 +540,14 @@ void tblPessoas(const httplib::Request& req, httplib::Response& res)
     if (c.recusada()) return;
     const QString pessoaId = c.param("pessoaid", TipoParametro::Id);
     if (c.parametrosRecusados()) return;
+    bool falhou = false;
+    // The company's people are the desktop's search of them; without its right a login reads
+    // its own row.
+    const bool todas = c.equipeCom(Permissao::PesquisarPessoas, &falhou);
+    if (falhou) return;
     QVariantList v{empresa()};
     QString sql = "SELECT t.* FROM \"pessoas\" t WHERE t.\"status\" = 1 AND " + kEmpresaOuSem;
-    if (!c.equipe()) {
+    if (!todas) {
         if (comandaDoQrCode(*c.token) >= 0) return c.vazio();
         if (!pessoaId.isEmpty() && pessoaId != c.pid()) return c.vazio();
         sql += QStringLiteral(" AND t.\"id\" = ?");
@@ -536,9 +565,13 @@ void tblEnderecos(const httplib::Request& req, httplib::Response& res)
     if (c.recusada()) return;
     const QString origemId = c.param("origemid", TipoParametro::Id);
     if (c.parametrosRecusados()) return;
+    // The people's addresses are part of their register: the same right as their rows.
+    bool falhou = false;
+    const bool todas = c.equipeCom(Permissao::PesquisarPessoas, &falhou);
+    if (falhou) return;
     QVariantList v;
     QString sql = QStringLiteral("SELECT t.* FROM \"enderecos\" t WHERE t.\"status\" = 1");
-    if (!c.equipe()) {
+    if (!todas) {
         if (comandaDoQrCode(*c.token) >= 0) return c.vazio();
         if (!origemId.isEmpty() && origemId != c.pid()) return c.vazio();
         sql += QStringLiteral(" AND t.\"origemid\" = ?");

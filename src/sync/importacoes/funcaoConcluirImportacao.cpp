@@ -10,6 +10,7 @@
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "registers/direitosCadastros.h"
 #include "registers/estoque/funcaoEstoqueManutencao.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "registers/pessoas/funcaoPessoas.h"
@@ -347,9 +348,14 @@ ResultadoConclusao concluirImportacaoCompra(const NotaCompraXML& nota, QList<Lin
     agora.setHMS(agora.hour(), agora.minute(), agora.second());
     Contexto c{nota, copia, opcoes, saldos, r, lerSessao(&TSessaoGlobal::empresaId), lerSessao(&TSessaoGlobal::imovelId),
                lerSessao(&TSessaoGlobal::usuarioId), QDateTime(data, agora)};
+    // A linked line rewrites a stored price (costs, sale price, codes) and its item; a line
+    // without one registers a new item: each with its right, read once for the whole invoice.
+    DireitosCadastros direitos;
     const bool ok = Transacao{.tentativas = 1}.executar(banco, [&](QSqlDatabase& db, QString* motivo) {
         for (LinhaCompra& l : copia) {
-            if (!(l.vazio("precoid") ? criarItem(db, c, l, motivo) : atualizarVinculada(db, c, l, motivo))) return false;
+            const bool vinculada = !l.vazio("precoid");
+            if (!direitos.permiteItem(vinculada, motivo)) return false;
+            if (!(vinculada ? atualizarVinculada(db, c, l, motivo) : criarItem(db, c, l, motivo))) return false;
         }
         if (opcoes.cadastrarFornecedor) cadastrarFornecedor(db, c);
         return criarCompra(db, c, motivo);
@@ -357,6 +363,7 @@ ResultadoConclusao concluirImportacaoCompra(const NotaCompraXML& nota, QList<Lin
     if (!ok) {
         r = ResultadoConclusao{};
         r.erro = erro;
+        r.recusa = direitos.ultimaRecusa();
         return r;
     }
     // The counts every other price lacks at the property: a pass of its own (one transaction),

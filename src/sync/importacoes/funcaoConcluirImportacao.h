@@ -40,6 +40,7 @@ struct ResultadoConclusao
     QStringList log;    // the lines of the "Conclusão" memo
     QStringList avisos; // what did not stop the import (supplier, stock counts)
     QString erro;       // why nothing was written
+    QString recusa;     // the right the user lacks for a line (also in erro), when that stopped it
 };
 
 // The open or finalised purchase already made from the invoice with that key; empty when none.

@@ -9,9 +9,11 @@
 #include "core/reports/funcaoExportarRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoMD5.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "registers/direitosCadastros.h"
 #include "registers/itens/funcaoItens.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "registers/pessoas/funcaoPessoas.h"
@@ -151,6 +153,7 @@ ResultadoColagem importarPessoasEnderecos(const QString& texto, bool substituir)
     }
     QSqlDatabase db = formBanco().Banco();
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    DireitosCadastros direitos;
     const QStringList linhas = linhasColadas(texto);
     for (int n = 1; n <= linhas.size(); ++n) {
         const QStringList partes = linhas.at(n - 1).split(QLatin1Char('\t'));
@@ -192,7 +195,12 @@ ResultadoColagem importarPessoasEnderecos(const QString& texto, bool substituir)
             continue;
         }
         const QString id = achada.isEmpty() ? idNovo : achada.value("id").toString();
-        if (achada.isEmpty()) {
+        if (!achada.isEmpty()) {
+            if (const QString recusa = direitos.recusaPessoa(id); !recusa.isEmpty()) {
+                r.avisos << QStringLiteral("Linha #%1 pessoa %2 não foi substituída: %3").arg(n).arg(nome, recusa);
+                continue;
+            }
+        } else {
             // Not active: a row under the same id is an inactive person, which this import
             // does not bring back.
             QVariantMap inativa;
@@ -209,16 +217,20 @@ ResultadoColagem importarPessoasEnderecos(const QString& texto, bool substituir)
                 continue;
             }
         }
-        pessoa.insert("empresaid", empresa);
-        pessoa.insert("categoriaid", QString());
-        pessoa.insert("limite", 0);
-        pessoa.insert("tipodecasa", QString());
-        pessoa.insert("profissao", QString());
-        pessoa.insert("empresa", QString());
-        pessoa.insert("obs", QString());
-        pessoa.insert("salario", 0);
-        pessoa.insert("status", 1);
-        pessoa.insert("indiedest", 9);
+        // What the sheet does not carry is set for a new person only: a replaced one keeps its
+        // company, category, credit limit, note, salary and the rest.
+        if (achada.isEmpty()) {
+            pessoa.insert("empresaid", empresa);
+            pessoa.insert("categoriaid", QString());
+            pessoa.insert("limite", 0);
+            pessoa.insert("tipodecasa", QString());
+            pessoa.insert("profissao", QString());
+            pessoa.insert("empresa", QString());
+            pessoa.insert("obs", QString());
+            pessoa.insert("salario", 0);
+            pessoa.insert("status", 1);
+            pessoa.insert("indiedest", 9);
+        }
         if (!nascimento.isEmpty()) {
             const QDate d = lerDataCurta(nascimento);
             if (d.isValid()) pessoa.insert("nascimento", d);
@@ -286,10 +298,12 @@ bool lerQuantidadeColada(const QString& texto, double* valor)
     return ok;
 }
 
-// One item line, inside its transaction. False with the database's reason; *existente when the
-// item was there and is not to be replaced (the category written stays).
+// One item line, inside its transaction. False with the database's reason or the right refused;
+// *existente when the item was there and is not to be replaced (the category written stays).
+// Replacing a stored item needs "Editar Itens"; its count "Alterar Estoque", without which the
+// item is written uncounted and the line says so.
 bool gravarItemColado(QSqlDatabase& db, const QStringList& c, bool substituir, int n, ResultadoColagem& r,
-                      bool* existente, QString* motivo)
+                      DireitosCadastros& direitos, bool* existente, QString* motivo)
 {
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
     const QString imovel = lerSessao(&TSessaoGlobal::imovelId);
@@ -338,6 +352,10 @@ bool gravarItemColado(QSqlDatabase& db, const QStringList& c, bool substituir, i
     if (!achada.isEmpty() && !substituir) {
         *existente = true;
         return true;
+    }
+    if (const QString recusa = direitos.recusaItem(!achada.isEmpty()); !recusa.isEmpty()) {
+        *motivo = recusa;
+        return false;
     }
     const QString itemId = !achada.isEmpty() ? achada.value("id").toString()
                            : idInformado.isEmpty() ? novoId()
@@ -406,6 +424,12 @@ bool gravarItemColado(QSqlDatabase& db, const QStringList& c, bool substituir, i
                      motivo))
         return false;
     const QString estoqueTexto = c.at(19).trimmed().isEmpty() ? QStringLiteral("0") : c.at(19).trimmed();
+    if (!direitos.recusaContagem().isEmpty()) {
+        double contada = 0;
+        if (lerQuantidadeColada(estoqueTexto, &contada) && !quantidadeIgual(contada, 0))
+            r.avisos << QStringLiteral("Linha %1: estoque não importado, falta a permissão \"Alterar Estoque\".").arg(n);
+        return true;
+    }
     MovimentoEstoque m;
     m.id = gerarMD5(QStringLiteral("contagem") + itemId, 1);
     m.empresaId = empresa;
@@ -415,9 +439,7 @@ bool gravarItemColado(QSqlDatabase& db, const QStringList& c, bool substituir, i
     lerQuantidadeColada(estoqueTexto, &m.quantidade);
     m.valor = compra.value("compra").toDouble();
     m.descricao = QStringLiteral("Contagem Inicial de %1 em estoque.").arg(estoqueTexto);
-    if (!gravarMovimentoEstoque(db, m, motivo)) return false;
-    Q_UNUSED(n);
-    return true;
+    return gravarMovimentoEstoque(db, m, motivo);
 }
 }
 
@@ -433,6 +455,7 @@ ResultadoColagem importarItensCompleto(const QString& texto, bool substituir)
         return r;
     }
     const int total = static_cast<int>(cabecalhoItensCompleto().size());
+    DireitosCadastros direitos;
     const QStringList linhas = linhasColadas(texto);
     for (int n = 1; n <= linhas.size(); ++n) {
         const QStringList c = linhas.at(n - 1).split(QLatin1Char('\t'));
@@ -446,7 +469,7 @@ ResultadoColagem importarItensCompleto(const QString& texto, bool substituir)
         bool existente = false;
         QString erro;
         const bool ok = Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
-            return gravarItemColado(db, c, substituir, n, r, &existente, motivo);
+            return gravarItemColado(db, c, substituir, n, r, direitos, &existente, motivo);
         }, &erro);
         if (!ok) r.avisos << QStringLiteral("Linha %1 Erro: %2").arg(n).arg(erro);
         else if (existente) r.avisos << QStringLiteral("Item #%1 já existe...").arg(nome);

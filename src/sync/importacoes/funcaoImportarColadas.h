@@ -26,12 +26,15 @@ bool gravarPlanilhaModelo(const QString& caminho, const QStringList& cabecalho, 
 
 // People with their main address, 26 columns. The password column is never read: a password
 // is set by its owner, never carried in a spreadsheet. With substituir an existing active
-// person (same document or, without one, same name) is overwritten, keeping its id and its
-// password; without it the line is reported. A person that exists under the line's id but is
+// person (same document or, without one, same name) is overwritten in the sheet's columns only,
+// keeping its id, its password and every column the sheet does not carry; that needs "Editar
+// Pessoas" (else the line is reported). Without substituir the line is reported. A person that exists under the line's id but is
 // inactive is reported on its line, never overwritten.
 ResultadoColagem importarPessoasEnderecos(const QString& texto, bool substituir);
 
-// Items with their category, price row and initial count, 20 columns.
+// Items with their category, price row and initial count, 20 columns. Replacing a stored item
+// needs "Editar Itens" (else the line is reported); the count "Alterar Estoque" (else the item
+// is written uncounted and the line says so).
 ResultadoColagem importarItensCompleto(const QString& texto, bool substituir);
 
 // The rules of the item columns, shared with the tests.

@@ -1,6 +1,7 @@
 #include "sync/importacoes/funcaoImportarListas.h"
 
 #include "core/access/funcaoPermissoes.h"
+#include "registers/direitosCadastros.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
@@ -205,10 +206,8 @@ ResultadoLista cadastrarListaCategorias(const QString& texto, const QString& tip
 ResultadoLista associarListaCategorias(const QString& texto)
 {
     ResultadoLista r;
-    if (!verificarPermissao(Permissao::CadastrarItens, true)) {
-        r.erro = QStringLiteral("Você não tem permissão para cadastrar itens.");
-        return r;
-    }
+    // It moves stored items to another category: the right to edit them.
+    if (r.erro = DireitosCadastros().recusaItem(true); !r.erro.isEmpty()) return r;
     r.executado = true;
     QSqlDatabase db = formBanco().Banco();
     for (const QString& linha : linhasDaLista(texto)) {

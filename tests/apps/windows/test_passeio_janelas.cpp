@@ -21,6 +21,7 @@
 #include <QAction>
 #include <cmath>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QJsonDocument>
 #include <QMenu>
@@ -59,7 +60,7 @@ const char* const kJanelasForaDoMenu[] = {"TformComandasPesquisa", "TformComerci
 
 struct Achados
 {
-    QStringList colunas, teclas, tamanhos, cortes, salvar, dinheiro, falhas;
+    QStringList colunas, teclas, tamanhos, cortes, salvar, dinheiro, datas, falhas;
 };
 
 // Each registered window once per set of presets its commands give it; those no command opens,
@@ -225,6 +226,40 @@ void conferirCaixasDinheiro(QWidget* janela, const QString& rotulo, QStringList&
     }
 }
 
+// Every date and date-time box takes a whole date typed wherever the user clicked first (here on
+// the month), not the digits section by section from there: "28122026" after a click on the
+// month of 25/12/2026 gave 25/08/2026.
+void conferirCaixasData(QWidget* janela, const QString& rotulo, QStringList& achados)
+{
+    for (QDateTimeEdit* caixa : janela->findChildren<QDateTimeEdit*>()) {
+        if (caixa->window() != janela || !caixa->isVisible() || !caixa->isEnabled() || caixa->isReadOnly()) continue;
+        if (!(caixa->displayedSections() & QDateTimeEdit::DaySection)) continue; // a time box
+        auto* texto = caixa->findChild<QLineEdit*>();
+        if (!texto) continue;
+        const QString nome = rotulo + " > " + (caixa->objectName().isEmpty() ? QStringLiteral("caixa") : caixa->objectName());
+        const QSignalBlocker bloqueio(caixa); // typing is checked, not the window's reaction to it
+        const QDateTime antes = caixa->dateTime();
+        const bool comHora = caixa->displayedSections() & QDateTimeEdit::HourSection;
+        const QDate base = caixa->maximumDate() < QDate(2026, 12, 25) ? caixa->maximumDate() : QDate(2026, 12, 25);
+        caixa->setDateTime(QDateTime(base, QTime(9, 30)));
+        // A day inside the box's range, neither its day nor its month.
+        QDate alvo = base.addDays(-40);
+        if (alvo < caixa->minimumDate()) alvo = base;
+        const QTime hora = comHora ? QTime(14, 27) : QTime(9, 30);
+        caixa->setFocus();
+        // The month's first digit, where QLineEdit puts the cursor for a click there.
+        int x = 0;
+        while (x < texto->width() && texto->cursorPositionAt(QPoint(x, texto->height() / 2)) < 4) ++x;
+        QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(x + 2, texto->height() / 2));
+        QTest::keyClicks(caixa, alvo.toString(QStringLiteral("ddMMyyyy")) + (comHora ? hora.toString(QStringLiteral("HHmm")) : QString()));
+        const QDateTime esperado(alvo, comHora ? hora : caixa->time());
+        if (caixa->date() != alvo || (comHora && caixa->time() != hora))
+            achados << nome + ": digitado " + esperado.toString(QStringLiteral("dd/MM/yyyy HH:mm")) + " ficou " +
+                           caixa->dateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        caixa->setDateTime(antes);
+    }
+}
+
 // At the smallest screen served every widget of a window lies inside it (nothing past its right
 // or bottom edge, no horizontal scroll bar to reach it) and every caption shows whole. A picture of
 // each window is kept beside the build's programs, in capturas-passeio/.
@@ -317,6 +352,7 @@ void conferir(QWidget* janela, const QString& rotulo, Achados& a)
     conferirTamanho(janela, rotulo, a.tamanhos);
     conferirCortesDasPaginas(janela, rotulo, a.cortes);
     conferirCaixasDinheiro(janela, rotulo, a.dinheiro);
+    conferirCaixasData(janela, rotulo, a.datas);
     conferirTeclasSalvar(janela, rotulo, a.salvar);
 }
 
@@ -422,6 +458,11 @@ TEST_F(PasseioJanelas, NadaForaDaJanelaNemLegendaCortada)
 TEST_F(PasseioJanelas, CaixasDeDinheiroRecusamLixo)
 {
     EXPECT_TRUE(passeio().dinheiro.isEmpty()) << passeio().dinheiro.join('\n').toStdString();
+}
+
+TEST_F(PasseioJanelas, CaixasDeDataTomamADataDigitada)
+{
+    EXPECT_TRUE(passeio().datas.isEmpty()) << passeio().datas.join('\n').toStdString();
 }
 
 TEST_F(PasseioJanelas, TeclasDeSalvarSoSalvam)

@@ -3,14 +3,19 @@
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/data/funcaoCarimbo.h"
+#include "core/records/registroBuffer.h"
+#include "support/esperarAte.h"
 #include "support/fixtures.h"
 #include "support/tabelasDeTeste.h"
+
+#include <QElapsedTimer>
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -396,4 +401,122 @@ TEST_F(ConsultaPreparadaServidor, LinhasInseridasJuntasComoCadaUmaSozinha)
     QSqlQuery q(banco());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"id\" LIKE 'v%'")) && q.next());
     EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+namespace {
+// Another station stopped in the middle of a write: its transaction, on its own connection,
+// holds the row until it is let go (or, so that a write waiting without a limit ends as a
+// failure and not a hung test, until the guard).
+class EstacaoParada
+{
+public:
+    explicit EstacaoParada(const QString& id)
+        : m_thread([this, id] {
+              Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
+                  if (!atualizarLinha(db, QStringLiteral("locais"), id, {{"nome", "PRESO"}}, e)) return false;
+                  m_tomou = true;
+                  esperarAte([&] { return m_soltar.load(); }, 60000);
+                  return false; // what it wrote is undone
+              });
+          })
+    {
+    }
+    ~EstacaoParada() { soltar(); }
+    bool tomou() const { return m_tomou; }
+    void soltar()
+    {
+        m_soltar = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_tomou{false}, m_soltar{false};
+    std::thread m_thread;
+};
+}
+
+// Every write meets a row another station holds with a bounded wait of its own and is told in
+// Portuguese, nothing written: the driver's transaction, the data layer's own, a statement
+// outside any transaction, a record's save, and a writer already inside its transaction when
+// the other station took the row (no probe before it to pass). A run again after the release
+// writes once.
+TEST_F(ConsultaPreparadaServidor, EscritaEsperaAlgunsSegundosPorTodosOsCaminhosEDizEmPortugues)
+{
+    criarTabelasTeste(banco(), {"locais"});
+    ASSERT_FALSE(inserirLinha(banco(), QStringLiteral("locais"), {{"id", "l1"}, {"nome", "COZINHA"}, {"status", 1}}).isEmpty());
+    const QString kOcupada = QStringLiteral("A cozinha está sendo alterada por outra estação.");
+    const struct Caminho
+    {
+        const char* nome;
+        QString mensagem;
+        // Writes "nome" = valor on l1; antes, when given, runs inside the writer's transaction
+        // before the other station takes the row.
+        std::function<bool(const QString& valor, const std::function<void()>& antes, QString* erro)> escrever;
+    } caminhos[] = {
+        {"transação do driver", mensagemRegistroOcupado(),
+         [](const QString& v, const std::function<void()>& antes, QString* erro) {
+             return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
+                 if (antes) antes();
+                 return atualizarLinha(db, QStringLiteral("locais"), QStringLiteral("l1"), {{"nome", v}}, e);
+             }, erro);
+         }},
+        {"transação própria", kOcupada,
+         [&](const QString& v, const std::function<void()>& antes, QString* erro) {
+             return Transacao{.propria = true, .ocupada = kOcupada}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
+                 if (antes) antes();
+                 return atualizarLinha(db, QStringLiteral("locais"), QStringLiteral("l1"), {{"nome", v}}, e);
+             }, erro);
+         }},
+        {"instrução fora de transação", mensagemRegistroOcupado(),
+         [](const QString& v, const std::function<void()>&, QString* erro) {
+             return atualizarLinha(formBanco().Banco(), QStringLiteral("locais"), QStringLiteral("l1"), {{"nome", v}}, erro);
+         }},
+        {"registro gravado", mensagemRegistroOcupado(),
+         [](const QString& v, const std::function<void()>&, QString* erro) {
+             RegistroBuffer r(QStringLiteral("locais"));
+             if (!r.carregar(formBanco().Banco(), QStringLiteral("l1"), erro)) return false;
+             r.definir(QStringLiteral("nome"), v);
+             return r.gravar(formBanco().Banco(), erro);
+         }},
+    };
+    int n = 0;
+    for (const Caminho& c : caminhos) {
+        for (const bool dentro : {false, true}) {
+            if (dentro && QString(c.nome) != "transação do driver" && QString(c.nome) != "transação própria") continue;
+            SCOPED_TRACE(std::string(c.nome) + (dentro ? ", já dentro da transação" : ""));
+            const QString valor = QStringLiteral("V%1").arg(++n);
+            std::unique_ptr<EstacaoParada> outra;
+            if (!dentro) {
+                outra = std::make_unique<EstacaoParada>(QStringLiteral("l1"));
+                ASSERT_TRUE(esperarAte([&] { return outra->tomou(); }));
+            }
+            const auto nome = [&] {
+                QSqlQuery q(banco());
+                return executarSQL(q, QStringLiteral("SELECT \"nome\" FROM \"locais\" WHERE \"id\" = 'l1'")) && q.next()
+                           ? q.value(0).toString()
+                           : QString();
+            };
+            const QString antes = nome();
+            QElapsedTimer espera;
+            espera.start();
+            QString erro;
+            const bool gravou = c.escrever(valor, dentro ? std::function<void()>([&] {
+                                                    if (outra) return; // a run again after the release
+                                                    outra = std::make_unique<EstacaoParada>(QStringLiteral("l1"));
+                                                    esperarAte([&] { return outra->tomou(); });
+                                                    espera.start();
+                                                })
+                                                         : std::function<void()>(),
+                                           &erro);
+            const qint64 ms = espera.elapsed();
+            EXPECT_FALSE(gravou);
+            EXPECT_EQ(erro, c.mensagem);
+            EXPECT_LT(ms, kEsperaLinhaOcupadaMs + 20000); // a few seconds, with room for a loaded machine
+            ASSERT_TRUE(outra);
+            outra->soltar();
+            EXPECT_EQ(nome(), antes);
+            ASSERT_TRUE(c.escrever(valor, {}, &erro)) << erro.toStdString();
+            EXPECT_EQ(nome(), valor);
+        }
+    }
 }

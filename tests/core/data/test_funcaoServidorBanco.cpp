@@ -93,13 +93,20 @@ protected:
 }
 
 // A stand-alone PC's server answers on loopback only; taking the server role of the host
-// window makes it listen on the network, and the client role stops it.
+// window makes it listen on the network (never with the built-in password), and the client
+// role stops it.
 TEST_F(ServidorBanco, EscutaNaRedeSoQuandoEServidorDeOutrosPCs)
 {
     const quint16 porta = portaLivre();
     ASSERT_TRUE(gravarINIInteger("Banco_Dados", "Porta", porta, "config-local.ini"));
-    m_iniciados << configServidorLocal();
     QString erro;
+    EXPECT_TRUE(senhaAdministradorPadraoEmUso());
+    EXPECT_FALSE(definirServidorDaRede(true, &erro));
+    EXPECT_TRUE(erro.contains("senha de fábrica")) << erro.toStdString();
+    EXPECT_FALSE(servidorDaRedeConfigurado());
+    ASSERT_TRUE(gravarSenhaAdministradorBanco("Loja#Rede1"));
+    EXPECT_FALSE(senhaAdministradorPadraoEmUso());
+    m_iniciados << configServidorLocal();
     ASSERT_TRUE(iniciarServicoFirebird(&erro)) << erro.toStdString();
 
     QList<QHostAddress> escuta = enderecosEscutando(porta);
@@ -113,7 +120,7 @@ TEST_F(ServidorBanco, EscutaNaRedeSoQuandoEServidorDeOutrosPCs)
     escuta = enderecosEscutando(porta);
     EXPECT_TRUE(escuta.contains(QHostAddress(QHostAddress::AnyIPv4)) || escuta.contains(QHostAddress(QHostAddress::AnyIPv6)));
     for (const QHostAddress& a : enderecosDaRede()) EXPECT_TRUE(portaResponde(a.toString(), porta)) << a.toString().toStdString();
-    EXPECT_TRUE(ServidorFirebird::verificar(porta, kSenhaAdministradorPadrao, &erro)) << erro.toStdString();
+    EXPECT_TRUE(ServidorFirebird::verificar(porta, "Loja#Rede1", &erro)) << erro.toStdString();
 
     ASSERT_TRUE(definirServidorDaRede(false, &erro)) << erro.toStdString();
     EXPECT_FALSE(servidorDaRedeConfigurado());

@@ -8,6 +8,7 @@
 #include "support/fixtures.h"
 #include "support/bancoTeste.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -141,12 +142,47 @@ TEST_F(Registro, NumeroForaDaColunaNaoEhGravado)
     EXPECT_DOUBLE_EQ(linhaSQL(banco(), "itensprecos", "p1").value("venda").toDouble(), 9999999999999.99);
 }
 
-// A row another station saved since it was read is never posted over, on every path a window
-// posts by (the buffer alone, with its children, with its sets' steps): the post is refused with
-// the message and the row kept as they wrote it; the buffer alone then holds their row, the
-// others are left as they were before the call for the window to reload. A row nobody touched
-// is posted. Followed after its owner's own write (acompanhar), the row keeps what was changed
-// here unless the other writer changed that very column.
+namespace {
+// Another station: its own connection to the same database, its writes committed.
+struct OutraEstacao
+{
+    OutraEstacao()
+    {
+        const ParametrosBanco p = formBanco().parametros();
+        db = QSqlDatabase::addDatabase(kDriverFirebird, "outra-estacao");
+        db.setDatabaseName(p.arquivo);
+        db.setUserName(p.usuario);
+        db.setPassword(p.senha);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    }
+    ~OutraEstacao()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("outra-estacao");
+    }
+    // Saves a column as a window of that station does, stamped by its own clock; mesmoCarimbo:
+    // its clock gave the very stamp the first station read (two saves in one millisecond).
+    void gravar(const QString& id, const QString& coluna, const QString& valor, bool mesmoCarimbo)
+    {
+        if (!mesmoCarimbo) {
+            EXPECT_TRUE(atualizarLinha(db, "categorias", id, {{coluna, valor}}));
+            return;
+        }
+        QSqlQuery q(db);
+        q.prepare("UPDATE \"categorias\" SET \"" + coluna + "\" = ? WHERE \"id\" = ?");
+        q.addBindValue(valor);
+        q.addBindValue(id);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    QSqlDatabase db;
+};
+}
+
+// A save posts what was typed over the row as another station left it: their columns stay,
+// the typed ones are stored, and only a column both changed to different values is refused
+// (theirs kept, the window reloaded), on every path a window saves by, whatever the stamp
+// their clock gave.
 TEST_F(Registro, SoGravaSobreALinhaComoFoiLida)
 {
     enum class Caminho { Buffer, ComFilhos, ComPassos };
@@ -154,22 +190,29 @@ TEST_F(Registro, SoGravaSobreALinhaComoFoiLida)
     {
         const char* caso;
         Caminho caminho;
-        const char* outraColuna; // what another station saves meanwhile, stamped; "": nothing
+        const char* outraColuna; // what another station saves meanwhile; "": nothing
+        const char* outroValor;
+        bool mesmoCarimbo;
         bool acompanhar;
         bool grava;
         const char* nome;
         const char* descricao; // stored afterwards
     } casos[] = {
-        {"ninguém mexeu", Caminho::Buffer, "", false, true, "B", "antes"},
-        {"outra estação gravou outra coluna", Caminho::Buffer, "descricao", false, false, "A", "outro PC"},
-        {"outra estação gravou a mesma coluna", Caminho::Buffer, "nome", false, false, "outro PC", "antes"},
-        {"acompanhada, outra coluna", Caminho::Buffer, "descricao", true, true, "B", "outro PC"},
-        {"acompanhada, a mesma coluna", Caminho::Buffer, "nome", true, false, "outro PC", "antes"},
-        {"com os filhos, ninguém mexeu", Caminho::ComFilhos, "", false, true, "B", "antes"},
-        {"com os filhos, outra coluna", Caminho::ComFilhos, "descricao", false, false, "A", "outro PC"},
-        {"com os passos, ninguém mexeu", Caminho::ComPassos, "", false, true, "B", "antes"},
-        {"com os passos, outra coluna", Caminho::ComPassos, "descricao", false, false, "A", "outro PC"},
+        {"ninguém mexeu", Caminho::Buffer, "", "", false, false, true, "B", "antes"},
+        {"outra estação gravou outra coluna", Caminho::Buffer, "descricao", "outro PC", false, false, true, "B", "outro PC"},
+        {"outra estação gravou a mesma coluna", Caminho::Buffer, "nome", "outro PC", false, false, false, "outro PC", "antes"},
+        {"a mesma coluna, com o mesmo valor", Caminho::Buffer, "nome", "B", false, false, true, "B", "antes"},
+        {"no mesmo milissegundo, a mesma coluna", Caminho::Buffer, "nome", "outro PC", true, false, false, "outro PC", "antes"},
+        {"no mesmo milissegundo, outra coluna", Caminho::Buffer, "descricao", "outro PC", true, false, true, "B", "outro PC"},
+        {"acompanhada, outra coluna", Caminho::Buffer, "descricao", "outro PC", false, true, true, "B", "outro PC"},
+        {"acompanhada, a mesma coluna", Caminho::Buffer, "nome", "outro PC", false, true, false, "outro PC", "antes"},
+        {"com os filhos, ninguém mexeu", Caminho::ComFilhos, "", "", false, false, true, "B", "antes"},
+        {"com os filhos, outra coluna", Caminho::ComFilhos, "descricao", "outro PC", false, false, true, "B", "outro PC"},
+        {"com os filhos, a mesma coluna", Caminho::ComFilhos, "nome", "outro PC", true, false, false, "outro PC", "antes"},
+        {"com os passos, outra coluna", Caminho::ComPassos, "descricao", "outro PC", false, false, true, "B", "outro PC"},
+        {"com os passos, a mesma coluna", Caminho::ComPassos, "nome", "outro PC", true, false, false, "outro PC", "antes"},
     };
+    OutraEstacao outra;
     int n = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -182,7 +225,7 @@ TEST_F(Registro, SoGravaSobreALinhaComoFoiLida)
         RegistroBuffer r("categorias");
         ASSERT_TRUE(r.abrirParaEdicao(banco(), id, {}));
         r.definir("nome", "B");
-        if (*c.outraColuna) ASSERT_TRUE(atualizarLinha(banco(), "categorias", id, {{c.outraColuna, "outro PC"}}));
+        if (*c.outraColuna) outra.gravar(id, c.outraColuna, c.outroValor, c.mesmoCarimbo);
         QString erro;
         bool ok = !c.acompanhar || r.acompanhar(banco(), &erro);
         if (ok) {
@@ -192,7 +235,7 @@ TEST_F(Registro, SoGravaSobreALinhaComoFoiLida)
             case Caminho::ComPassos: ok = gravarMestreComFilhos(banco(), r, nullptr, &erro); break;
             }
         }
-        EXPECT_EQ(ok, c.grava);
+        EXPECT_EQ(ok, c.grava) << erro.toStdString();
         if (!ok) EXPECT_EQ(erro, kMensagemRegistroAlterado);
         const QVariantMap l = linha(id);
         EXPECT_EQ(l.value("nome").toString(), c.nome);

@@ -1,3 +1,6 @@
+#include "core/access/funcaoSenha.h"
+#include "core/access/uLoginFuncionarioLogica.h"
+#include "core/data/funcaoCarimbo.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/ganchos.h"
 #include "core/startup/ganchosInicio.h"
@@ -5,6 +8,7 @@
 #include "core/windows/inicio/uAssistenteInicial.h"
 #include "core/windows/inicio/uInicial.h"
 #include "support/fixtures.h"
+#include "support/tabelasDeTeste.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -106,6 +110,55 @@ TEST_F(JanelaInicial, F11SeisVezesLigaModoSuporteSoParaOAdministrador)
     EXPECT_EQ(logAtivo.load(), 1);
     EXPECT_EQ(j->windowTitle(), "Modo Suporte Ativado");
     EXPECT_TRUE(j->MenuDev()->menuAction()->isVisible());
+}
+
+// Support mode ends with the administrator: an employee's login hides the support menu and
+// turns the diagnostic log and the technical detail off again.
+class ModoSuporte : public BancoEmbutidoFixture
+{
+protected:
+    void SetUp() override
+    {
+        BancoEmbutidoFixture::SetUp();
+        usarCustoMinimoSenhaEmTestes(true);
+        criarTabelasTeste(banco(), {QStringLiteral("pessoas")});
+        limparGanchos();
+        TformInicial::definirAcaoSaida([] {});
+        TformInicial::definirEncerramento([](int) {});
+    }
+    void TearDown() override
+    {
+        TformInicial::definirAcaoSaida({});
+        TformInicial::definirEncerramento({});
+        usarCustoMinimoSenhaEmTestes(false);
+        BancoEmbutidoFixture::TearDown();
+    }
+};
+
+TEST_F(ModoSuporte, LoginDeFuncionarioEncerraOModoSuporte)
+{
+    QString erro;
+    ASSERT_FALSE(inserirLinha(banco(), "pessoas", {{"nome", "ANA"}, {"email", "ana@loja.com"}, {"senha", gerarHashSenha("Abc123")},
+                                                  {"status", 1}}, &erro).isEmpty()) << erro.toStdString();
+    TformInicial j;
+    j.TimerComecarTudo()->stop();
+    j.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    SessaoGlobal.firebaseLocalUID = "dono";
+    SessaoGlobal.usuarioId = "dono";
+    for (int i = 0; i < 6; ++i) QTest::keyClick(&j, Qt::Key_F11);
+    ASSERT_TRUE(j.MenuDev()->menuAction()->isVisible());
+    ASSERT_EQ(SessaoGlobal.modoProducao.load(), 0);
+
+    ASSERT_EQ(efetuarLoginFuncionario("ana@loja.com", "Abc123", false), ResultadoLoginFuncionario::Funcionario);
+    EXPECT_FALSE(j.MenuDev()->menuAction()->isVisible());
+    EXPECT_EQ(SessaoGlobal.modoProducao.load(), 1);
+    EXPECT_EQ(logAtivo.load(), 0);
+    EXPECT_NE(j.windowTitle(), "Modo Suporte Ativado");
+    // The employee's own F11 presses do not bring it back.
+    for (int i = 0; i < 6; ++i) QTest::keyClick(&j, Qt::Key_F11);
+    EXPECT_FALSE(j.MenuDev()->menuAction()->isVisible());
+    EXPECT_EQ(SessaoGlobal.modoProducao.load(), 1);
 }
 
 TEST_F(JanelaInicial, TimerDaBarraDeStatusMostraEmpresaEUsuario)

@@ -1,4 +1,5 @@
 #include "finance/pagamentosDeTeste.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 #include "core/settings/uCriptografia.h"
 #include "core/text/codigos/funcaoMD5.h"
 
@@ -212,4 +213,51 @@ TEST_F(MercadoPagoFixture, TokenValidadoGravadoCifradoComDireitoETerminais)
     SessaoGlobal.firebaseLocalId = "CONTA2";
     EXPECT_TRUE(mercadoPagoEnderecoWebhook().endsWith("webhook/CONTA2?t=" + gerarMD5("p-CONTA2", 1)));
     msgs->verificarConsumidas();
+}
+
+// As with every card channel: no order above what the sale owes when it is sent.
+TEST_F(MercadoPagoFixture, PedidoAcimaDoQueAVendaDeveAgoraNaoSaiParaAMaquininha)
+{
+    executar("UPDATE \"comercios\" SET \"total\" = 20 WHERE \"id\" = 'abcdef0123'");
+    try {
+        enviar(25.9);
+        ADD_FAILURE() << "pedido enviado";
+    } catch (const ErroPagamento& e) {
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("O total da negociação mudou"))) << e.mensagem().toStdString();
+    }
+    EXPECT_TRUE(peer.requisicoes("/v1/orders").isEmpty());
+    ASSERT_TRUE(enviar(20));
+}
+
+TEST_F(MercadoPagoFixture, PedidoEmCursoSeguraAVendaContraOCartaoDeOutraEstacao)
+{
+    const auto outraEstacao = [](const QString& identificacao = QString()) {
+        CobrancaCartao c;
+        c.comercioId = "abcdef0123";
+        c.canal = "TEF";
+        c.identificacao = identificacao;
+        c.valor = 10;
+        c.estacao = "CAIXA-2";
+        return reservarCobrancaCartao(c);
+    };
+    ASSERT_TRUE(enviar());
+    const std::optional<QString> recusa = outraEstacao();
+    ASSERT_TRUE(recusa.has_value());
+    EXPECT_TRUE(recusa->startsWith(QStringLiteral("Outra estação (") + estacaoCartao() + ") está cobrando")) << recusa->toStdString();
+    // The window ends the order: the other station may charge it.
+    ASSERT_TRUE(liberarCobrancaCartao(kCanalCobrancaMercadoPago, "abcdef0123"));
+    EXPECT_EQ(outraEstacao(), std::nullopt);
+    // The other station's card in flight: no order leaves, until it is settled.
+    ASSERT_EQ(outraEstacao("7770002"), std::nullopt);
+    const qsizetype antes = peer.requisicoes("/v1/orders").size();
+    try {
+        enviar();
+        ADD_FAILURE() << "pedido enviado";
+    } catch (const ErroPagamento& e) {
+        EXPECT_TRUE(e.mensagem().startsWith("Outra estação (CAIXA-2) está cobrando esta venda no cartão desde "))
+            << e.mensagem().toStdString();
+    }
+    EXPECT_EQ(peer.requisicoes("/v1/orders").size(), antes);
+    ASSERT_TRUE(liberarCobrancaCartao("TEF", "7770002"));
+    EXPECT_TRUE(enviar());
 }

@@ -1,5 +1,7 @@
 #include "finance/pagamentosDeTeste.h"
 #include "finance/ganchosFinanceiro.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
+#include "finance/pagamentos/stone/funcaoStone.h"
 #include "core/settings/uCriptografia.h"
 #include "core/text/codigos/funcaoMD5.h"
 
@@ -219,4 +221,70 @@ TEST_F(StoneFixture, PedidosDaContaEMudancaDeStatusComODireitoDeMarcarPago)
     StoneVariaveis.SecretKey = "errada";
     EXPECT_THROW(stoneListarPedidos(1, "Todos"), ErroPagamento);
     msgs->verificarConsumidas();
+}
+
+// The amount handed to the terminal is what was left when its window opened: a sale that owes
+// less now (a line removed at another station, paid meanwhile, finished) sends no order.
+TEST_F(StoneFixture, PedidoAcimaDoQueAVendaDeveAgoraNaoSaiParaAMaquininha)
+{
+    const struct
+    {
+        const char* mudanca;
+        const char* recusa;
+    } casos[] = {
+        {"UPDATE \"comercios\" SET \"total\" = 20 WHERE \"id\" = 'abcdef0123'", "O total da negociação mudou"},
+        {"UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'abcdef0123'", "não está mais aberta"},
+        {"DELETE FROM \"comercios\" WHERE \"id\" = 'abcdef0123'", "não existe mais"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mudanca);
+        executar("DELETE FROM \"comercios\" WHERE \"id\" = 'abcdef0123'");
+        executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"total\") "
+                 "VALUES ('abcdef0123', 'E1', 0, 0, 25.9)");
+        executar(c.mudanca);
+        try {
+            enviar(25.9);
+            ADD_FAILURE() << "pedido enviado";
+        } catch (const ErroPagamento& e) {
+            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.recusa))) << e.mensagem().toStdString();
+        }
+    }
+    EXPECT_TRUE(peer.requisicoes().isEmpty());
+}
+
+TEST_F(StoneFixture, PedidoEmCursoSeguraAVendaContraOCartaoDeOutraEstacao)
+{
+    const auto outraEstacao = [](const QString& estacao, const QString& identificacao = QString()) {
+        CobrancaCartao c;
+        c.comercioId = "abcdef0123";
+        c.canal = "TEF";
+        c.identificacao = identificacao;
+        c.valor = 10;
+        c.estacao = estacao;
+        return reservarCobrancaCartao(c);
+    };
+    // This station's order at the terminal: the other station's card is refused, naming it.
+    enviar();
+    const std::optional<QString> recusa = outraEstacao("CAIXA-2");
+    ASSERT_TRUE(recusa.has_value());
+    EXPECT_TRUE(recusa->startsWith(QStringLiteral("Outra estação (") + estacaoCartao() + ") está cobrando")) << recusa->toStdString();
+    // The window ends the order (paid and entered, cancelled, or given up): it may go.
+    ASSERT_TRUE(liberarCobrancaCartao(kCanalCobrancaStone, "abcdef0123"));
+    EXPECT_EQ(outraEstacao("CAIXA-2"), std::nullopt);
+    // An order the relay did not take holds nothing.
+    esperarErros({{500, R"({"message":"falhou"})", "HTTP 500"}}, [&] { enviar(); });
+    EXPECT_EQ(outraEstacao("CAIXA-2"), std::nullopt);
+    // The other station's card in flight: no order leaves for the terminal.
+    ASSERT_EQ(outraEstacao("CAIXA-2", "7770001"), std::nullopt);
+    const qsizetype antes = peer.requisicoes("/relay/iniciarPagamento").size();
+    try {
+        enviar();
+        ADD_FAILURE() << "pedido enviado";
+    } catch (const ErroPagamento& e) {
+        EXPECT_TRUE(e.mensagem().startsWith("Outra estação (CAIXA-2) está cobrando esta venda no cartão desde "))
+            << e.mensagem().toStdString();
+    }
+    EXPECT_EQ(peer.requisicoes("/relay/iniciarPagamento").size(), antes);
+    ASSERT_TRUE(liberarCobrancaCartao("TEF", "7770001"));
+    EXPECT_FALSE(enviar().isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "finance/caixasDeTeste.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/ganchos.h"
 #include "core/settings/funcaoConfigINI.h"
@@ -9,6 +10,8 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "support/esperarAte.h"
 #include "support/morteContada.h"
+#include "core/data/conexao/arquivoBanco.h"
+#include "support/tabelasDeTeste.h"
 #include "support/peers/peerImpressora.h"
 #include "support/peers/peerTEF.h"
 
@@ -62,7 +65,8 @@ protected:
         CaixasFixture::SetUp();
         caixa("C1", kStatusCaixaAberto);
         SessaoGlobal.caixaId = "C1";
-        venda("venda00001");
+        // Owes enough for every payment a test makes on it.
+        venda("venda00001", 100000);
         cfg = lerConfiguracaoTEF();
         QString erro;
         ASSERT_TRUE(peer.iniciar(cfg.pastaRequisicao, cfg.pastaResposta, &erro)) << erro.toStdString();
@@ -77,7 +81,11 @@ protected:
         limparGanchos();
         CaixasFixture::TearDown();
     }
-    void venda(const QString& id) { executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"status\") VALUES (?, 'E1', 0)", {id}); }
+    void venda(const QString& id, double total = 100)
+    {
+        executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"status\", \"tipo\", \"total\") VALUES (?, 'E1', 0, 0, ?)",
+                 {id, total});
+    }
     ServicoTEF servico()
     {
         // The stand-in answers every request; only a hung one runs into these, and the tests of
@@ -605,13 +613,31 @@ public:
     void mensagem(const QString&, const QString&) override {}
     bool imprimirVia(int, const QStringList&, QString*) override { return true; }
 };
+
 }
 
 TEST(TefInterrompido, Filho)
 {
     const QString pasta = qEnvironmentVariable("QV_TEF_PASTA");
     if (pasta.isEmpty()) GTEST_SKIP() << "run by MortoEmCadaEventoDoPedidoAAprovacaoNuncaSePerde";
+    // What the sale owes is read before the card is charged: the child keeps a database of its
+    // own holding the sale (an embedded file is one process's at a time), the exchange files
+    // are the test's.
     definirPastaPrograma(pasta);
+    ParametrosBanco banco;
+    banco.arquivo = QDir(pasta).filePath("filho.fdb");
+    banco.senha = kSenhaAdministradorPadrao;
+    QString erro;
+    const bool novo = !QFile::exists(banco.arquivo);
+    ASSERT_TRUE(!novo || criarBancoFirebirdVazio(banco, &erro)) << erro.toStdString();
+    formBanco().configurar(banco);
+    ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
+    if (novo) {
+        criarTabelasTeste(formBanco().Banco(), {"lancamentos", "comercios"});
+        QSqlQuery q(formBanco().Banco());
+        ASSERT_TRUE(q.exec("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"status\", \"tipo\", \"total\") "
+                           "VALUES ('venda00001', 'E1', 0, 0, 100000)"));
+    }
     SessaoGlobal.caixaId = "C1";
     SessaoGlobal.empresaId = "E1";
     SessaoGlobal.usuarioId = "U1";
@@ -717,4 +743,340 @@ TEST(TefIdentificacao, UnicaEntreProcessos)
     ASSERT_EQ(ids.size(), 15);
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 15) << ids.join(' ').toStdString();
     for (const QString& id : ids) EXPECT_EQ(id.size(), 10) << id.toStdString();
+}
+
+// An answer the client gives for an earlier request while the next payment waits for its own:
+// a client that acknowledged late (the program gave up on the acknowledgement, the request
+// kept), or a program killed at the PIN pad and started again while the customer approves. The
+// earlier approval is read into its record, entered once and confirmed; nothing is discarded.
+TEST_F(TefFixture, RespostaAtrasadaDeOutroPagamentoEGuardadaNuncaApagada)
+{
+    enum class Modo { ConfirmacaoAtrasada, MortoNoPinPad };
+    const struct
+    {
+        const char* nome;
+        Modo modo;
+    } casos[] = {{"cliente confirma tarde e responde no próximo pagamento", Modo::ConfirmacaoAtrasada},
+                 {"programa morto no PIN pad, cliente aprova durante a nova tentativa", Modo::MortoNoPinPad}};
+    int nsu = 610000;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString primeira = QString::number(++nsu), segunda = QString::number(++nsu);
+        if (c.modo == Modo::ConfirmacaoAtrasada) {
+            ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", primeira}, {"atrasoStatusMs", 1500}},
+                                                QJsonObject{{"nsu", segunda}}}));
+            ServicoTEF s = servico();
+            s.cliente().esperaStatusMs = 300;
+            try {
+                s.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr);
+                ADD_FAILURE() << "sem recebimento a tempo";
+            } catch (const ErroTEF& e) {
+                EXPECT_TRUE(e.recebida()) << e.mensagem().toStdString();
+            }
+        } else {
+            ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", primeira}, {"atrasoMs", 3000}},
+                                                QJsonObject{{"nsu", segunda}}}));
+            const qsizetype antes = peer.requisicoes("CRT").size();
+            QProcess filho;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QV_TEF_PASTA", pastaPrograma());
+            filho.setProcessEnvironment(env);
+            filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TefInterrompido.Filho"});
+            ASSERT_TRUE(filho.waitForStarted());
+            // The customer is at the PIN pad: the client took the request and acknowledged it.
+            ASSERT_TRUE(esperarAte([&] { return peer.requisicoes("CRT").size() > antes && tefLerEnviadas().size() == 1 &&
+                                                !tefLerEnviadas().first().chave.isEmpty() &&
+                                                ArquivoINI(kArquivoEnviadasTEF).lerString(tefLerEnviadas().first().chave,
+                                                                                          "Recebida", "") == "1"; }));
+            filho.kill();
+            filho.waitForFinished(60000);
+        }
+        ASSERT_EQ(tefLerEnviadas().size(), 1);
+        // The operator tries the card again; the first answer comes while this one waits.
+        {
+            ServicoTEF s = servico();
+            const std::optional<TransacaoTEF> t = s.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr);
+            ASSERT_TRUE(t.has_value());
+            EXPECT_EQ(t->nsu, segunda);
+            QString erro;
+            EXPECT_TRUE(s.concluir(*t, &erro)) << erro.toStdString();
+            EXPECT_EQ(s.confirmarPendentes(), 0);
+        }
+        EXPECT_EQ(contar("\"documento\" = ?", {primeira}), 1) << eventos.linhas.join('\n').toStdString();
+        EXPECT_EQ(contar("\"documento\" = ?", {segunda}), 1);
+        EXPECT_TRUE(peer.estado("confirmadas").contains(primeira));
+        EXPECT_TRUE(peer.estado("confirmadas").contains(segunda));
+        EXPECT_TRUE(tefLerEnviadas().isEmpty());
+        EXPECT_TRUE(tefLerPendentes().isEmpty());
+    }
+    EXPECT_TRUE(peer.requisicoes("NCN").isEmpty());
+}
+
+// A card is charged only up to what the sale owes when the request leaves, read then from the
+// stored total and the entries: not the amount the window was opened with, and not what
+// another card request of the same sale still waiting for its answer covers. Nothing is sent
+// to the client when it is refused.
+TEST_F(TefFixture, CartaoRecusadoAcimaDoQueAVendaDeveAoEnviar)
+{
+    const struct
+    {
+        const char* nome;
+        double totalGravado;  // the sale's stored total when the card is sent
+        double recebido;      // cash entered meanwhile
+        double emCurso;       // another request of the sale still waiting for its answer
+        double valor;         // what the window asks to charge (opened with total 100)
+        const char* recusa;   // the refusal's words; none: it goes
+    } casos[] = {
+        {"outra estação tirou um item", 60, 0, 0, 100, "O total da negociação mudou"},
+        {"pago em dinheiro por outra estação", 100, 100, 0, 100, "Não resta nenhum valor"},
+        {"outro cartão aguardando resposta", 100, 0, 70, 50, "aguardando resposta"},
+        {"o que sobra além do cartão em curso", 100, 0, 70, 30, nullptr},
+        {"dentro do que falta", 100, 40, 0, 60, nullptr},
+        {"venda finalizada", -1, 0, 0, 10, "não está mais aberta"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString venda = QStringLiteral("vendacart%1").arg(++n);
+        this->venda(venda, c.totalGravado < 0 ? 100 : c.totalGravado);
+        if (c.totalGravado < 0) executar("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = ?", {venda});
+        if (c.recebido > 0)
+            executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"operacao\", \"valor\", \"formadepagamento\", "
+                     "\"caixaid\", \"comercioid\", \"status\") VALUES (?, 'E1', 1, ?, 'DINHEIRO', 'C1', ?, 1)",
+                     {venda + "din", c.recebido, venda});
+        if (c.emCurso > 0) {
+            TransacaoTEF outra;
+            outra.chave = "99" + QString::number(n);
+            outra.cabecalho = "CRT";
+            outra.comercioId = venda;
+            outra.valor = c.emCurso;
+            ASSERT_TRUE(gravarINIValores(outra.chave, {{"Cabecalho", "CRT"}, {"ComercioId", venda},
+                                                       {"Valor", QString::number(c.emCurso, 'f', 2)}, {"Entregue", "1"}},
+                                         kArquivoEnviadasTEF));
+        }
+        const qsizetype antes = peer.requisicoes("CRT").size();
+        ServicoTEF s = servico();
+        PagamentoTEF p = pagamento(venda, 100);
+        if (c.recusa) {
+            try {
+                s.solicitar(p, kTefCredito, c.valor, nullptr, nullptr);
+                ADD_FAILURE() << "cobrado acima do que a venda deve";
+            } catch (const ErroTEF& e) {
+                EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.recusa))) << e.mensagem().toStdString();
+                EXPECT_FALSE(e.recebida());
+            }
+            EXPECT_EQ(peer.requisicoes("CRT").size(), antes);
+        } else {
+            const std::optional<TransacaoTEF> t = s.solicitar(p, kTefCredito, c.valor, nullptr, nullptr);
+            ASSERT_TRUE(t.has_value());
+            QString erro;
+            EXPECT_TRUE(s.concluir(*t, &erro)) << erro.toStdString();
+            EXPECT_EQ(contar("\"id\" = ?", {t->lancamentoId}), 1);
+        }
+        for (const TransacaoTEF& t : tefLerEnviadas()) apagarINISecao(t.chave, kArquivoEnviadasTEF);
+    }
+}
+
+namespace {
+// Another station's send of a card for the sale (only checked: it holds nothing itself).
+std::optional<QString> cobrancaDeOutraEstacao(const QString& venda, double valor)
+{
+    CobrancaCartao c;
+    c.comercioId = venda;
+    c.canal = QStringLiteral("TEF");
+    c.valor = valor;
+    c.estacao = QStringLiteral("CAIXA-2");
+    return reservarCobrancaCartao(c);
+}
+}
+
+TEST_F(TefFixture, OutraEstacaoNaoCobraAVendaEnquantoOCartaoDestaEstaEmCurso)
+{
+    const struct
+    {
+        const char* nome;
+        QJsonObject resposta;
+        bool pagaEmDinheiro; // paid in cash before the approval is entered: undone (NCN)
+        bool aprovada;
+    } casos[] = {
+        {"aprovada e confirmada", QJsonObject{{"nsu", "910001"}}, false, true},
+        {"negada pelo cliente", QJsonObject{{"acao", "negar"}, {"mensagem", "NEGADA"}}, false, false},
+        {"aprovada e desfeita", QJsonObject{{"nsu", "910003"}}, true, true},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString venda = QStringLiteral("vendaest%1").arg(++n);
+        this->venda(venda, 100);
+        ASSERT_TRUE(peer.roteiro(QJsonArray{c.resposta}));
+        ServicoTEF s = servico();
+        const std::optional<TransacaoTEF> t = s.solicitar(pagamento(venda, 100), kTefCredito, 100, nullptr, nullptr);
+        ASSERT_EQ(t.has_value(), c.aprovada);
+        if (!t) {
+            EXPECT_EQ(cobrancaDeOutraEstacao(venda, 100), std::nullopt);
+            continue;
+        }
+        // Approved, its entry not written yet: the sale is still this station's.
+        const std::optional<QString> recusa = cobrancaDeOutraEstacao(venda, 100);
+        ASSERT_TRUE(recusa.has_value());
+        EXPECT_TRUE(recusa->startsWith(QStringLiteral("Outra estação (") + estacaoCartao() +
+                                       QStringLiteral(") está cobrando esta venda no cartão desde ")))
+            << recusa->toStdString();
+        if (c.pagaEmDinheiro)
+            executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"operacao\", \"valor\", \"formadepagamento\", "
+                     "\"caixaid\", \"comercioid\", \"status\") VALUES (?, 'E1', 1, 100, 'DINHEIRO', 'C1', ?, 1)",
+                     {venda + "din", venda});
+        QString erro;
+        EXPECT_EQ(s.concluir(*t, &erro), !c.pagaEmDinheiro) << erro.toStdString();
+        EXPECT_EQ(peer.requisicoes(c.pagaEmDinheiro ? "NCN" : "CNF").size() > 0, true);
+        // Settled: the other station may charge what the sale still owes (nothing when paid).
+        const std::optional<QString> depois = cobrancaDeOutraEstacao(venda, c.pagaEmDinheiro ? 100 : 0.01);
+        ASSERT_TRUE(depois.has_value());
+        EXPECT_FALSE(depois->startsWith(QStringLiteral("Outra estação"))) << depois->toStdString();
+    }
+}
+
+TEST_F(TefFixture, CartaoEmCursoEmOutraEstacaoRecusaOEnvioAteEIaSerResolvido)
+{
+    // The other station's charge, held as its send holds it.
+    CobrancaCartao outra;
+    outra.comercioId = "venda00001";
+    outra.canal = "TEF";
+    outra.identificacao = "5550001";
+    outra.valor = 30;
+    outra.estacao = "CAIXA-2";
+    ASSERT_EQ(reservarCobrancaCartao(outra), std::nullopt);
+    ServicoTEF s = servico();
+    try {
+        s.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr);
+        ADD_FAILURE() << "cobrado com outra estação cobrando a venda";
+    } catch (const ErroTEF& e) {
+        EXPECT_TRUE(e.mensagem().startsWith("Outra estação (CAIXA-2) está cobrando esta venda no cartão desde "))
+            << e.mensagem().toStdString();
+        EXPECT_TRUE(e.mensagem().contains("aguarde a resposta dela ou receba de outra forma.")) << e.mensagem().toStdString();
+    }
+    EXPECT_TRUE(peer.requisicoes("CRT").isEmpty());
+    // This station's start-up never discards the other's hold.
+    s.recuperarEnviadas();
+    EXPECT_THROW(s.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr), ErroTEF);
+    // Another sale is not held by it.
+    venda("venda00009", 50);
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "920001"}}}));
+    const std::optional<TransacaoTEF> livre = s.solicitar(pagamento("venda00009", 50), kTefCredito, 50, nullptr, nullptr);
+    ASSERT_TRUE(livre.has_value());
+    QString erro;
+    EXPECT_TRUE(s.concluir(*livre, &erro)) << erro.toStdString();
+    // Settled there: this station's card goes.
+    ASSERT_TRUE(liberarCobrancaCartao("TEF", "5550001"));
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "920002"}}}));
+    const std::optional<TransacaoTEF> t = s.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_TRUE(s.concluir(*t, &erro)) << erro.toStdString();
+}
+
+TEST_F(TefFixture, RequisicaoSemRespostaDestaEstacaoSeguraAVendaAteADesistencia)
+{
+    // A request handed to the client whose answer never came (the program stopped at the PIN
+    // pad): its record and its hold, as the send leaves them.
+    ASSERT_TRUE(gravarINIValores("8880001", {{"Cabecalho", "CRT"}, {"ComercioId", "venda00001"}, {"Valor", "40.00"},
+                                             {"LancamentoId", "lanc8880001"}, {"Entregue", "1"}},
+                                 kArquivoEnviadasTEF));
+    CobrancaCartao esta;
+    esta.comercioId = "venda00001";
+    esta.canal = "TEF";
+    esta.identificacao = "8880001";
+    esta.valor = 40;
+    ASSERT_EQ(reservarCobrancaCartao(esta), std::nullopt);
+    ServicoTEF s = servico();
+    // The start-up keeps a request that may have reached the client, and with it the hold.
+    EXPECT_EQ(s.recuperarEnviadas(), 1);
+    ASSERT_EQ(tefRequisicoesIncertas("venda00001").size(), 1);
+    EXPECT_TRUE(cobrancaDeOutraEstacao("venda00001", 10).value_or("").startsWith("Outra estação ("));
+    // The operator gives up waiting: the other station may charge it.
+    ASSERT_TRUE(tefDesistirRequisicao("8880001"));
+    EXPECT_EQ(cobrancaDeOutraEstacao("venda00001", 10), std::nullopt);
+}
+
+// An approval that comes after the sale moved on is entered only while the sale still owes it:
+// one the operator then took cash for, one another card or station paid, one finished or
+// cancelled meanwhile is not confirmed but undone (NCN), and told; one still owed is entered
+// and confirmed.
+TEST_F(TefFixture, AprovacaoAtrasadaSoEntraNaVendaQueAindaDeve)
+{
+    const struct
+    {
+        const char* nome;
+        const char* depois; // what happens to the sale while the answer is on its way
+        bool entra;
+    } casos[] = {
+        {"paga em dinheiro e finalizada", "UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = ?", false},
+        {"cancelada", "UPDATE \"comercios\" SET \"status\" = -1 WHERE \"id\" = ?", false},
+        {"paga por outro cartão", "INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"operacao\", \"valor\", "
+                                  "\"formadepagamento\", \"caixaid\", \"comercioid\", \"status\") "
+                                  "SELECT 'outro' || \"id\", 'E1', 1, 100, 'CARTÃO DE CRÉDITO', 'C1', \"id\", 1 "
+                                  "FROM \"comercios\" WHERE \"id\" = ?", false},
+        {"um item a menos, ainda deve", "UPDATE \"comercios\" SET \"total\" = 40 WHERE \"id\" = ?", true},
+        {"um item a menos, deve menos que o cartão", "UPDATE \"comercios\" SET \"total\" = 20 WHERE \"id\" = ?", false},
+    };
+    int n = 0, nsu = 620000;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString venda = QStringLiteral("vendatard%1").arg(++n);
+        const QString esperado = QString::number(++nsu);
+        this->venda(venda, 100);
+        ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", esperado}, {"atrasoMs", 1500}}}));
+        {
+            ServicoTEF s = servico();
+            s.cliente().esperaRespostaMs = 300;
+            try {
+                s.solicitar(pagamento(venda, 100), kTefCredito, 30, nullptr, nullptr);
+                ADD_FAILURE() << "respondeu antes do prazo";
+            } catch (const ErroTEF& e) {
+                EXPECT_TRUE(e.recebida()) << e.mensagem().toStdString();
+            }
+        }
+        executar(c.depois, {venda});
+        // The customer approves after all: the answer lies in the response folder.
+        ASSERT_TRUE(esperarAte([&] { return !QDir(cfg.pastaResposta).entryList({"intpos.001"}, QDir::Files).isEmpty(); }));
+        const qsizetype linhas = eventos.linhas.size();
+        ServicoTEF s = servico();
+        EXPECT_EQ(s.confirmarPendentes(), 0);
+        EXPECT_EQ(contar("\"documento\" = ?", {esperado}), c.entra ? 1 : 0);
+        EXPECT_EQ(peer.estado("confirmadas").contains(esperado), c.entra);
+        EXPECT_EQ(peer.estado("desfeitas").contains(esperado), !c.entra);
+        const QStringList ditas = eventos.linhas.mid(linhas);
+        if (!c.entra)
+            EXPECT_FALSE(ditas.filter("foi desfeito").isEmpty()) << ditas.join('\n').toStdString();
+        EXPECT_TRUE(tefLerEnviadas().isEmpty());
+        EXPECT_TRUE(tefLerPendentes().isEmpty());
+    }
+}
+
+// Another station holds the sale (stopped in the middle of a write) when an approval is to be
+// entered: nothing says the sale no longer owes it, so it is neither entered nor undone but
+// stays pending, and is entered and confirmed once the sale is free.
+TEST_F(TefFixture, AprovacaoComAVendaPresaPorOutraEstacaoFicaPendente)
+{
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "640001"}}}));
+    ServicoTEF s = servico();
+    const std::optional<TransacaoTEF> t = s.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr);
+    ASSERT_TRUE(t.has_value());
+    {
+        QSqlDatabase outra = QSqlDatabase::cloneDatabase(banco(), "outra-estacao");
+        ASSERT_TRUE(outra.open()) << outra.lastError().text().toStdString();
+        ASSERT_TRUE(outra.transaction());
+        QSqlQuery q(outra);
+        ASSERT_TRUE(q.exec("UPDATE \"comercios\" SET \"obs\" = 'ocupada' WHERE \"id\" = 'venda00001'"));
+        EXPECT_EQ(s.confirmarPendentes(), 1);
+        EXPECT_EQ(contar("\"documento\" = '640001'"), 0);
+        EXPECT_TRUE(peer.requisicoes("NCN").isEmpty());
+        EXPECT_EQ(tefLerPendentes().size(), 1);
+        outra.rollback();
+        q = QSqlQuery();
+        outra.close();
+    }
+    QSqlDatabase::removeDatabase("outra-estacao");
+    EXPECT_EQ(s.confirmarPendentes(), 0);
+    EXPECT_EQ(contar("\"documento\" = '640001'"), 1);
+    EXPECT_EQ(peer.estado("confirmadas"), QStringList{"640001"});
 }

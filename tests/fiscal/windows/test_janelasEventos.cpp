@@ -594,6 +594,16 @@ TEST_F(ExplorarNotas, CanceladaMostraCanceladaForaDoTotalEOfereceNovaNotaOuAVend
     EXPECT_EQ(linhaSQL(banco(), "comercios", "venda2").value("chavenfe").toString(), "");
     EXPECT_EQ(modeloNotaPendente(banco(), "venda2"), 65);
     EXPECT_EQ(pedidas, (QStringList{"venda1", "venda2"}));
+    // The document shown cancelled offers no second cancellation, whatever asks for it.
+    QAction* acao = nullptr;
+    for (QAction* a : f.findChild<QMenu*>("PopDirectory")->actions())
+        if (a->text() == QStringLiteral("Cancelar Nota Fiscal...")) acao = a;
+    ASSERT_NE(acao, nullptr);
+    EXPECT_FALSE(acao->isEnabled());
+    msgs->esperar(Tipo::Informar, "Esta nota fiscal já foi cancelada.");
+    f.cancelarNotaFiscal();
+    msgs->verificarConsumidas();
+    EXPECT_EQ(pedidas.size(), 2);
     ganchosFinanceiro().abrirVenda = {};
     ganchosFinanceiro().cancelarNotaDaVenda = {};
 }

@@ -1,11 +1,17 @@
+#include "core/data/conexao/transacaoBanco.h"
+#include "core/data/funcaoCarimbo.h"
 #include "core/records/registroBuffer.h"
 #include "modules/hospedagem/funcaoOcupacoes.h"
 #include "support/bancoTeste.h"
+#include "support/esperarAte.h"
 #include "support/fixtures.h"
 #include "support/mensagensRoteirizadas.h"
 #include "support/tabelasDeTeste.h"
 
 #include "core/session/uVariaveisGlobais.h"
+
+#include <atomic>
+#include <thread>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -438,4 +444,101 @@ TEST_F(Ocupacoes, QuartoComUmaSoOcupacaoEmAbertoPorTodosOsCaminhos)
     RegistroBuffer outra = abrir("o3");
     ASSERT_TRUE(reabrirOcupacao(banco(), outra, kOcupacaoOcupada, &diaria, 0).ok);
     EXPECT_EQ(abertasEm("q1"), 1);
+}
+
+// Two stations making a stay open in one room at once, each on its own connection: a new stay
+// on one, and on the other each path that makes a stay open (a new stay, a reservation taken
+// in, a reopening, a room change). A third station holds the room's row until both have come
+// to it, so that they meet there; whichever goes first writes, the other meets its stay and
+// the room's message, and the room holds one open stay, every time.
+TEST_F(Ocupacoes, QuartoComUmaSoOcupacaoContraUmaSegundaEstacao)
+{
+    for (const auto& [id, nome] : {std::pair{"q1", "QUARTO 101"}, {"q2", "QUARTO 102"}})
+        executarSQL(banco(), "INSERT INTO \"locais\" (\"id\", \"nome\") VALUES (?, ?)", {id, nome});
+    const auto abertasEm = [&](const QString& local) {
+        return valorSQL(banco(), "SELECT COUNT(*) FROM \"ocupacoes\" WHERE \"localid\" = ? AND \"status\" = 0", {local}).toInt();
+    };
+    const auto nova = [](const QString& id) {
+        return [id](const QSqlDatabase& db, const TarifaOcupacao& t) {
+            RegistroBuffer o("ocupacoes");
+            o.carregar(db, "nenhuma");
+            o.inserir(id, {{"empresaid", "E1"}, {"localid", "q1"}, {"tarifaid", "t1"}, {"status", kOcupacaoOcupada},
+                           {"entradaefetiva", em(11, 10, 0)}});
+            return gravarOcupacao(db, o, &t, 0);
+        };
+    };
+    const auto aberta = [](const QString& id, const std::function<ResultadoOcupacao(const QSqlDatabase&, RegistroBuffer&, const TarifaOcupacao&)>& f) {
+        return [id, f](const QSqlDatabase& db, const TarifaOcupacao& t) {
+            RegistroBuffer o("ocupacoes");
+            o.carregar(db, id);
+            o.editar();
+            return f(db, o, t);
+        };
+    };
+    using Escrita = std::function<ResultadoOcupacao(const QSqlDatabase&, const TarifaOcupacao&)>;
+    const struct
+    {
+        const char* caminho;
+        int statusAntes; // of the second station's stay, already stored (-1: a new one)
+        const char* localAntes;
+        Escrita escrever;
+    } casos[] = {
+        {"nova ocupação salva", -1, nullptr, nova("b")},
+        {"reserva transformada em ocupação", kOcupacaoReservada, "q1",
+         aberta("b", [](const QSqlDatabase& db, RegistroBuffer& o, const TarifaOcupacao& t) {
+             o.definir("status", kOcupacaoOcupada);
+             return gravarOcupacao(db, o, &t, 0);
+         })},
+        {"reaberta como ocupado", kOcupacaoFinalizada, "q1",
+         aberta("b", [](const QSqlDatabase& db, RegistroBuffer& o, const TarifaOcupacao& t) {
+             return reabrirOcupacao(db, o, kOcupacaoOcupada, &t, 0);
+         })},
+        {"troca de quarto", kOcupacaoOcupada, "q2",
+         aberta("b", [](const QSqlDatabase& db, RegistroBuffer& o, const TarifaOcupacao&) {
+             return trocarComodoOcupacao(db, o, "q1");
+         })},
+    };
+    // Each path a few times: without the room's row taken, the two meet only when their reads
+    // happen to come before either commit.
+    for (int volta = 0; volta < 5; ++volta)
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::string(k.caminho) + ", vez " + std::to_string(volta + 1));
+        executarSQL(banco(), "DELETE FROM \"ocupacoes\"");
+        if (k.statusAntes >= 0) {
+            ocupacao("b", k.statusAntes);
+            executarSQL(banco(), "UPDATE \"ocupacoes\" SET \"localid\" = ?, \"reserva\" = ?, \"entradaprevista\" = ?, "
+                                 "\"saidaprevista\" = ? WHERE \"id\" = ?",
+                        {k.localAntes, em(1, 9, 0), em(10, 14, 0), em(12, 12, 0), "b"});
+        }
+        // The third station holds the room until both writers wait for it, or are done.
+        std::atomic<bool> tomou{false}, soltar{false}, aPronta{false}, bPronta{false};
+        std::thread guarda([&] {
+            Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
+                if (!atualizarLinha(db, "locais", "q1", {{"nome", "QUARTO 101 (PRESO)"}}, e)) return false;
+                tomou = true;
+                esperarAte([&] { return soltar.load(); });
+                return false;
+            });
+        });
+        ASSERT_TRUE(esperarAte([&] { return tomou.load(); }));
+        ResultadoOcupacao ra, rb;
+        std::thread a([&] {
+            ra = nova("a")(formBanco().Banco(), diaria);
+            aPronta = true;
+        });
+        std::thread b([&] {
+            rb = k.escrever(formBanco().Banco(), diaria);
+            bPronta = true;
+        });
+        esperarAte([&] { return (aPronta && bPronta) || esperandoLinha(banco()) >= 2; });
+        soltar = true;
+        guarda.join();
+        a.join();
+        b.join();
+        EXPECT_EQ(abertasEm("q1"), 1);
+        EXPECT_NE(ra.ok, rb.ok) << ra.erro.toStdString() << " / " << rb.erro.toStdString();
+        const ResultadoOcupacao& recusada = ra.ok ? rb : ra;
+        EXPECT_TRUE(recusada.recusa.mensagem.startsWith("O quarto \"QUARTO 101\" já está ocupado por outra ocupação em aberto"))
+            << recusada.recusa.mensagem.toStdString() << " / " << recusada.erro.toStdString();
+    }
 }

@@ -600,20 +600,25 @@ QString xmlDocumentoNFe(const ValoresIni& v, const QString& chave, const QDateTi
         s.writeEndElement();
         xml += supl;
     }
-    xml += QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+    xml += assinaturaXML(QStringLiteral("NFe") + chave, digest) + QStringLiteral("</NFe>");
+    return xml;
+}
+
+QString assinaturaXML(const QString& id, const QByteArray& digest)
+{
+    return QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
                           "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
                           "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
-                          "<Reference URI=\"#NFe%1\"><Transforms>"
+                          "<Reference URI=\"#%1\"><Transforms>"
                           "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
                           "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
                           "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
                           "<DigestValue>%2</DigestValue></Reference></SignedInfo>"
                           "<SignatureValue>%3</SignatureValue><KeyInfo><X509Data><X509Certificate>%4</X509Certificate>"
-                          "</X509Data></KeyInfo></Signature></NFe>")
-               .arg(chave, QString::fromLatin1(digest),
-                    QString::fromLatin1(QCryptographicHash::hash(digest + "assinatura", QCryptographicHash::Sha1).toBase64()),
-                    QString::fromLatin1(QByteArray("certificado do emissor de teste").toBase64()));
-    return xml;
+                          "</X509Data></KeyInfo></Signature>")
+        .arg(id, QString::fromLatin1(digest),
+             QString::fromLatin1(QCryptographicHash::hash(digest + "assinatura", QCryptographicHash::Sha1).toBase64()),
+             QString::fromLatin1(QByteArray("certificado do emissor de teste").toBase64()));
 }
 
 namespace {

@@ -27,6 +27,10 @@ struct DadosCSC
 QString xmlDocumentoNFe(const ValoresIni& v, const QString& chave, const QDateTime& emissao, const QString& tpEmis,
                         const DadosCSC& csc);
 
+// The signature block of the element whose Id is id, as the emitter's certificate would sign
+// it: the digest of what it signs (no key signs it here).
+QString assinaturaXML(const QString& id, const QByteArray& digest);
+
 // The DANFE (NF-e) or DANFCe (NFC-e) of an XML document, authorised or not; empty when the
 // text is no document.
 QByteArray pdfDanfe(const QString& xml);

@@ -57,6 +57,7 @@
 #include <QTextDocument>
 #include <QProcess>
 #include <QDateTime>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -415,21 +416,46 @@ void arquivar(const QString& chave, const QString& proc)
     gravar(pastaDoMes(chave) + tipo + "/" + chave + "-nfe.xml", proc.toUtf8());
 }
 
+// The condition of use the authority requires in every correction letter, word for word.
+const char* const kCondicaoUsoCartaCorrecao =
+    "A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do Convenio S/N, de 15 de dezembro de 1970 e "
+    "pode ser utilizada para regularizacao de erro ocorrido na emissao de documento fiscal, desde que o erro nao "
+    "esteja relacionado com: I - as variaveis que determinam o valor do imposto tais como: base de calculo, aliquota, "
+    "diferenca de preco, quantidade, valor da operacao ou da prestacao; II - a correcao de dados cadastrais que "
+    "implique mudanca do remetente ou do destinatario; III - a data de emissao ou de saida.";
+
 // A registered event (110111 cancellation, 110110 correction letter) archived with its
-// document's month: <tpEvento><key><nSeqEvento>-procEventoNFe.xml.
-void arquivarEvento(const QString& chave, const QString& tpEvento, int sequencia, const QString& detalhe)
+// document's month as the authority hands it back: the signed event (a cancellation names the
+// document's authorisation protocol, a correction letter carries the condition of use) and the
+// authority's registration with its application version and body: <tpEvento><key><nSeqEvento>-
+// procEventoNFe.xml. protocoloNota is the authorisation's protocol of the document.
+void arquivarEvento(const QString& chave, const QString& tpEvento, int sequencia, const QString& detalhe,
+                    const QString& protocoloNota = {})
 {
     if (chave.size() != 44) return;
+    const bool cancelamento = tpEvento == "110111";
     const QString seq = QStringLiteral("%1").arg(sequencia, 2, 10, QChar('0'));
-    const QString agora = agoraComFuso();
+    // The authority registers events by Brasilia's clock, whatever the zone of this machine: its
+    // schema takes the Brazilian zones alone.
+    const QString agora =
+        QDateTime::currentDateTimeUtc().toOffsetFromUtc(-3 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+        QStringLiteral("-03:00");
+    const QString id = "ID" + tpEvento + chave + seq;
+    const QString protocoloDaNota =
+        protocoloNota.isEmpty() ? QStringLiteral("1352%1").arg(++protocolo, 11, 10, QChar('0')) : protocoloNota;
+    const QString infEvento =
+        "<infEvento Id=\"" + id + "\">" + elemento("cOrgao", chave.left(2)) + elemento("tpAmb", "2") +
+        elemento("CNPJ", chave.mid(6, 14)) + elemento("chNFe", chave) + elemento("dhEvento", agora) +
+        elemento("tpEvento", tpEvento) + elemento("nSeqEvento", QString::number(sequencia)) + elemento("verEvento", "1.00") +
+        "<detEvento versao=\"1.00\">" + elemento("descEvento", cancelamento ? "Cancelamento" : "Carta de Correcao") +
+        (cancelamento ? elemento("nProt", protocoloDaNota) + elemento("xJust", detalhe)
+                      : elemento("xCorrecao", detalhe) + elemento("xCondUso", QString::fromLatin1(kCondicaoUsoCartaCorrecao))) +
+        "</detEvento></infEvento>";
+    const QByteArray digest = QCryptographicHash::hash(infEvento.toUtf8(), QCryptographicHash::Sha1).toBase64();
     const QString xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-        "<evento versao=\"1.00\"><infEvento Id=\"ID" + tpEvento + chave + seq + "\">" + elemento("cOrgao", chave.left(2)) +
-        elemento("tpAmb", "2") + elemento("CNPJ", chave.mid(6, 14)) + elemento("chNFe", chave) + elemento("dhEvento", agora) +
-        elemento("tpEvento", tpEvento) + elemento("nSeqEvento", QString::number(sequencia)) + elemento("verEvento", "1.00") +
-        "<detEvento versao=\"1.00\">" + elemento("descEvento", tpEvento == "110111" ? "Cancelamento" : "Carta de Correcao") +
-        (tpEvento == "110111" ? elemento("xJust", detalhe) : elemento("xCorrecao", detalhe)) +
-        "</detEvento></infEvento></evento><retEvento versao=\"1.00\"><infEvento>" + elemento("tpAmb", "2") +
+        "<evento versao=\"1.00\">" + infEvento + assinaturaXML(id, digest) + "</evento><retEvento versao=\"1.00\"><infEvento>" +
+        elemento("tpAmb", "2") + elemento("verAplic", "SVRS202612") + elemento("cOrgao", chave.left(2)) +
         elemento("cStat", "135") + elemento("xMotivo", "Evento registrado e vinculado a NF-e") + elemento("chNFe", chave) +
         elemento("tpEvento", tpEvento) + elemento("nSeqEvento", QString::number(sequencia)) + elemento("dhRegEvento", agora) +
         elemento("nProt", QStringLiteral("1352%1").arg(++protocolo, 11, 10, QChar('0'))) +
@@ -674,7 +700,15 @@ void executar(const QString& comando, const QStringList& args, const QJsonObject
         const QString s = !cStat.isEmpty() ? cStat : canceladas.contains(cancelada) ? "573" : "135";
         if (s == "135" || s == "155") {
             canceladas.insert(cancelada);
-            arquivarEvento(cancelada, "110111", 1, args.value(1));
+            // The event names the document's authorisation: the one this authority gave, else
+            // the one the document carries, named by the command or kept with the emitter's.
+            QString protocoloNota = valorTag(autorizadas.value(cancelada), "nProt");
+            for (const QString& caminho : {args.value(0).trimmed(), QDir(logs()).filePath(cancelada + "-nfe.xml")}) {
+                QFile nota(caminho);
+                if (protocoloNota.isEmpty() && nota.open(QIODevice::ReadOnly))
+                    protocoloNota = valorTag(QString::fromUtf8(nota.readAll()), "nProt");
+            }
+            arquivarEvento(cancelada, "110111", 1, args.value(1), protocoloNota);
         }
         gravar(QDir(pasta).filePath("LOG.TXT"),
                codificar(QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss") + " - Cancelamento: CStat=" + s + "\r\n"));

@@ -210,14 +210,14 @@ RejeicaoSefaz validarDocumentoIni(const ValoresIni& v)
         return rejeitar("610", QStringLiteral("Total da NF difere do somatorio dos Valores compoe o valor Total da NF"));
 
     // The payments: pag001, pag002 ... until the first without a form; "without payment" (90)
-    // pays nothing.
+    // and "paid after the emission" (91) pay nothing, and excuse the payments falling short.
     qint64 pago = 0, troco = 0;
     bool semPagamento = false;
     for (int n = 1;; ++n) {
         const QString s = QStringLiteral("pag%1").arg(n, 3, 10, QLatin1Char('0'));
         const QString forma = valor(v, s, "tPag");
         if (forma.isEmpty()) break;
-        semPagamento = semPagamento || forma == QLatin1String("90");
+        semPagamento = semPagamento || forma == QLatin1String("90") || forma == QLatin1String("91");
         pago += centavos(numero(valor(v, s, "vPag")));
         troco += centavos(numero(valor(v, s, "vTroco")));
     }

@@ -11,10 +11,14 @@
 //   roteiro.json   a JSON array of answers, one taken per CRT or ADM (none left: approve):
 //                  {"acao": "aprovar" | "negar" | "semResposta", "mensagem", "nsu", "bandeira",
 //                   "cnpj", "parcelas", "rede", "viasSeparadas": true, "viaReduzida": true,
-//                   "atrasoMs": the customer's time at the PIN pad, between the status file and the answer}
+//                   "atrasoMs": the customer's time at the PIN pad, between the status file and the answer,
+//                   "atrasoStatusMs": how long the client takes the request before it acknowledges it}
 //                  viaReduzida adds the customer's short copy (710-000 and 711-nnn)
 //   registro.jsonl every request received, one JSON object of its fields per line
 //   estado.json    {"pendentes": [nsu...], "confirmadas": [...], "desfeitas": [...]}
+//
+// As the client, it never writes an answer over one the program has not read yet: the next
+// answer waits (a while at most) until the response folder's answer is gone.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -126,12 +130,15 @@ void responder(const QList<QPair<QString, QString>>& pedido)
         gravar(QDir(pastaResp).filePath("intpos.sts"), texto({{"000-000", cabecalho}, {"001-000", id}}));
         return;
     }
+    // The script is taken when the request is: its acknowledgement may come late.
+    const bool temRoteiro = cabecalho == QLatin1String("CRT") || cabecalho == QLatin1String("ADM");
+    const QJsonObject roteiro = temRoteiro ? proximoRoteiro() : QJsonObject();
+    if (roteiro.contains("atrasoStatusMs")) QThread::msleep(roteiro.value("atrasoStatusMs").toInt());
     gravar(QDir(pastaResp).filePath("intpos.sts"), texto({{"000-000", cabecalho}, {"001-000", id}}));
     QList<QPair<QString, QString>> r{{"000-000", cabecalho}, {"001-000", id}};
     if (cabecalho == QLatin1String("ATV")) {
         r.append(Par{"009-000", "0"});
-    } else if (cabecalho == QLatin1String("CRT") || cabecalho == QLatin1String("ADM")) {
-        const QJsonObject roteiro = proximoRoteiro();
+    } else if (temRoteiro) {
         const QString acao = roteiro.value("acao").toString("aprovar");
         if (acao == QLatin1String("semResposta")) return;
         if (roteiro.contains("atrasoMs")) QThread::msleep(roteiro.value("atrasoMs").toInt());
@@ -182,6 +189,8 @@ void responder(const QList<QPair<QString, QString>>& pedido)
         r.append(Par{"009-000", "99"});
         r.append(Par{"030-000", "OPERACAO NAO SUPORTADA"});
     }
+    // The answer before this one still unread: it is not written over.
+    for (int i = 0; i < 1000 && !procurar(pastaResp, "intpos.001").isEmpty(); ++i) QThread::msleep(20);
     // Written aside first, so the program never reads half an answer.
     const QString aparte = QDir(pastaResp).filePath("intpos.tmp");
     QFile f(aparte);

@@ -6,6 +6,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/base/posicoes/posicoesFormulario.h"
 #include "registers/imoveis/windows/uAreasFormulario.h"
 #include "registers/categorias/windows/uCategoriasPesquisa.h"
 #include "registers/imoveis/windows/uComodosFormulario.h"
@@ -451,4 +452,33 @@ TEST_F(LocaisJanelas, PesquisaDeGrupos)
     });
     teclaJanela(&p, Qt::Key_F3);
     EXPECT_TRUE(aberto);
+}
+
+// The rooms' search, as the menu opens it and as the room picker of a stay's room change, fits
+// the smallest screen served with the names of a real company and property in its filters:
+// its tools and "Fechar Janela" are on the screen.
+TEST_F(LocaisJanelas, ComodosCabemNaTelaMenor)
+{
+    executar({"UPDATE \"empresas\" SET \"nome\" = 'POUSADA E RESTAURANTE RECANTO DAS AGUAS CLARAS' WHERE \"id\" = 'E1'",
+              "UPDATE \"imoveis\" SET \"nome\" = 'PREDIO PRINCIPAL - ALA NORTE E CHALES' WHERE \"id\" = 'i1'"});
+    SessaoGlobal.empresaNome = "POUSADA E RESTAURANTE RECANTO DAS AGUAS CLARAS";
+    for (const int modo : {0, 1}) {
+        SCOPED_TRACE(modo);
+        TformComodosPesquisa p;
+        p.modoPesquisa = modo;
+        p.imovelid = "i1";
+        ativarJanela(&p);
+        const QSize maximo = tamanhoMaximoJanela();
+        const QSize minimo = p.minimumSize().expandedTo(p.minimumSizeHint());
+        EXPECT_LE(minimo.width(), maximo.width()) << minimo.width();
+        p.resize(std::min(p.width(), maximo.width()), p.height());
+        QCoreApplication::processEvents();
+        for (const char* nome : {"btnFerramentas", "btnFechar", "btnGerarVarios"}) {
+            auto* b = p.findChild<QPushButton*>(nome);
+            ASSERT_NE(b, nullptr) << nome;
+            EXPECT_TRUE(b->isVisible()) << nome;
+            const QRect r(b->mapTo(&p, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(p.rect().contains(r)) << nome << " " << r.x() << "+" << r.width() << " > " << p.width();
+        }
+    }
 }

@@ -528,7 +528,8 @@ TEST_F(ItensJanelas, ExcluirLancamentoDoItemPedeODireitoQueOEditorConcede)
     itensComInsumo();
     inserirLinha(banco(), "lancamentos", {{"id", "L1"}, {"itemid", "I1"}, {"status", 1}, {"operacao", 1}, {"valor", 10}});
     SessaoGlobal.usuarioId = "func";
-    ASSERT_TRUE(gravarPermissao("func", Permissao::CadastrarItens, true));
+    // A stored item opens for whoever may edit it.
+    ASSERT_TRUE(gravarPermissao("func", Permissao::EditarItens, true));
     for (const bool comDireito : {false, true}) {
         ASSERT_TRUE(gravarPermissao("func", "Excluir Lançamentos Financeiros", comDireito));
         TformItensFormulario f;

@@ -96,9 +96,11 @@ TEST_F(PDV, RecusasDosBotoesDeFinalizar)
         QString chave;
         QString finalizar, nfce;
     } casos[] = {
-        {50, 49.90, 1, {}, {}, {}},
+        // The finish lets off the counter's ten cents; the invoice's check holds them to the cent.
+        {50, 50, 1, {}, {}, {}},
+        {50, 49.90, 1, {}, {}, "lançamentos financeiros"},
         {50, 49.89, 1, {}, "lançamentos financeiros", "lançamentos financeiros"},
-        {50, 50.10, 1, {}, {}, {}},
+        {50, 50.10, 1, {}, {}, "não podem ser maiores"},
         {50, 50.11, 1, {}, {}, "não podem ser maiores"},
         {50, 50.11, 1, "CHAVE", {}, {}},
         {50, 50, 0, {}, {}, "Não existem itens"},
@@ -154,10 +156,10 @@ TEST_F(PDV, NFCeSoDepoisDeFinalizar)
     EXPECT_EQ(contar("estoques", "\"status\" = 1"), 1);
 }
 
-// The invoice's checks and the finish they lead to let off the same cents: a sale the checks
-// pass is finished and issued, never refused after the fiscal preparation ran; one short of
-// more is refused by the checks before it.
-TEST_F(PDV, NFCeEFinalizacaoComAMesmaTolerancia)
+// The invoice's checks hold the payments to the cent, as the assembly holds them against vNF:
+// a sale they pass is finished and issued, never refused after the fiscal preparation ran; one
+// short by a cent is refused by the checks before it, still open.
+TEST_F(PDV, NFCePagaAoCentavoAntesDeFinalizar)
 {
     produto("1");
     const struct Caso
@@ -166,9 +168,9 @@ TEST_F(PDV, NFCeEFinalizacaoComAMesmaTolerancia)
         double pago;
         const char* aviso; // nullptr: finished and issued
     } casos[] = {
-        {"v1", 99.92, nullptr},
-        {"v2", 99.90, nullptr},
-        {"v3", 99.89, "Você ainda não fez todos os lançamentos financeiros."},
+        {"v1", 100, nullptr},
+        {"v2", 99.99, "Você ainda não fez todos os lançamentos financeiros."},
+        {"v3", 99.90, "Você ainda não fez todos os lançamentos financeiros."},
     };
     QStringList preparadas, emitidas;
     ganchosVendas().prepararNotaFiscal = [&](QWidget*, const QString& id, int) {
@@ -334,6 +336,38 @@ TEST_F(VendaRapidaTeste, GravaVendaInteiraComTroco)
     EXPECT_EQ(contar("estoques", "\"status\" = 1"), 3);
     EXPECT_EQ(valor("SELECT \"documento\" FROM \"lancamentos\" WHERE \"categoria\" = 'VENDAS DINHEIRO'").toString(),
               codigoPedido("vr1"));
+}
+
+// What was received is what the register gets: a few cents short of the total within the
+// tolerance are the sale's discount, whatever the form, so the register never expects money
+// that never came in.
+TEST_F(VendaRapidaTeste, LancaOValorRecebidoEAbateOsCentavos)
+{
+    const struct
+    {
+        const char* forma;
+        double recebido;
+        const char* entrada;
+        double total, desconto;
+    } casos[] = {
+        {"DINHEIRO", 19.90, "1 VENDAS DINHEIRO 19.90", 19.90, 0.10},
+        {"CARTÃO DE DÉBITO", 19.95, "1 VENDAS CARTÃO DE DÉBITO 19.95", 19.95, 0.05},
+        {"DINHEIRO", 20, "1 VENDAS DINHEIRO 20.00", 20, 0},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(QString("%1 %2").arg(QString::fromUtf8(k.forma)).arg(k.recebido).toStdString());
+        for (const char* t : {"estoques", "lancamentos", "comerciositens", "comercios"}) executar(QString("DELETE FROM \"%1\"").arg(t));
+        ASSERT_TRUE(carrinho.recriar());
+        ASSERT_TRUE(carrinho.adicionar("p1", 4));
+        QString erro;
+        ASSERT_TRUE(gravarVendaRapida(venda(QString::fromUtf8(k.forma), k.recebido), carrinho.linhas(), &erro))
+            << erro.toStdString();
+        EXPECT_EQ(entradas(), QStringList({QString::fromUtf8(k.entrada)}));
+        const QVariantMap d = doc("vr1");
+        EXPECT_EQ(d["status"].toInt(), 1);
+        EXPECT_DOUBLE_EQ(d["total"].toDouble(), k.total);
+        EXPECT_DOUBLE_EQ(d["desconto"].toDouble(), k.desconto);
+    }
 }
 
 // Other forms book the total whatever was typed; "RECEBER" is a receivable; an item whose

@@ -1,14 +1,27 @@
 // What an order from a phone reads before it writes, for both order servers.
 #include "sales/comandas/funcaoPedidoComanda.h"
 #include "sales/comercioDeTeste.h"
+#include "core/data/funcaoCarimbo.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "support/bancoTeste.h"
+#include "support/esperarAte.h"
 
 #include <QSqlQuery>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 class PedidoComanda : public ComercioFixture
 {
 protected:
+    void SetUp() override
+    {
+        ComercioFixture::SetUp();
+        // The company's row is what a tab's opening takes.
+        criarTabelasTeste(banco(), {"empresas"});
+    }
     void venda(const QString& id, int tipo, int comanda, const QString& abertura, int status = 0, const QString& empresa = "E1")
     {
         executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"comanda\", \"abertura\", \"subtotal\", "
@@ -157,4 +170,73 @@ TEST_F(PedidoComanda, UmaChamadaEscreveOsPedidosDeVariasComandas)
         EXPECT_EQ(r.pedido.linhaRecusada, 0);
     }
     EXPECT_DOUBLE_EQ(subtotal("v4"), 12.5 + 3 * 5);
+}
+
+// Two stations (the two servers, each with a connection of its own) sending the first order of
+// a tab that has no sale at once: a third holds the company's row until both wait for it, so
+// that both have read "no sale" before either opens one. The tab ends with one open sale,
+// holding both orders.
+TEST_F(PedidoComanda, DuasEstacoesNaComandaSemVendaAbremUmaSo)
+{
+    criarTabelasTeste(banco(), {"itensinsumos", "complementos", "configuracoes"});
+    produto("1");
+    executar("INSERT INTO \"empresas\" (\"id\", \"nome\") VALUES ('E1', 'LOJA')");
+    OpcoesPedidoComanda o;
+    o.montar = [](QSqlDatabase& t, PedidoDaComanda& p, const ContextoPedidoComanda& c, QList<LinhaDocumento>* novas, QString*) {
+        for (qsizetype n = 0; n < p.linhas.size(); ++n) {
+            if (!p.destinos[n].escrever) continue;
+            ValoresLinhaComercio v;
+            v.id = p.destinos[n].id;
+            v.comercioId = p.venda;
+            v.precoId = p.linhas[n].precoId;
+            v.descricao = "PEDIDO";
+            v.quantidade = p.destinos[n].quantidade;
+            v.vendaUnitario = c.precos[v.precoId].venda;
+            novas->append(LinhaDocumento{montarLinhaComercio(t, v)});
+        }
+        return true;
+    };
+    std::atomic<bool> tomou{false}, soltar{false};
+    std::thread guarda([&] {
+        Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
+            if (!atualizarLinha(db, "empresas", "E1", {{"nome", "LOJA (PRESA)"}}, e)) return false;
+            tomou = true;
+            esperarAte([&] { return soltar.load(); });
+            return false;
+        });
+    });
+    ASSERT_TRUE(esperarAte([&] { return tomou.load(); }));
+    struct Estacao
+    {
+        PedidoDaComanda pedido;
+        bool ok = false;
+        QString erro;
+        std::atomic<bool> pronta{false};
+    } estacoes[2];
+    std::vector<std::thread> threads;
+    for (Estacao& e : estacoes) {
+        e.pedido.cabecalho.comanda = 9;
+        e.pedido.comandaCarrinho = 9;
+        LinhaCarrinhoComanda l;
+        l.id = novoId();
+        l.precoId = "p1";
+        l.quantidade = 1;
+        e.pedido.linhas << l;
+        threads.emplace_back([&] {
+            e.ok = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* m) {
+                return gravarPedidosComanda(t, {&e.pedido}, o, m);
+            }, &e.erro);
+            e.pronta = true;
+        });
+    }
+    esperarAte([&] { return (estacoes[0].pronta && estacoes[1].pronta) || esperandoLinha(banco()) >= 2; });
+    soltar = true;
+    guarda.join();
+    for (std::thread& t : threads) t.join();
+    for (const Estacao& e : estacoes) EXPECT_TRUE(e.ok) << e.erro.toStdString();
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 9 AND \"status\" = 0").toInt(), 1);
+    EXPECT_EQ(estacoes[0].pedido.venda, estacoes[1].pedido.venda);
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ?", {estacoes[0].pedido.venda})
+                  .toInt(),
+              2);
 }

@@ -620,6 +620,9 @@ TEST_F(Itens, NFCeComercio)
         {"s1", 0, 0, RecusaNotaFiscal::SemItens, "Não existem itens adicionados..."},
         {"s2", 1, 9.89, RecusaNotaFiscal::PagamentoIncompleto, "Você ainda não fez todos os lançamentos financeiros."},
         {"s3", 1, 10.11, RecusaNotaFiscal::PagamentoExcedente, "O somatório dos pagamentos não podem ser maiores que o total."},
+        // To the cent, as the assembly holds them: within the counter's ten cents is not enough.
+        {"s4", 1, 9.95, RecusaNotaFiscal::PagamentoIncompleto, "Você ainda não fez todos os lançamentos financeiros."},
+        {"s5", 1, 10.01, RecusaNotaFiscal::PagamentoExcedente, "O somatório dos pagamentos não podem ser maiores que o total."},
     };
     for (const auto& c : casos) {
         documento(c.id, kTipoComercioVenda);
@@ -669,6 +672,10 @@ TEST_F(Itens, NFeComSTPagaPeloTotalDaNota)
         {"n3", 10.72, 10.72, ResultadoNotaFiscal::Emitida, RecusaNotaFiscal::Nenhuma, ""},
         {"n4", 11, 0, ResultadoNotaFiscal::Parada, RecusaNotaFiscal::PagamentoExcedente,
          "O somatório dos pagamentos não podem ser maiores que o total."},
+        // Five cents short of the invoice's total, inside the counter's ten: the assembly would
+        // refuse it after the finish (865).
+        {"n6", 10.67, 0, ResultadoNotaFiscal::Parada, RecusaNotaFiscal::PagamentoIncompleto,
+         "Você ainda não fez todos os lançamentos financeiros.\r\rO total da nota fiscal é R$ 10,72"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.id);

@@ -3,9 +3,12 @@
 #include "finance/caixas/funcaoCaixas.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"
+#include "sales/documento/funcaoComercioTaxaServico.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QSqlError>
+
+#include <thread>
 
 namespace {
 // A sale of 80,00 (one line) in company E1 with the open register C1 as the working one.
@@ -333,4 +336,27 @@ TEST_F(Pagamentos, DocumentoAposTEF)
     gravarINIBoolean("ConfigsMenusCheckeds", "formComerciosFormulario_TefPadraoNFCe", false, "config-local.ini");
     gravarINIBoolean("ConfigsMenusCheckeds", "formComerciosFormulario_TefPadraoNenhum", true, "config-local.ini");
     EXPECT_EQ(documentosAposTEF(), QStringList({"Nenhum"}));
+}
+
+// Offered while the tab's fee was R$ 8,00, a payment of what was left then is refused when
+// another station changed the fee's rule meanwhile: the refusal names the fee and what it is
+// now, not a change of the items.
+TEST_F(Pagamentos, PagamentoRecusadoDepoisDaTaxaNomeiaATaxa)
+{
+    criarTabelasTeste(banco(), {"configuracoes", "itensinsumos"});
+    executar("UPDATE \"comercios\" SET \"comanda\" = 5 WHERE \"id\" = 'v1'");
+    ASSERT_TRUE(gravarTaxaServico({false, true, "10", ""}));
+    ASSERT_TRUE(gravarTotaisComercio(banco(), "v1", {.taxaAtual = true}));
+    ASSERT_DOUBLE_EQ(doc("v1")["servico"].toDouble(), 8);
+    PagamentoComercio p = pagamento("PIX", 88);
+    p.restanteVisto = 88;
+    p.servicoVisto = servicoComercioGravado("v1");
+    ASSERT_EQ(p.servicoVisto, 8.0);
+    // The other station's fee change, on its own connection.
+    std::thread([] { ASSERT_TRUE(gravarTaxaServico({false, true, "5", ""})); }).join();
+    QString erro;
+    EXPECT_FALSE(gravarPagamento(p, &erro));
+    EXPECT_EQ(erro, "O total da negociação mudou enquanto o pagamento era informado: a taxa de serviço passou de R$ 8,00 "
+                    "para R$ 4,00 (alterada em outra estação). Agora falta R$ 84,00. Confira o valor e tente de novo.");
+    EXPECT_TRUE(entradas().isEmpty());
 }

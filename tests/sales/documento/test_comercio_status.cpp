@@ -3,6 +3,7 @@
 #include "sales/ganchosVendas.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoComercioStatus.h"
+#include "sales/documento/funcaoComercioTaxaServico.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
 #include "sales/balcao/funcaoPDV.h"
 #include "sales/documento/pagamento/funcaoComercioQuitacao.h"
@@ -65,6 +66,7 @@ TEST_F(Status, FinalizarVerificaAntesDoEstoque)
         QString imovelEscolhido;
         const char* aviso; // nullptr: finalised
         ResultadoComercio resultado;
+        const char* forma = "DINHEIRO"; // of the entry
     } casos[] = {
         {"pago com 4 centavos a menos", kTipoComercioVenda, 100, 99.96, "M1", {}, nullptr, ResultadoComercio::Concluido},
         {"pago com 5 centavos a menos", kTipoComercioVenda, 100, 99.95, "M1", {}, nullptr, ResultadoComercio::Concluido},
@@ -84,6 +86,12 @@ TEST_F(Status, FinalizarVerificaAntesDoEstoque)
          ResultadoComercio::SemImovel},
         {"sem imóvel e um escolhido", kTipoComercioConsumo, 50, 0, QVariant(QMetaType(QMetaType::QString)), "M2",
          "informar o imóvel", ResultadoComercio::Concluido},
+        // Cash above the total is the customer's change; a card's excess is money charged for nothing.
+        {"pago a mais em cartão", kTipoComercioVenda, 100, 100.06, "M1", {}, "mais do que o seu total",
+         ResultadoComercio::PagoAcimaCartao, "CARTÃO DE CRÉDITO"},
+        {"cartão a mais dentro da tolerância", kTipoComercioVenda, 100, 100.05, "M1", {}, nullptr,
+         ResultadoComercio::Concluido, "CARTÃO DE DÉBITO"},
+        {"pago a mais em dinheiro", kTipoComercioVenda, 50, 120, "M1", {}, nullptr, ResultadoComercio::Concluido},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -94,9 +102,11 @@ TEST_F(Status, FinalizarVerificaAntesDoEstoque)
             linhaDoc(id + "a", id, "p1", 2, c.linha, c.linha);
             linhaDoc(id + "b", id, "p2", 1, 0, 0); // not stock-controlled
         }
-        if (c.pago > 0)
+        if (c.pago > 0) {
             lancamento(id + "f", id,
                        c.tipo == kTipoComercioCompra ? kOperacaoDebito : kOperacaoCredito, c.pago);
+            executar("UPDATE \"lancamentos\" SET \"formadepagamento\" = ? WHERE \"id\" = ?", {c.forma, id + "f"});
+        }
         if (c.aviso) msgs->esperar(Tipo::Avisar, c.aviso);
         OpcoesFinalizar o;
         o.escolherImovel = [&] { return c.imovelEscolhido; };
@@ -252,6 +262,44 @@ TEST_F(Status, VendaPresaPorOutraEstacaoAvisaEmPoucosSegundos)
     EXPECT_DOUBLE_EQ(d["desconto"].toDouble(), 0);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = 'v1' AND \"status\" = 1").toInt(), 1);
     EXPECT_EQ(finalizarComercio("v1"), ResultadoComercio::Concluido);
+}
+
+// A fee change that would restate a tab another station holds changes nothing, and says so
+// naming that tab: the fee stays what it was for every tab, and goes through once it is let go.
+TEST_F(Status, TaxaRecusadaPorComandaPresaNomeiaAComanda)
+{
+    criarTabelasTeste(banco(), {"itensinsumos", "configuracoes"});
+    documento("v1", kTipoComercioVenda);
+    documento("v2", kTipoComercioVenda);
+    executar("UPDATE \"comercios\" SET \"comanda\" = CASE \"id\" WHEN 'v1' THEN 7 ELSE 8 END");
+    linhaDoc("l1", "v1", "p1", 1, 10);
+    linhaDoc("l2", "v2", "p1", 1, 20);
+    ASSERT_TRUE(gravarTaxaServico({false, true, "10", ""}));
+    ASSERT_DOUBLE_EQ(doc("v1")["servico"].toDouble(), 1);
+    std::atomic<bool> tomou{false}, soltar{false};
+    std::thread parada([&] {
+        Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+            if (!atualizarLinha(db, "comercios", "v1", {{"obs", "ESCREVENDO"}}, motivo)) return false;
+            tomou = true;
+            while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return false;
+        });
+    });
+    while (!tomou) std::this_thread::yield();
+    const QString mensagem = mensagemTaxaNaoAlterada(7, "v1");
+    EXPECT_TRUE(mensagem.startsWith("A taxa de serviço não foi alterada: a comanda 7 está sendo alterada por outra estação"))
+        << mensagem.toStdString();
+    msgs->esperar(Tipo::Avisar, mensagem);
+    EXPECT_FALSE(gravarTaxaServico({false, true, "20", ""}));
+    msgs->verificarConsumidas();
+    soltar = true;
+    parada.join();
+    EXPECT_EQ(lerTaxaServico().valor, "10");
+    EXPECT_DOUBLE_EQ(doc("v1")["servico"].toDouble(), 1);
+    EXPECT_DOUBLE_EQ(doc("v2")["servico"].toDouble(), 2);
+    ASSERT_TRUE(gravarTaxaServico({false, true, "20", ""}));
+    EXPECT_DOUBLE_EQ(doc("v1")["servico"].toDouble(), 2);
+    EXPECT_DOUBLE_EQ(doc("v2")["servico"].toDouble(), 4);
 }
 
 // Status and stock pass are one write: a failing stock pass leaves the document open.
@@ -431,8 +479,32 @@ TEST_F(Status, CancelarAbertoEReabrir)
     EXPECT_EQ(reabrirComercio("c1"), ResultadoComercio::Ignorado);
 }
 
-// A quote becomes a sale with its id, lines and entries; a finalised one gets the sale's
-// movements with it.
+// A sale whose invoice attempt is not settled is reopened only after the operator read why
+// it matters: an authorisation that comes later will not land on the reopened sale. A settled
+// attempt (authorised, its number spent) asks the usual question.
+TEST_F(Status, ReabrirVendaComNotaSemRespostaPerguntaOMotivo)
+{
+    documento("r1", kTipoComercioVenda, kStatusComercioFinalizado);
+    linhaDoc("r1l", "r1", "p1", 1, 10);
+    executar("INSERT INTO \"fiscaltentativas\" (\"id\", \"modelo\", \"serie\", \"numero\", \"codigo\", \"comercioid\", "
+             "\"situacao\") VALUES ('t1', 65, 1, 42, 7, 'r1', 0)");
+    msgs->esperar(Tipo::Confirmar, "A nota fiscal N°42 desta Negociação foi tentada e ainda não foi confirmada", false);
+    EXPECT_EQ(reabrirComercio("r1"), ResultadoComercio::Recusado);
+    EXPECT_EQ(doc("r1")["status"].toInt(), kStatusComercioFinalizado);
+    msgs->esperar(Tipo::Confirmar, "não receberá essa nota", true).esperar(Tipo::Informar, "Pedido reaberto com sucesso!");
+    EXPECT_EQ(reabrirComercio("r1"), ResultadoComercio::Concluido);
+    EXPECT_EQ(doc("r1")["status"].toInt(), kStatusComercioAberto);
+    msgs->verificarConsumidas();
+
+    executar("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'r1'");
+    executar("UPDATE \"fiscaltentativas\" SET \"situacao\" = 2 WHERE \"id\" = 't1'");
+    msgs->esperar(Tipo::Confirmar, "Tem certeza que deseja reabrir", false);
+    EXPECT_EQ(reabrirComercio("r1"), ResultadoComercio::Recusado);
+    msgs->verificarConsumidas();
+}
+
+// An open quote becomes a sale with its id, lines and entries; a closed one stays as it is,
+// since a sale is finished only by the finish (its right, payment and checks).
 TEST_F(Status, Converter)
 {
     documento("o1", kTipoComercioOrcamento);
@@ -445,12 +517,22 @@ TEST_F(Status, Converter)
     EXPECT_EQ(doc("o1")["sincronizado"].toInt(), 0);
     EXPECT_EQ(movimentos("o1"), 0);
 
-    documento("o2", kTipoComercioPedidoCompra, kStatusComercioFinalizado);
+    documento("o2", kTipoComercioPedidoCompra);
     linhaDoc("l2", "o2", "p1", 2, 0, 8);
     msgs->esperar(Tipo::Confirmar, "transformar esta Solicitação em uma Compra", true);
     EXPECT_EQ(converterComercio("o2"), kTipoComercioCompra);
-    EXPECT_EQ(ativos("o2"), 1);
-    EXPECT_DOUBLE_EQ(*obterSaldoEstoque("p1"), 2);
+    EXPECT_EQ(movimentos("o2"), 0);
+
+    for (const int status : {kStatusComercioFinalizado, kStatusComercioCancelado}) {
+        SCOPED_TRACE(status);
+        const QString id = QString("f%1").arg(status + 1);
+        documento(id, kTipoComercioOrcamento, status);
+        linhaDoc("l" + id, id, "p1", 3, 30, 9);
+        msgs->esperar(Tipo::Avisar, "Somente uma negociação aberta pode ser transformada");
+        EXPECT_EQ(converterComercio(id), -1);
+        EXPECT_EQ(doc(id)["tipo"].toInt(), kTipoComercioOrcamento);
+        EXPECT_EQ(movimentos(id), 0);
+    }
 
     documento("v1", kTipoComercioVenda);
     EXPECT_EQ(converterComercio("v1"), -1);

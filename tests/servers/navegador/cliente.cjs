@@ -1,7 +1,7 @@
 // A customer's order in a real browser at a phone's size. The first send reaches the server but
-// its answer is lost: the page says the connection dropped, that the order may have arrived and
-// that sending again is safe, and keeps the cart. Sent again, the order waits for the shop and
-// the page says so. With the server then off the air, the page says the server does not answer.
+// its answer is lost: the page asks the server whether it arrived, forgets the cart and shows
+// the order waiting for the shop. With the server then off the air, the page says the server
+// does not answer and the cart cannot change; sent again once it answers, the order waits.
 // Arguments: --url, --capturas, --chromium, --usuario, --senha. Prints one
 // JSON line.
 'use strict';
@@ -30,20 +30,17 @@ executar(async ({ url, page, captura, tela, noCarrinho }) => {
     await r.abort('connectionreset');
   });
   await page.click('#btnEnviarPedido');
+  // The page asks the server whether the order arrived: it did, and the customer sees it wait.
   await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('conexão'));
   const avisoPerdido = await textoAviso();
+  await tela('telaComanda');
+  await page.waitForSelector('#pedidosCliente .pedido-cliente[data-status="10"]');
   const telaDepoisDaQueda = await page.$eval('body', (e) => e.dataset.tela);
-  const envioLiberado = await page.$eval('#btnEnviarPedido', (e) => !e.disabled);
+  const carrinhoDepoisDaQueda = await page.$eval('#qtdCarrinho', (e) => e.textContent);
   await captura('cliente-01-queda');
 
-  await page.click('#btnEnviarPedido');
-  await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('aprovação'));
-  const avisoAguardando = await textoAviso();
-  await captura('cliente-02-aguardando');
-
   // Then the server goes off the air: nothing reaches it, and the page says so instead of
-  // saying that the order may have arrived.
-  await tela('telaComanda');
+  // saying that the order may have arrived; the cart cannot change until the server says.
   await page.click('#btnNovoPedido');
   await tela('telaCatalogo');
   await refrigeranteNoCarrinho();
@@ -51,6 +48,15 @@ executar(async ({ url, page, captura, tela, noCarrinho }) => {
   await page.click('#btnEnviarPedido');
   await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('não responde'));
   const avisoForaDoAr = await textoAviso();
-  await captura('cliente-03-fora-do-ar');
-  return { avisoPerdido, telaDepoisDaQueda, envioLiberado, avisoAguardando, avisoForaDoAr };
+  const removerTravado = await page.$$eval('#listaCarrinho button', (l) => l.length > 0 && l.every((b) => b.disabled));
+  const envioLiberado = await page.$eval('#btnEnviarPedido', (e) => !e.disabled);
+  await captura('cliente-02-fora-do-ar');
+
+  // Back on the air, the same cart sent again is written and waits for the shop.
+  foraDoAr = false;
+  await page.click('#btnEnviarPedido');
+  await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('aprovação'));
+  const avisoAguardando = await textoAviso();
+  await captura('cliente-03-aguardando');
+  return { avisoPerdido, telaDepoisDaQueda, carrinhoDepoisDaQueda, envioLiberado, removerTravado, avisoAguardando, avisoForaDoAr };
 });

@@ -106,7 +106,36 @@ async function principal() {
     const avisoPagamento = await texto('#aviso');
     await captura('07-pagamento');
 
-    console.log(JSON.stringify({ total, pedido, statusPedido: resposta.status(), aviso, linhas, totalComanda, alturas, valorSugerido, avisoPagamento, externos, erros }));
+    // Another order whose answer is cut on its way back: the page asks the server whether it
+    // arrived before the cart may change, learns it did, forgets the cart and shows the tab.
+    await page.click('#btnNovoPedido');
+    await tela('telaCatalogo');
+    await clicarTexto('#listaCategorias .btn', 'BEBIDAS');
+    await clicarTexto('#listaItens .list-group-item', 'REFRIGERANTE');
+    await tela('telaItem');
+    await page.click('#btnAdicionar');
+    await tela('telaCatalogo');
+    await page.click('#btnCarrinho');
+    await tela('telaCarrinho');
+    await page.setRequestInterception(true);
+    let cortar = true;
+    page.on('request', async (r) => {
+      if (!cortar || !r.url().endsWith('/set_pedido')) return r.continue();
+      cortar = false;
+      await fetch(r.url(), { method: 'POST', headers: r.headers(), body: r.postData() });
+      await r.abort('connectionreset');
+    });
+    await page.click('#btnEnviarPedido');
+    await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('chegou'));
+    const avisoQueda = await texto('#aviso');
+    await tela('telaComanda');
+    await page.waitForSelector('#linhasComanda[data-carregada="1"]');
+    const linhasDepoisDaQueda = await page.$$eval('#linhasComanda li', (l) => l.map((e) => e.textContent.trim()));
+    const carrinhoDepoisDaQueda = await texto('#qtdCarrinho');
+    await captura('08-queda');
+
+    console.log(JSON.stringify({ total, pedido, statusPedido: resposta.status(), aviso, linhas, totalComanda, alturas, valorSugerido, avisoPagamento,
+                                 avisoQueda, linhasDepoisDaQueda, carrinhoDepoisDaQueda, externos, erros }));
   } finally {
     await navegador.close();
   }

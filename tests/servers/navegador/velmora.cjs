@@ -1,6 +1,7 @@
 // The waiters' pages in a real browser at a phone's size: login, the tab grid with a free and
 // a busy tab, a pizza with a complement and a note, a half-and-half pizza and two drinks into
-// the cart, and the order sent. Prints one JSON line with the cart's form fields.
+// the cart, and the order sent with the server off the air, then with its answer cut. Prints one
+// JSON line with the cart's form fields.
 'use strict';
 const { executar } = require('./telefoneMovel.cjs');
 
@@ -56,40 +57,43 @@ executar(async ({ page, captura, clicar, clicarTexto, visivel, url }) => {
   const campos = await page.$eval('form[action="/salvarpedido"]', (f) => [...new FormData(f).entries()]);
 
   // With the server off the air nothing reaches it: the page says the server does not answer,
-  // not that the order may have arrived.
+  // not that the order may have arrived, and the cart cannot change until the server says.
   const cdp = await page.target().createCDPSession();
-  await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*salvarpedido*' }, { urlPattern: '*movel.js*' }] });
+  await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*salvarpedido*' }, { urlPattern: '*pedidochegou*' }] });
   const recusar = (e) => cdp.send('Fetch.failRequest', { requestId: e.requestId, errorReason: 'ConnectionRefused' });
   cdp.on('Fetch.requestPaused', recusar);
   await clicar('form[action="/salvarpedido"] button[type=submit]');
-  await page.waitForSelector('#avisoenvio');
+  await page.waitForFunction(() => (document.getElementById('avisoenvio') || {}).textContent?.includes('não responde'));
   const avisoForaDoAr = await page.$eval('#avisoenvio', (e) => e.textContent.trim());
+  const removerTravado = await page.$$eval('#carrinhoitensv .linha-carrinho button', (l) => l.length > 0 && l.every((b) => b.disabled));
   await cdp.send('Fetch.disable');
   cdp.off('Fetch.requestPaused', recusar);
 
-  // The first send that reaches the server has its answer cut: the page says so in the
-  // system's words and keeps the cart, and a reload keeps it too.
-  await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*salvarpedido*', requestStage: 'Response' }] });
-  cdp.on('Fetch.requestPaused', (e) => cdp.send('Fetch.failRequest', { requestId: e.requestId, errorReason: 'ConnectionReset' }));
-  await clicar('form[action="/salvarpedido"] button[type=submit]');
-  await page.waitForFunction(() => (document.getElementById('avisoenvio') || {}).textContent?.includes('caiu'));
-  const avisoPerdido = await page.$eval('#avisoenvio', (e) => e.textContent.trim());
-  await captura('07-resposta-perdida');
-  await cdp.send('Fetch.disable');
+  // Back on the air, the page (reloaded) asks first: the order never arrived, the cart is
+  // kept and can change again.
   await page.reload({ waitUntil: 'domcontentloaded' });
-  await page.waitForFunction(() => document.querySelectorAll('#carrinhoitensv .linha-carrinho').length === 3);
+  await page.waitForFunction(() => (document.getElementById('avisoenvio') || {}).textContent?.includes('não chegou'));
+  const avisoNaoChegou = await page.$eval('#avisoenvio', (e) => e.textContent.trim());
   const depoisDeRecarregar = await page.$$eval('#carrinhoitensv .linha-carrinho', (l) => l.length);
+  const removerLiberado = await page.$$eval('#carrinhoitensv .linha-carrinho button', (l) => l.length > 0 && l.every((b) => !b.disabled));
   const camposDepois = await page.$eval('form[action="/salvarpedido"]', (f) => [...new FormData(f).entries()]);
 
-  // Sent again: saved, and written once.
-  await clicar('form[action="/salvarpedido"] button[type=submit]');
-  await page.waitForFunction(() => [...document.querySelectorAll('.alert')].some((e) => e.textContent.includes('Pedido')));
-  const salvo = await page.$eval('.alert', (e) => e.textContent.trim());
+  // The send that reaches the server has its answer cut: the page asks the server, learns the
+  // order arrived, forgets the cart and shows the tab as it is.
+  await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*salvarpedido*', requestStage: 'Response' }] });
+  cdp.on('Fetch.requestPaused', (e) => cdp.send('Fetch.failRequest', { requestId: e.requestId, errorReason: 'ConnectionReset' }));
+  await Promise.all([page.waitForNavigation(), clicar('form[action="/salvarpedido"] button[type=submit]')]);
+  await page.waitForSelector('#avisochegou');
+  const avisoPerdido = await page.$eval('#avisochegou', (e) => e.textContent.trim());
+  const paginaDepoisDaQueda = new URL(page.url()).pathname;
+  const comandaDepoisDaQueda = await page.$eval('body', (e) => e.textContent.replace(/\s+/g, ' '));
+  await captura('07-resposta-perdida');
+  await cdp.send('Fetch.disable');
   await captura('08-pedido');
-  // Once saved, the cart is empty when the catalogue opens again.
+  // Once it arrived, the cart is empty when the catalogue opens again.
   await page.goto(url + '/produtos?c=13', { waitUntil: 'domcontentloaded' });
   await page.waitForSelector('#carrinhoitensv');
   const carrinhoDepoisDoEnvio = await page.$$eval('#carrinhoitensv .linha-carrinho', (l) => l.length);
-  return { cartoes, comanda, visiveis, totalCarrinho, menorAltura, campos, camposDepois, salvo, avisoForaDoAr, avisoPerdido,
-           depoisDeRecarregar, carrinhoDepoisDoEnvio };
+  return { cartoes, comanda, visiveis, totalCarrinho, menorAltura, campos, camposDepois, avisoForaDoAr, removerTravado, avisoNaoChegou,
+           removerLiberado, avisoPerdido, paginaDepoisDaQueda, comandaDepoisDaQueda, depoisDeRecarregar, carrinhoDepoisDoEnvio };
 });

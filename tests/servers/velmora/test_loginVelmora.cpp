@@ -29,8 +29,10 @@ TEST_F(LoginVelmora, WithoutASessionEveryPathGetsTheLoginPage)
 
 TEST_F(LoginVelmora, WhoLogsInAndWhatTheyAreTold)
 {
-    pessoa("MARIA", "maria@loja.com", "Segredo1", "12345678901");
+    funcionario("MARIA", "maria@loja.com", "Segredo1", "12345678901");
     pessoa("INATIVO", "inativo@loja.com", "senha1", {}, 0);
+    // A customer with a password (the order-tab app's login) holds none of the phones' rights.
+    pessoa("CLIENTE COM SENHA", "cliente@loja.com", "cliente1");
     struct Caso
     {
         const char* login;
@@ -43,6 +45,7 @@ TEST_F(LoginVelmora, WhoLogsInAndWhatTheyAreTold)
         {"maria@loja.com", "outra", "Senha Incorreta!"},
         {"ninguem@loja.com", "x", "CPF ou Email não cadastrado!"},
         {"inativo@loja.com", "senha1", "CPF ou Email não cadastrado!"},
+        {"cliente@loja.com", "cliente1", "Seu login não tem acesso às comandas."},
         {"dono@loja.com.br", "Conta#Forte", "Login Efetuado com Sucesso!"}, // the account administrator
         {"dono@loja.com.br", "errada", "CPF ou Email não cadastrado!"},     // no person with that e-mail
     };
@@ -70,7 +73,7 @@ TEST_F(LoginVelmora, WhoLogsInAndWhatTheyAreTold)
 TEST_F(LoginVelmora, PhonesBehindOneAddressKeepTheirOwnSessionsUntilLogoff)
 {
     auto a = garcom();
-    pessoa("ANA", "ana@loja.com", "ana123");
+    funcionario("ANA", "ana@loja.com", "ana123");
     auto b = telefone();
     ASSERT_TRUE(b->entrar("ana@loja.com", "ana123"));
     auto c = telefone(); // same address, never logged in
@@ -105,14 +108,42 @@ TEST_F(LoginVelmora, TheSessionTableAndItsValiditySetting)
     ASSERT_TRUE(s.conferir(token));
     EXPECT_EQ(s.conferir(token)->nome, "PEDRO");
     EXPECT_FALSE(s.conferir(token.toUpper() + "0"));
-    // Logging in again and again ends a person's oldest sessions, no one else's.
+    // Fifty table phones share one login and use it; a flood of logins as that person past its
+    // bound ends the flood's own idle sessions first, then the phone idle longest, which is told
+    // why; nobody else's session ends.
     const QString outra = s.criar({"p2", "PAULA"});
-    QStringList dele;
-    for (int i = 0; i < 40; ++i) dele << s.criar({"p1", "PEDRO"});
+    QStringList mesas;
+    for (int i = 0; i < 50; ++i) {
+        mesas << s.criar({"p1", "PEDRO"});
+        ASSERT_TRUE(s.conferir(mesas.last())) << i;
+    }
+    QStringList enxurrada;
+    for (int i = 0; i < kSessoesPorPessoaMovel; ++i) enxurrada << s.criar({"p1", "PEDRO"});
+    for (int i = 0; i < mesas.size(); ++i) EXPECT_TRUE(s.conferir(mesas[i])) << "mesa " << i;
+    EXPECT_FALSE(s.conferir(enxurrada.first()));
+    EXPECT_TRUE(s.encerradaPeloLimite(enxurrada.first()));
+    EXPECT_TRUE(s.conferir(enxurrada.last()));
+    // Every session of the person used now: the one idle longest goes (the first login, used
+    // once at the start), and its phone is told.
+    for (const QString& t : enxurrada.mid(51)) ASSERT_TRUE(s.conferir(t));
+    for (int i = 1; i < mesas.size(); ++i) ASSERT_TRUE(s.conferir(mesas[i]));
+    s.criar({"p1", "PEDRO"});
     EXPECT_FALSE(s.conferir(token));
-    EXPECT_FALSE(s.conferir(dele.first()));
-    EXPECT_TRUE(s.conferir(dele.last()));
+    EXPECT_TRUE(s.encerradaPeloLimite(token));
+    EXPECT_FALSE(s.encerradaPeloLimite(mesas[1]));
+    for (int i = 1; i < mesas.size(); ++i) EXPECT_TRUE(s.conferir(mesas[i])) << "mesa " << i;
     EXPECT_TRUE(s.conferir(outra));
+    // The ended phone's next page is the login page, saying why; another's says nothing.
+    const auto paginaDe = [&](const QString& t) {
+        httplib::Request req;
+        req.path = "/salvarpedido";
+        req.method = "POST";
+        req.headers.emplace("Cookie", std::string(kCookieSessaoMovel) + "=" + t.toStdString());
+        httplib::Response res;
+        return movelPaginaLogin(req, res, s);
+    };
+    EXPECT_TRUE(paginaDe(token).contains("encerrada porque o mesmo login entrou em muitos outros aparelhos"));
+    EXPECT_FALSE(paginaDe("0123456789abcdef0123456789abcdef").contains("encerrada"));
     gravarINIString("formStatusServidor", "validadesessaohoras", "0", kArquivoConfigLocal); // not a validity: the default
     EXPECT_EQ(validadeSessaoHoras(), 12);
     gravarINIString("formStatusServidor", "validadesessaohoras", "3", kArquivoConfigLocal);
@@ -163,7 +194,7 @@ TEST(IdHTMLDoNome, KeepsLettersDigitsBlanksAndSomeMarks)
 // also after a restart of the server; Maria's own phone logs in all along.
 TEST_F(LoginVelmora, FiftyWrongPasswordsThenTheRightOne)
 {
-    pessoa("MARIA", "Maria@Loja.com", "Segredo1", "11144477735");
+    funcionario("MARIA", "Maria@Loja.com", "Segredo1", "11144477735");
     EXPECT_TRUE(telefone()->entrar("111.444.777-35", "Segredo1"));
     const auto estranho = [&](const std::string& login, const std::string& senha) {
         return postDe("127.0.0.2", velmora->porta(), "/efetuarlogin", "login=" + login + "&senha=" + senha, "application/x-www-form-urlencoded");

@@ -16,7 +16,7 @@ protected:
     {
         VelmoraFixture::SetUp();
         if (HasFatalFailure()) return;
-        garcomId = pessoa("JOAO GARCOM", "garcom@loja.com", "mesa123");
+        garcomId = funcionario("JOAO GARCOM", "garcom@loja.com", "mesa123");
         t = telefone();
         ASSERT_TRUE(t->entrar("garcom@loja.com", "mesa123"));
         cozinha = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA"}, {"entrega", 1}, {"status", 1}});

@@ -58,12 +58,12 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     EXPECT_TRUE(cartoes[1].toObject().value("classe").toString().contains("text-bg-success"));
     EXPECT_EQ(r.value("comanda").toString(), "#13");
 
-    // The form posts the four header fields, then five fields per cart line, in that order.
+    // The form posts the four header fields, then six fields per cart line, in that order.
     const QJsonArray campos = r.value("campos").toArray();
     auto nome = [&](int i) { return campos[i].toArray()[0].toString(); };
     auto valor = [&](int i) { return campos[i].toArray()[1].toString(); };
     // The order's fields in their order, then the session's form token and the cart's order token.
-    ASSERT_EQ(campos.size(), 4 + 5 * 5 + 2) << QJsonDocument(campos).toJson().toStdString();
+    ASSERT_EQ(campos.size(), 4 + 5 * 6 + 2) << QJsonDocument(campos).toJson().toStdString();
     EXPECT_EQ(nome(campos.size() - 2), "token");
     EXPECT_EQ(nome(campos.size() - 1), "pedidotoken");
     EXPECT_EQ(valor(campos.size() - 1).size(), 32);
@@ -72,15 +72,15 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     EXPECT_EQ(valor(1), "13");
     EXPECT_EQ(nome(2), "identificacao");
     EXPECT_EQ(nome(3), "xxxx");
-    const char* nomesLinha[] = {"produtoid[]", "precoid[]", "descricao[]", "quantidade[]", "agrupamento[]"};
+    const char* nomesLinha[] = {"produtoid[]", "precoid[]", "descricao[]", "quantidade[]", "agrupamento[]", "linhaid[]"};
     struct Linha
     {
-        QString preco, descricao, quantidade, grupo;
+        QString preco, descricao, quantidade, grupo, id;
     };
     QList<Linha> linhas;
-    for (int i = 4; i + 4 < campos.size() - 2; i += 5) {
-        for (int k = 0; k < 5; ++k) EXPECT_EQ(nome(i + k), nomesLinha[k]) << i + k;
-        linhas.append({valor(i + 1), valor(i + 2), valor(i + 3), valor(i + 4)});
+    for (int i = 4; i + 5 < campos.size() - 2; i += 6) {
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(nome(i + k), nomesLinha[k]) << i + k;
+        linhas.append({valor(i + 1), valor(i + 2), valor(i + 3), valor(i + 4), valor(i + 5)});
     }
     ASSERT_EQ(linhas.size(), 5);
     EXPECT_EQ(linhas[0].preco, calabresa);
@@ -97,6 +97,13 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     EXPECT_NE(linhas[2].grupo, linhas[0].grupo);
     EXPECT_EQ(linhas[4].preco, lata);
     EXPECT_EQ(linhas[4].quantidade, "2");
+    // Each cart line has an id of its own, shared by the form lines it posts (its complement,
+    // a half-and-half's flavours).
+    EXPECT_FALSE(linhas[0].id.isEmpty());
+    EXPECT_EQ(linhas[1].id, linhas[0].id);
+    EXPECT_EQ(linhas[3].id, linhas[2].id);
+    EXPECT_NE(linhas[2].id, linhas[0].id);
+    EXPECT_NE(linhas[4].id, linhas[2].id);
     const QJsonArray visiveis = r.value("visiveis").toArray();
     ASSERT_EQ(visiveis.size(), 3);
     EXPECT_TRUE(visiveis[1].toString().contains("1/2 MUSSARELA GRANDE + 1/2 CALABRESA GRANDE")) << visiveis[1].toString().toStdString();
@@ -107,21 +114,30 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     EXPECT_EQ(r.value("totalCarrinho").toString(), "Total do carrinho: R$ 107,50");
     EXPECT_GE(r.value("menorAltura").toDouble(), 44.0);
 
-    // Off the air, the server is said not to answer; the order is not said to have arrived.
+    // Off the air, the server is said not to answer; the order is not said to have arrived, and
+    // the cart cannot change until the server says whether it did.
     EXPECT_EQ(r.value("avisoForaDoAr").toString(),
               "O servidor não responde: o pedido não foi confirmado. Verifique a rede ou se o Velmora está aberto. O carrinho foi "
-              "mantido; envie de novo, o mesmo pedido não é gravado duas vezes.");
-    // The first answer was cut: the waiter is told in the system's words, the cart stays,
-    // also across a reload, with the same order token, so the resend is written once.
-    EXPECT_EQ(r.value("avisoPerdido").toString(),
-              "A conexão com o servidor caiu antes da resposta: o pedido pode ter chegado. O carrinho foi mantido; envie de novo, "
-              "o mesmo pedido não é gravado duas vezes.");
+              "mantido e só pode mudar depois que o servidor disser se o pedido chegou; envie de novo, o mesmo pedido não é gravado "
+              "duas vezes.");
+    EXPECT_TRUE(r.value("removerTravado").toBool());
+    // Back on the air the page asks first: it never arrived, the cart (kept across the reload
+    // with the same order token) can change again.
+    EXPECT_EQ(r.value("avisoNaoChegou").toString(),
+              "A conexão com o servidor caiu antes da resposta e o pedido não chegou. O carrinho foi mantido; confira e envie de novo.");
+    EXPECT_TRUE(r.value("removerLiberado").toBool());
     EXPECT_EQ(r.value("depoisDeRecarregar").toInt(), 3);
     EXPECT_EQ(r.value("camposDepois").toArray(), campos) << QJsonDocument(r.value("camposDepois").toArray()).toJson(QJsonDocument::Compact).toStdString()
                                                          << "\n" << QJsonDocument(campos).toJson(QJsonDocument::Compact).toStdString();
+    // The answer of the next send was cut: the page learns that the order arrived and shows the
+    // tab as it is, its lines there.
+    EXPECT_EQ(r.value("avisoPerdido").toString(),
+              "A conexão com o servidor caiu antes da resposta, mas o pedido chegou: a comanda 13 está abaixo como ficou.");
+    EXPECT_EQ(r.value("paginaDepoisDaQueda").toString(), "/pagamento");
+    EXPECT_TRUE(r.value("comandaDepoisDaQueda").toString().contains("CALABRESA GRANDE (sem cebola)"))
+        << r.value("comandaDepoisDaQueda").toString().toStdString();
     EXPECT_EQ(r.value("carrinhoDepoisDoEnvio").toInt(), 0);
-    // Saved into tab 13's new sale, each half at its own price.
-    EXPECT_EQ(r.value("salvo").toString(), "Pedido Recebido com Sucesso!");
+    // Saved once into tab 13's new sale, each half at its own price.
     QSqlQuery q(banco());
     ASSERT_TRUE(q.exec("SELECT \"total\", (SELECT COUNT(*) FROM \"comerciositens\" l WHERE l.\"comercioid\" = c.\"id\") FROM \"comercios\" c "
                        "WHERE c.\"comanda\" = 13 AND c.\"status\" = 0"));

@@ -189,6 +189,8 @@ TEST_F(PagamentoVelmora, WhatIsRefusedWritesNothing)
         {"caixa fechado", "10", "DINHEIRO", fechado, {}, "Este caixa está fechado"},
         {"caixa sem vínculo", "10", "DINHEIRO", alheio, {}, "não pode receber o pagamento"},
         {"caixa de outra empresa", "10", "DINHEIRO", outraEmpresa, {}, "não pode receber o pagamento"},
+        // Cash above what is owed is change; a card is never entered above it.
+        {"cartão acima do restante", "50.10", "CARTÃO DE CRÉDITO", caixa, {}, "O valor restante"},
     };
     for (const Caso& c : casos) {
         const std::string r = pagar(venda, c.valor, c.forma, c.caixa, {}, c.token);
@@ -302,4 +304,42 @@ TEST_F(PagamentoVelmoraRelogio, PaidTabClosesByTheServersClock)
 {
     const QString venda = vendaDe50();
     verificarFechadaPelaHoraDoServidor(venda, [&] { EXPECT_TRUE(contem(pagar(venda, "50.00"), "Confirmado o recebimento")); });
+}
+
+// A session lives as long as its person's access: set inactive, or left without any of the
+// phones' rights, the waiter's old cookie pays nothing and opens no page (the consumption
+// monitor included), and the session is gone for good; after the server switches company a
+// session of the old one opens nothing either.
+TEST_F(PagamentoVelmora, ASessionEndsWithItsPersonsAccessAndItsCompany)
+{
+    const QString venda = vendaDe50();
+    const auto situacao = [&](int status) { executarSQL(banco(), "UPDATE \"pessoas\" SET \"status\" = ? WHERE \"id\" = ?", {status, garcomId}); };
+    const auto fora = [&](const std::string& pagina) { return contem(pagina, "<h1>Comandas Móvel</h1>") && contem(pagina, "acesso"); };
+    ASSERT_TRUE(contem(t->corpo("/monitorconsumo"), "JOAO GARCOM"));
+
+    // The payment form read before, posted after.
+    const std::string token = tokenDaPagina(t->corpo("/pagamento?id=" + venda.toStdString()));
+    ASSERT_FALSE(token.empty());
+    situacao(0);
+    auto r = t->post("/pagamentoconfirmar", {{"token", token}, {"caixaid", caixa.toStdString()}, {"id", venda.toStdString()}, {"f", "DINHEIRO"}, {"v", "50.00"}});
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(fora(r->body)) << r->body;
+    EXPECT_EQ(lancamentos(venda), 0);
+    EXPECT_EQ(statusVenda(venda), 0);
+    situacao(1);
+    EXPECT_TRUE(contem(t->corpo("/"), "<h1>Comandas Móvel</h1>"));
+
+    // Every phone right taken away: a customer's standing, and no page.
+    ASSERT_TRUE(t->entrar("garcom@loja.com", "mesa123"));
+    for (const char* d : {"Enviar Pedido do Móvel", "Receber Valores A Vista do Móvel"}) ASSERT_TRUE(gravarPermissao(garcomId, d, false));
+    EXPECT_TRUE(fora(t->corpo("/monitorconsumo")));
+    for (const char* d : {"Enviar Pedido do Móvel", "Receber Valores A Vista do Móvel"}) ASSERT_TRUE(gravarPermissao(garcomId, d, true));
+
+    ASSERT_TRUE(t->entrar("garcom@loja.com", "mesa123"));
+    SessaoGlobal.empresaId = kOutraEmpresa;
+    EXPECT_TRUE(fora(t->corpo("/")));
+    SessaoGlobal.empresaId = kEmpresa;
+    EXPECT_TRUE(contem(t->corpo("/"), "<h1>Comandas Móvel</h1>"));
+    ASSERT_TRUE(t->entrar("garcom@loja.com", "mesa123"));
+    EXPECT_TRUE(contem(pagar(venda, "50.00"), "Confirmado o recebimento"));
 }

@@ -149,7 +149,7 @@ TEST_F(PaginasVelmora, ChangedItemsReachThePhonesAfterARebuild)
 TEST_F(PaginasVelmora, AUserWithoutTheRightSeesTheWarningInsteadOfTheButton)
 {
     auto comDireito = garcom();
-    const QString id = pessoa("SEM DIREITO", "sem@loja.com", "abc123");
+    const QString id = funcionario("SEM DIREITO", "sem@loja.com", "abc123");
     auto t = telefone();
     ASSERT_TRUE(t->entrar("sem@loja.com", "abc123"));
     const std::string p = t->corpo("/produtos");
@@ -175,7 +175,7 @@ TEST_F(PaginasVelmora, ValuesFromTheDatabaseAndTheRequestAreEscapedInEveryPage)
 
     auto t = telefone();
     const std::string recusado = t->post("/efetuarlogin", {{"login", perigo.toStdString()}, {"senha", "x"}})->body;
-    pessoa(perigo, "perigo@loja.com", "senha9");
+    funcionario(perigo, "perigo@loja.com", "senha9");
     auto g = telefone();
     ASSERT_TRUE(g->entrar("perigo@loja.com", "senha9"));
     const std::string paginas[] = {recusado, g->corpo("/"), g->corpo("/produtos"), g->corpo("/comandaabrir?c=3")};

@@ -208,7 +208,7 @@ TEST_F(PedidoVelmora, WhatIsRefusedWritesNothing)
         EXPECT_FALSE(contem(r->body, "Pedido Recebido com Sucesso!"));
     }
     // Without the right to send orders.
-    pessoa("SEM DIREITO", "sem@loja.com", "abc123");
+    funcionario("SEM DIREITO", "sem@loja.com", "abc123");
     auto s = telefone();
     ASSERT_TRUE(s->entrar("sem@loja.com", "abc123"));
     EXPECT_TRUE(contem(s->postFormulario("/salvarpedido", pedido(tokenDaPagina(s->corpo("/produtos?c=4")), "4", {{x, "X", "1"}}))->body, "Seu login não permite Enviar Pedidos."));
@@ -304,7 +304,7 @@ TEST_F(PedidoVelmora, OrdersQueuedForSeveralTabsGoInTogetherEachIntoItsOwnSale)
     enviar(pedido(tk, "21", {{s, "SUCO", "1"}}));
     ASSERT_TRUE(naFila(21, 2));
     // A login without the right to send orders, among them.
-    pessoa("SEM DIREITO", "sem@loja.com", "abc123");
+    funcionario("SEM DIREITO", "sem@loja.com", "abc123");
     auto semDireito = telefone();
     ASSERT_TRUE(semDireito->entrar("sem@loja.com", "abc123"));
     enviarDeOutroTelefone(semDireito->cookie, pedido(tokenDaPagina(semDireito->corpo("/produtos?c=31")), "31", {{x, "X", "5"}}));
@@ -737,7 +737,7 @@ TEST_F(PedidoVelmora, TheTicketGoesToItsOwnQueueAndTheAnswerDoesNotWaitForIt)
     std::condition_variable sinal;
     bool liberar = false;
     QStringList paginas;
-    ganchosVendas().imprimirTextoPagina = [&](const QString&, const QString&, const QString& texto, const QString&, QString*) {
+    ganchosVendas().imprimirTextoPagina = [&](const QString&, const QString&, const QString& texto, const QString&, QString*, int*) {
         std::unique_lock l(trava);
         sinal.wait(l, [&] { return liberar; }); // the printer answers only once the waiter has the answer
         paginas << texto;
@@ -769,7 +769,7 @@ TEST_F(PedidoVelmora, ACartLineRaisedAndSentAgainPrintsTheUnitsAdded)
     const QString pastel = pastelDaCozinha("termica-bar", &nome);
     std::mutex trava;
     QStringList paginas;
-    ganchosVendas().imprimirTextoPagina = [&](const QString&, const QString&, const QString& texto, const QString&, QString*) {
+    ganchosVendas().imprimirTextoPagina = [&](const QString&, const QString&, const QString& texto, const QString&, QString*, int*) {
         std::lock_guard l(trava);
         paginas << texto;
         return true;
@@ -813,4 +813,33 @@ TEST_F(PedidoVelmora, AFailedTicketIsSaidInItsOwnOrdersAnswer)
     EXPECT_FALSE(contem(r->body, "http-equiv=\"refresh\"")) << r->body;
     EXPECT_TRUE(contem(r->body, "id=\"pedidogravado\"")) << r->body;
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"impresso\" = 0"), 1);
+}
+
+// A tab opened from a phone without an identification is named as the other channels name it:
+// its card says "COMANDA n" and so does its kitchen ticket; a later order without one keeps the
+// name, one with an identification gives its own.
+TEST_F(PedidoVelmora, ATabOpenedWithoutAnIdentificationIsNamedByItsNumber)
+{
+    linha("comandas", {{"empresaid", kEmpresa}, {"numero", 5}, {"status", 1}});
+    auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=5"));
+    ASSERT_FALSE(tk.empty());
+    const std::string x = xsalada.toStdString();
+    ASSERT_TRUE(contem(t->postFormulario("/salvarpedido", pedido(tk, "5", {{x, "X", "1"}}, ""))->body, "Pedido Recebido com Sucesso!"));
+    const auto nome = [&] {
+        QSqlQuery q(banco());
+        EXPECT_TRUE(q.exec("SELECT \"identificacao\", \"id\" FROM \"comercios\" WHERE \"comanda\" = 5") && q.next());
+        return std::make_pair(q.value(0).toString(), q.value(1).toString());
+    };
+    EXPECT_EQ(nome().first, "COMANDA 5");
+    EXPECT_TRUE(contem(t->corpo("/"), "COMANDA 5"));
+    DadosCupom d;
+    ASSERT_TRUE(carregarDadosProducaoNovos(banco(), nome().second, &d));
+    OpcoesCupom ticket;
+    ticket.tipodeimpressao = kImpressaoEntregaNovos;
+    EXPECT_TRUE(gerarTextoCupom(d, d.itens, ticket).contains("#COMANDA 5")) << gerarTextoCupom(d, d.itens, ticket).toStdString();
+    ASSERT_TRUE(contem(t->postFormulario("/salvarpedido", pedido(tk, "5", {{x, "X", "1"}}, " "))->body, "Pedido Recebido com Sucesso!"));
+    EXPECT_EQ(nome().first, "COMANDA 5");
+    ASSERT_TRUE(contem(t->postFormulario("/salvarpedido", pedido(tk, "5", {{x, "X", "1"}}, "MESA DO FUNDO"))->body, "Pedido Recebido com Sucesso!"));
+    EXPECT_EQ(nome().first, "MESA DO FUNDO");
 }

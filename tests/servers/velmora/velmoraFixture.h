@@ -116,6 +116,14 @@ protected:
     {
         return linha("itensprecos", {{"itemid", itemId}, {"nome", nome}, {"venda", venda}, {"compra", venda / 3}, {"status", 1}});
     }
+    // A person of the staff: one of the phones' rights (the waiters' pages are staff's) that no
+    // page of this server asks.
+    QString funcionario(const QString& nome, const QString& email, const QString& senha, const QString& docfin = {})
+    {
+        const QString id = pessoa(nome, email, senha, docfin);
+        EXPECT_TRUE(gravarPermissao(id, "Cancelar Negociação", true));
+        return id;
+    }
     // A phone of a waiter holding the right to send orders, logged in.
     std::unique_ptr<Telefone> garcom()
     {

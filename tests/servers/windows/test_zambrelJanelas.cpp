@@ -215,6 +215,28 @@ TEST_F(ZambrelJanelas, PendingOrdersListTheTenNewestAndNeverOverwriteANewerStatu
     EXPECT_FALSE(janela.isVisible());
 }
 
+// "Recusar todos da mesa" refuses, with one reason, every order waiting on that order's tab,
+// and none of another tab's.
+TEST_F(ZambrelJanelas, PendingOrdersOfATableAreRefusedAtOnce)
+{
+    QStringList daMesa;
+    for (int i = 0; i < 3; ++i) {
+        daMesa << pedido(i);
+        ASSERT_TRUE(atualizarLinha(banco(), "comercios", daMesa.last(), {{"comanda", 42}}));
+    }
+    const QString outra = pedido(5);
+    TformPedidosPendentes janela([] { return false; }, [](const QString&) {});
+    janela.show();
+    ASSERT_EQ(janela.titulos().size(), 4);
+    const int posicao = janela.pedidoId(2) == outra ? 1 : 2;
+    msgs->esperar(MensagensRoteirizadas::Tipo::PerguntarTexto, "todos os pedidos aguardando na mesa", true, "QR FOTOGRAFADO");
+    msgs->esperar(MensagensRoteirizadas::Tipo::Informar, "3 pedido(s) da comanda 42 recusado(s).");
+    janela.recusarPedidosDaMesa(posicao);
+    for (const QString& id : daMesa) EXPECT_EQ(status(id), -1);
+    EXPECT_EQ(status(outra), 10);
+    EXPECT_EQ(janela.titulos().size(), 1);
+}
+
 TEST_F(ZambrelJanelas, AFailedIntegratorDownloadSaysWhyAndOpensTheBrowser)
 {
     httplib::Server site;

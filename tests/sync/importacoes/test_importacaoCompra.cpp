@@ -1,3 +1,4 @@
+#include "core/access/funcaoPermissoes.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoMD5.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -388,4 +389,55 @@ TEST_F(ImportacaoCompra, FalhaNaoGravaNada)
     QList<LinhaCompra> semPreco = linhasDaNota(nota, {});
     EXPECT_FALSE(concluirImportacaoCompra(nota, semPreco, {}).ok);
     EXPECT_EQ(contar("comercios"), 0);
+}
+
+// The invoice rewrites a linked price (cost, sale price, codes) and its item with the right to
+// edit items, and registers an unlinked line's new item with the right to register them. An
+// employee who may import invoices but lacks the line's right is refused with its name and
+// nothing at all is written; granted, the same lines go in.
+TEST_F(ImportacaoCompra, CadaLinhaPedeODireitoDoItem)
+{
+    struct Caso
+    {
+        const char* linha;
+        const char* direito;
+        QStringList outros; // held already
+    } casos[] = {
+        {"linked to a stored price", "Editar Itens", {"Cadastrar Itens"}},
+        {"a new item", "Cadastrar Itens", {"Editar Itens"}},
+    };
+    item("i1", "CAFé TORRADO DOURO 500G");
+    preco("p1", "i1", 5, 9, 5);
+    SessaoGlobal.usuarioId = "FUNC";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linha);
+        for (const char* d : {"Editar Itens", "Cadastrar Itens"}) ASSERT_TRUE(gravarPermissao("FUNC", d, false));
+        ASSERT_TRUE(gravarPermissao("FUNC", "Importar XML de NFe", true));
+        for (const QString& d : c.outros) ASSERT_TRUE(gravarPermissao("FUNC", d, true));
+        QList<LinhaCompra> l = linhas();
+        ASSERT_EQ(l[0].texto("precoid"), "p1");
+        ASSERT_TRUE(l[1].vazio("precoid"));
+        precificar(l);
+        l[0].definir("vendavunitario", 0.5);
+        const int itens = contar("itens"), comercios = contar("comercios");
+        ResultadoConclusao r = concluirImportacaoCompra(nota, l, {});
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.recusa.contains(QString("\"") + c.direito + "\"")) << r.recusa.toStdString();
+        EXPECT_DOUBLE_EQ(valor("SELECT \"venda\" FROM \"itensprecos\" WHERE \"id\" = 'p1'").toDouble(), 9);
+        EXPECT_EQ(contar("itens"), itens);
+        EXPECT_EQ(contar("comercios"), comercios);
+
+        ASSERT_TRUE(gravarPermissao("FUNC", c.direito, true));
+        r = concluirImportacaoCompra(nota, l, {});
+        ASSERT_TRUE(r.ok) << r.erro.toStdString();
+        EXPECT_TRUE(r.recusa.isEmpty());
+        EXPECT_DOUBLE_EQ(valor("SELECT \"venda\" FROM \"itensprecos\" WHERE \"id\" = 'p1'").toDouble(), 0.5);
+        // The next case starts from the stored item as it was, without the purchase.
+        executar("DELETE FROM \"comerciositens\"");
+        executar("DELETE FROM \"comercios\"");
+        executar("DELETE FROM \"estoques\"");
+        executar("DELETE FROM \"itensprecos\" WHERE \"id\" <> 'p1'");
+        executar("DELETE FROM \"itens\" WHERE \"id\" <> 'i1'");
+        executar("UPDATE \"itensprecos\" SET \"venda\" = 9 WHERE \"id\" = 'p1'");
+    }
 }

@@ -1,3 +1,4 @@
+#include "core/access/funcaoPermissoes.h"
 #include "core/reports/funcaoExportarRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoMD5.h"
@@ -85,8 +86,9 @@ TEST_F(ImportacoesColadas, PessoaComEndereco)
     EXPECT_EQ(e.value("municipio").toString(), "SÃO PAULO");
 }
 
-// Same name without a document: reported, or overwritten with "Substituir" (its id and its
-// password stay, the columns the import owns are cleared, the birth date kept when empty).
+// Same name without a document: reported, or overwritten with "Substituir" in the sheet's
+// columns only (its id, its password, its note and credit limit stay, the birth date kept when
+// empty).
 // An inactive person with the line's id is reported on its line and the next lines go on.
 TEST_F(ImportacoesColadas, PessoaExistente)
 {
@@ -100,8 +102,8 @@ TEST_F(ImportacoesColadas, PessoaExistente)
     EXPECT_TRUE(r.avisos.isEmpty());
     const QVariantMap p = linhaSQL(banco(), "pessoas", id);
     EXPECT_EQ(p.value("apelido").toString(), "CACÁ");
-    EXPECT_EQ(p.value("obs").toString(), "");
-    EXPECT_DOUBLE_EQ(p.value("limite").toDouble(), 0);
+    EXPECT_EQ(p.value("obs").toString(), "VIP");
+    EXPECT_DOUBLE_EQ(p.value("limite").toDouble(), 50);
     EXPECT_EQ(p.value("senha").toString(), "hash");
     EXPECT_EQ(p.value("nascimento").toDate(), QDate(1980, 2, 1));
     EXPECT_EQ(contar("pessoas"), 1);
@@ -129,6 +131,65 @@ TEST_F(ImportacoesColadas, SemPermissao)
     EXPECT_FALSE(importarItensCompleto(item({{5, "Arroz"}}), false).concluido);
     EXPECT_EQ(contar("pessoas"), 0);
     EXPECT_EQ(contar("itens"), 0);
+}
+
+// "Substituir" rewrites a stored register only with the right the desktop asks for it: an
+// employee who registers people and items changes a stored person only with "Editar Pessoas"
+// (and what the sheet does not carry stays), a stored item only with "Editar Itens", and its
+// count only with "Alterar Estoque" (without it the item goes in uncounted, said on its line).
+TEST_F(ImportacoesColadas, SubstituirPedeODireitoDeEditar)
+{
+    ASSERT_TRUE(importarPessoasEnderecos(pessoa({{1, "12345678909"}, {2, "Carla Souza"}}), false).concluido);
+    const QString carla = gerarMD5("12345678909", 1);
+    executarSQL(banco(), "UPDATE \"pessoas\" SET \"obs\" = 'VIP', \"limite\" = 800, \"salario\" = 1500, "
+                         "\"categoriaid\" = 'CLIENTES' WHERE \"id\" = ?", {carla});
+    const QString linhaItem = item({{2, "bebidas"}, {3, "Produto"}, {5, "Suco"}, {10, "3"}, {11, "10"}, {20, "10"}});
+    ASSERT_EQ(importarItensCompleto(linhaItem, false).sucessos.size(), 1);
+    const QString suco = valor("SELECT \"id\" FROM \"itens\" WHERE \"nome\" = 'SUCO'").toString();
+    const QString contagem = gerarMD5("contagem" + suco, 1);
+
+    SessaoGlobal.usuarioId = "U2";
+    ASSERT_TRUE(gravarPermissao("U2", "Cadastrar Pessoas", true));
+    ASSERT_TRUE(gravarPermissao("U2", "Cadastrar Itens", true));
+    QStringList c = linhaItem.split('\t');
+    c[10] = "0,50";
+    c[19] = "";
+    const QString itemPreco = c.join('\t');
+    c[19] = "999";
+    const QString itemContado = c.join('\t');
+    struct Caso
+    {
+        const char* nome;
+        const char* direito;
+        std::function<ResultadoColagem()> importar;
+        std::function<bool()> gravou;
+    };
+    const Caso casos[] = {
+        {"a stored person", "Editar Pessoas",
+         [] { return importarPessoasEnderecos(pessoa({{1, "123.456.789-09"}, {2, "Carla Trocada"}}), true); },
+         [&] { return valor("SELECT \"nome\" FROM \"pessoas\" WHERE \"id\" = ?", {carla}).toString() == "CARLA TROCADA"; }},
+        {"a stored item", "Editar Itens", [&] { return importarItensCompleto(itemPreco, true); },
+         [&] { return valor("SELECT \"venda\" FROM \"itensprecos\" WHERE \"id\" = ?", {suco}).toDouble() == 0.5; }},
+        {"its count", "Alterar Estoque", [&] { return importarItensCompleto(itemContado, true); },
+         [&] { return valor("SELECT \"quantidade\" FROM \"estoques\" WHERE \"id\" = ?", {contagem}).toDouble() == 999; }},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        ResultadoColagem r = k.importar();
+        ASSERT_TRUE(r.concluido) << r.erro.toStdString();
+        ASSERT_EQ(r.avisos.size(), 1);
+        EXPECT_TRUE(r.avisos[0].contains(QString("\"") + k.direito + "\"")) << r.avisos[0].toStdString();
+        EXPECT_FALSE(k.gravou());
+        ASSERT_TRUE(gravarPermissao("U2", k.direito, true));
+        r = k.importar();
+        EXPECT_TRUE(r.avisos.isEmpty()) << r.avisos.join('\n').toStdString();
+        EXPECT_TRUE(k.gravou());
+    }
+    const QVariantMap p = linhaSQL(banco(), "pessoas", carla);
+    EXPECT_EQ(p.value("obs").toString(), "VIP");
+    EXPECT_DOUBLE_EQ(p.value("limite").toDouble(), 800);
+    EXPECT_DOUBLE_EQ(p.value("salario").toDouble(), 1500);
+    EXPECT_EQ(p.value("categoriaid").toString(), "CLIENTES");
 }
 
 TEST(ItensColados, RegrasDasColunas)

@@ -1,3 +1,4 @@
+#include "core/access/funcaoPermissoes.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sync/importacoes/funcaoImportarListas.h"
 #include "support/bancoTeste.h"
@@ -151,6 +152,15 @@ TEST_F(ImportacoesListas, PessoasECategorias)
     EXPECT_EQ(r.avisos, QStringList{"Categoria #BEBIDAS já está cadastrada."});
 
     executarSQL(banco(), "INSERT INTO \"itens\" (\"id\", \"nome\", \"status\") VALUES ('i', 'SUCO', 1)");
+    // Moving stored items to a category is editing them: an employee who only registers items
+    // is told the right and no item moves.
+    SessaoGlobal.usuarioId = "U2";
+    ASSERT_TRUE(gravarPermissao("U2", "Cadastrar Itens", true));
+    r = associarListaCategorias("BEBIDAS\tSUCO");
+    EXPECT_FALSE(r.executado);
+    EXPECT_TRUE(r.erro.contains("\"Editar Itens\"")) << r.erro.toStdString();
+    EXPECT_TRUE(valor("SELECT \"categoriaid\" FROM \"itens\" WHERE \"id\" = 'i'").toString().isEmpty());
+    SessaoGlobal.usuarioId = "U1";
     r = associarListaCategorias("BEBIDAS\tSUCO\nBEBIDAS\tÁGUA\nDOCES\tSUCO");
     EXPECT_EQ(r.sucessos, QStringList{"Item #SUCO atualizado com a categoria #BEBIDAS."});
     EXPECT_EQ(r.avisos, (QStringList{"Item #ÁGUA não está cadastrado!", "Categoria #DOCES não está cadastrado! Item #SUCO."}));

@@ -1,6 +1,6 @@
 // The catalogue page of the waiters' phones: which view is shown, the quantity controls, the
 // notes and complements of a product, half-and-half choices and the cart, whose hidden form
-// lines are sent with the order (four header fields, then five fields per line).
+// lines are sent with the order (four header fields, then six fields per line).
 'use strict';
 
 var estadoMovel = { categoria: null, meiominimo: 0, meiomaximo: 0, divisao: null };
@@ -282,11 +282,26 @@ function linhaVisivel(preco, texto, lista, ocultas, valor, quantidade) {
   ligarLinhaCarrinho(v, ocultas);
 }
 
+// Each form line of a cart line carries the cart line's own id (the sixth field of a line),
+// made when it went into the cart: the server knows the line by it whatever else is removed.
+function marcarLinhaCarrinho(ocultas) {
+  var id = chaveGrupoMovel();
+  Array.prototype.forEach.call(ocultas.children, function (linha) {
+    var c = document.createElement('input');
+    c.type = 'hidden';
+    c.name = 'linhaid[]';
+    c.setAttribute('value', id);
+    linha.appendChild(c);
+  });
+}
+
 // A cart line on the page: its visible row, the hidden fields it posts, and its "Remover".
 function ligarLinhaCarrinho(v, ocultas) {
   ocultas.classList.add('linha-oculta');
   var remover = v.querySelector('button');
+  if (remover) remover.disabled = !!estadoMovel.incerto;
   if (remover) remover.onclick = function () {
+    if (estadoMovel.incerto) return;
     ocultas.remove();
     v.remove();
     atualizarTotalCarrinho();
@@ -313,7 +328,8 @@ function guardarCarrinho() {
     linhas.push({ v: visiveis[i].innerHTML, total: visiveis[i].dataset.total, o: ocultas[i].innerHTML });
   var token = f.querySelector('input[name="pedidotoken"]');
   try {
-    if (linhas.length) sessionStorage.setItem(chaveCarrinho(), JSON.stringify({ token: token ? token.value : '', linhas: linhas }));
+    if (linhas.length)
+      sessionStorage.setItem(chaveCarrinho(), JSON.stringify({ token: token ? token.value : '', incerto: !!estadoMovel.incerto, linhas: linhas }));
     else sessionStorage.removeItem(chaveCarrinho());
   } catch (e) { /* a full storage keeps the page's cart only */ }
 }
@@ -325,6 +341,7 @@ function restaurarCarrinho() {
   if (!guardado || !guardado.linhas || !guardado.linhas.length) return;
   var token = f.querySelector('input[name="pedidotoken"]');
   if (token && guardado.token) token.value = guardado.token;
+  estadoMovel.incerto = !!guardado.incerto;
   estadoMovel.restaurando = true;
   guardado.linhas.forEach(function (l) {
     var o = document.createElement('div');
@@ -337,6 +354,77 @@ function restaurarCarrinho() {
     ligarLinhaCarrinho(v, o);
   });
   estadoMovel.restaurando = false;
+  // The last send of this cart was never confirmed: the server is asked first.
+  if (estadoMovel.incerto) conferirChegadaPedido(f);
+}
+
+function avisoEnvio(f, texto) {
+  var a = elMovel('avisoenvio');
+  if (!a) {
+    a = document.createElement('div');
+    a.id = 'avisoenvio';
+    a.className = 'alert alert-warning';
+    a.setAttribute('role', 'alert');
+    f.insertBefore(a, f.firstChild);
+  }
+  a.textContent = texto;
+  a.scrollIntoView({ block: 'center' });
+}
+
+// The cart whose send was not confirmed cannot be changed until the server says whether that
+// send arrived: a line removed or added meanwhile would not match what the tab already holds.
+function travarCarrinho(sim) {
+  estadoMovel.incerto = sim;
+  elMovel('carrinhoitensv').querySelectorAll('.linha-carrinho button').forEach(function (b) { b.disabled = sim; });
+  guardarCarrinho();
+}
+function carrinhoTravado() {
+  if (!estadoMovel.incerto) return false;
+  var f = elMovel('formpedido');
+  if (f) avisoEnvio(f, 'O último envio deste carrinho não foi confirmado: antes de mudar o carrinho, envie de novo ou espere o servidor '
+    + 'responder se o pedido chegou.');
+  return true;
+}
+
+// Asks the server whether the order of this cart's token arrived. Arrived: the cart is
+// forgotten and the tab is shown as it is now. Not arrived: the cart can be changed again. No
+// answer: the cart stays as it is, to be sent again.
+function conferirChegadaPedido(f) {
+  var token = f.querySelector('input[name="pedidotoken"]');
+  return fetch('/pedidochegou?pedidotoken=' + encodeURIComponent(token ? token.value : ''), { cache: 'no-store', credentials: 'same-origin' })
+    .then(function (r) { return r.json(); })
+    .then(function (d) {
+      if (d && d.chegou) {
+        estadoMovel.incerto = false;
+        sessionStorage.removeItem(chaveCarrinho());
+        sessionStorage.setItem('velmora.aviso', 'A conexão com o servidor caiu antes da resposta, mas o pedido chegou: a comanda ' + d.comanda
+          + ' está abaixo como ficou.');
+        window.location.replace('/pagamento?id=' + encodeURIComponent(d.venda) + '&t=' + Date.now());
+        return;
+      }
+      if (!d || d.erro) throw new Error('sem resposta');
+      travarCarrinho(false);
+      avisoEnvio(f, 'A conexão com o servidor caiu antes da resposta e o pedido não chegou. O carrinho foi mantido; confira e envie de novo.');
+    })
+    .catch(function () {
+      travarCarrinho(true);
+      avisoEnvio(f, 'O servidor não responde: o pedido não foi confirmado. Verifique a rede ou se o Velmora está aberto. O carrinho foi '
+        + 'mantido e só pode mudar depois que o servidor disser se o pedido chegou; envie de novo, o mesmo pedido não é gravado duas vezes.');
+    });
+}
+
+// A word left by the page before (the order that arrived after a cut answer), shown once.
+function mostrarAvisoGuardado() {
+  var texto = null;
+  try { texto = sessionStorage.getItem('velmora.aviso'); sessionStorage.removeItem('velmora.aviso'); } catch (e) { texto = null; }
+  if (!texto) return;
+  var a = document.createElement('div');
+  a.id = 'avisochegou';
+  a.className = 'alert alert-warning';
+  a.setAttribute('role', 'alert');
+  a.textContent = texto;
+  var alvo = document.querySelector('.container') || document.body;
+  alvo.insertBefore(a, alvo.firstChild);
 }
 
 // The order goes out from the page itself: a lost answer is said in the system's words and
@@ -361,24 +449,14 @@ function enviarPedidoMovel(ev) {
     })
     .catch(function () {
       // A browser reports a server off the air and an answer cut on its way back alike: the
-      // server is asked once more, and only when it answers may the order have arrived.
-      return fetch('/movel.js', { cache: 'no-store', credentials: 'same-origin' })
-        .then(function () { return 'A conexão com o servidor caiu antes da resposta: o pedido pode ter chegado. '; },
-              function () { return 'O servidor não responde: o pedido não foi confirmado. Verifique a rede ou se o Velmora está aberto. '; })
-        .then(function (texto) {
-          var a = document.createElement('div');
-          a.id = 'avisoenvio';
-          a.className = 'alert alert-warning';
-          a.setAttribute('role', 'alert');
-          a.textContent = texto + 'O carrinho foi mantido; envie de novo, o mesmo pedido não é gravado duas vezes.';
-          f.insertBefore(a, f.firstChild);
-          a.scrollIntoView({ block: 'center' });
-          if (botao) botao.disabled = false;
-        });
+      // server is asked whether the order arrived before the cart may change.
+      travarCarrinho(true);
+      return conferirChegadaPedido(f).then(function () { if (botao) botao.disabled = false; });
     });
 }
 
 function iniciarCarrinhoMovel() {
+  mostrarAvisoGuardado();
   var f = elMovel('formpedido');
   if (!f) return;
   f.addEventListener('submit', enviarPedidoMovel);
@@ -390,7 +468,7 @@ else iniciarCarrinhoMovel();
 function incluirCarrinho(item, preco) {
   var f = elMovel(item);
   var r = f ? f.querySelector('.card-body[data-preco="' + CSS.escape(preco) + '"]') : null;
-  if (!r) return;
+  if (!r || carrinhoTravado()) return;
   var q = elMovel('qtdvisual' + preco);
   var quantidade = limitarQuantidade(q ? q.value : 1);
   var t = r.querySelector('textarea');
@@ -405,6 +483,7 @@ function incluirCarrinho(item, preco) {
   var ocultas = document.createElement('div');
   ocultas.appendChild(linhaDoPreco(preco, quantidade, nomeDoPreco(preco) + extra, grupo));
   linhasDosComplementos(lista, quantidade, grupo, ocultas);
+  marcarLinhaCarrinho(ocultas);
   elMovel('carrinhoitens').appendChild(ocultas);
   linhaVisivel(preco, quantidade + 'x ' + nomeDoPreco(preco) + extra, lista, ocultas, valorDoPreco(preco), quantidade);
   limparRecipiente(r);
@@ -475,7 +554,7 @@ function incluirDivisao(categoria, preco, nomePreco) {
 
 function incluirTodaDivisao(escolha) {
   var d = estadoMovel.divisao;
-  if (!d) return;
+  if (!d || carrinhoTravado()) return;
   var n = d.escolhidos.length;
   if (n < d.minimo) {
     d.aviso = 'Escolha pelo menos ' + d.minimo + ' sabores.';
@@ -496,6 +575,7 @@ function incluirTodaDivisao(escolha) {
   });
   var lista = (r.complementos || []).slice();
   linhasDosComplementos(lista, 1, grupo, ocultas);
+  marcarLinhaCarrinho(ocultas);
   elMovel('carrinhoitens').appendChild(ocultas);
   linhaVisivel(d.escolhidos[0], '1x ' + nomes.join(' + ') + extra, lista, ocultas, valorDaDivisao(d.escolhidos), 1);
   limparRecipiente(r);

@@ -12,6 +12,10 @@ const estado = {
   comanda: 0, comercioId: '',
   categorias: [], itens: [], precos: [], complementos: [],
   categoriaAtual: '', itemAtual: null, carrinho: [],
+  // The cart's token (16 hexadecimal digits) that begins each of its line ids, made with its
+  // first line; incerto: its last send was not confirmed, and the cart cannot change until the
+  // server says whether it arrived.
+  pedidoToken: '', incerto: false,
   leituraLinhas: 0, // the tab's latest reading: an older one that ends later changes nothing
 };
 
@@ -146,7 +150,7 @@ const codigoQr = enderecoPagina.get('codigo');
 function sair() {
   estado.token = '';
   estado.perfil = 'publico';
-  estado.carrinho = [];
+  esvaziarCarrinho();
   sessionStorage.removeItem('comandas.login');
   $('avisoEnviar').classList.add('d-none');
   $('usuarioNome').textContent = '';
@@ -170,7 +174,7 @@ async function depoisDoLogin(comandaQr) {
   avisoSemDireitoDeEnviar();
   $('btnSair').classList.remove('d-none');
   await carregarCatalogo();
-  if (estado.perfil === 'qrcode') return abrirComanda(comandaQr || Number(estado.pessoaId.replace('qrcode', '')));
+  if (estado.perfil === 'qrcode') return abrirComanda(comandaQr || parseInt(estado.pessoaId.replace('qrcode', ''), 10));
   if (equipe()) return abrirGrade();
   return abrirComanda(0); // a customer's own order, without a tab
 }
@@ -218,7 +222,7 @@ async function vendaAberta() {
 
 async function abrirComanda(n) {
   estado.comanda = n;
-  estado.carrinho = [];
+  esvaziarCarrinho();
   estado.comercioId = '';
   atualizarBotaoCarrinho();
   $('tituloComanda').textContent = n > 0 ? 'Comanda ' + n : 'Meu pedido';
@@ -449,7 +453,24 @@ function atualizarPrecoItem() {
   $('precoItem').textContent = dinheiro((unitarioItem() + extras) * quantidadeItem());
 }
 
+// The id of a new cart line: the cart's token, then its own part.
+function idLinhaCarrinho() {
+  if (!estado.carrinho.length || !estado.pedidoToken) estado.pedidoToken = novoId().slice(0, 16);
+  return estado.pedidoToken + novoId().slice(0, 16);
+}
+function esvaziarCarrinho() {
+  estado.carrinho = [];
+  estado.pedidoToken = '';
+  estado.incerto = false;
+}
+function carrinhoTravado() {
+  if (!estado.incerto) return false;
+  aviso('O último envio deste carrinho não foi confirmado: antes de mudar o carrinho, envie de novo ou espere o servidor responder se o pedido chegou.', 'warning');
+  return true;
+}
+
 function adicionarAoCarrinho() {
+  if (carrinhoTravado()) return;
   const a = estado.itemAtual;
   const quantidade = quantidadeItem();
   if (!quantidade) return aviso('Informe uma quantidade maior que zero.', 'warning');
@@ -460,7 +481,7 @@ function adicionarAoCarrinho() {
   const tamanho = a.precos.length > 1 ? ' (' + valor(preco, 'nome') + ')' : '';
   const descricao = (nomes.length > 1 ? nomes.map((n) => '1/' + nomes.length + ' ' + n).join(' + ') : nomes[0]) + tamanho;
   estado.carrinho.push({
-    id: novoId(), precoid: a.precoId, descricao, quantidade, unitario: unitarioItem(), sabores: a.meios.length > 1 ? precosDosSabores() : [],
+    id: idLinhaCarrinho(), precoid: a.precoId, descricao, quantidade, unitario: unitarioItem(), sabores: a.meios.length > 1 ? precosDosSabores() : [],
     complementos: a.opcoes.filter((o) => a.complementos.has(o.id)).map((o) => ({ id: novoId(), precoid: o.precoid, descricao: o.descricao, unitario: o.unitario })),
   });
   aviso('');
@@ -486,7 +507,14 @@ function abrirCarrinho() {
     for (const c of l.complementos) li.appendChild(el('small', 'd-block', '+ ' + c.descricao + ' ' + dinheiro(c.unitario)));
     const remover = el('button', 'btn btn-sm btn-link text-danger p-0', 'Remover');
     remover.type = 'button';
-    remover.addEventListener('click', () => { estado.carrinho = estado.carrinho.filter((x) => x !== l); atualizarBotaoCarrinho(); abrirCarrinho(); });
+    remover.disabled = estado.incerto;
+    remover.addEventListener('click', () => {
+      if (carrinhoTravado()) return;
+      estado.carrinho = estado.carrinho.filter((x) => x !== l);
+      if (!estado.carrinho.length) esvaziarCarrinho();
+      atualizarBotaoCarrinho();
+      abrirCarrinho();
+    });
     li.appendChild(remover);
     lista.appendChild(li);
   }
@@ -521,7 +549,7 @@ function pedidoDoCarrinho() {
   }
   return {
     comercio: {
-      id: { stringValue: estado.comercioId }, comanda: { integerValue: estado.comanda },
+      id: { stringValue: estado.comercioId }, comanda: { integerValue: estado.comanda }, pedidotoken: { stringValue: estado.pedidoToken },
       identificacao: { stringValue: estado.comanda > 0 ? 'COMANDA ' + estado.comanda : estado.pessoaNome },
       pessoaid: { stringValue: estado.perfil === 'cliente' ? estado.pessoaId : '' },
       tipo: { integerValue: 0 }, status: { integerValue: 0 }, origem: { stringValue: 'MOVEL' },
@@ -531,17 +559,35 @@ function pedidoDoCarrinho() {
 }
 
 // An order whose answer never came. A browser reports a server that is off the air and an
-// answer cut on its way back alike, so the server is asked once more: only when it answers may
-// the order have arrived.
-async function textoSemResposta() {
-  const reenviar = 'O carrinho foi mantido; envie de novo, o mesmo pedido não é gravado duas vezes.';
+// answer cut on its way back alike, so the server is asked whether the cart's order arrived
+// before the cart may change. Arrived: the cart is forgotten and the tab shown as it is now;
+// not arrived: the cart can change again; no answer: the cart stays as it is, to be sent again.
+async function conferirChegada() {
+  const reenviar = 'O carrinho foi mantido e só pode mudar depois que o servidor disser se o pedido chegou; envie de novo, o mesmo pedido não é gravado duas vezes.';
+  estado.incerto = true;
+  let r;
   try {
-    await tabela('comandas');
+    r = await api('/pedido_chegou?pedidotoken=' + encodeURIComponent(estado.pedidoToken));
   } catch (e) {
-    if (e instanceof ConexaoPerdida)
-      return 'O servidor não responde: o pedido não foi confirmado. Verifique a rede ou se o Zambrel está aberto. ' + reenviar;
+    if (e instanceof SessaoExpirada) return;
+    aviso((e instanceof ConexaoPerdida ? 'O servidor não responde: o pedido não foi confirmado. Verifique a rede ou se o Zambrel está aberto. '
+      : 'A conexão com o servidor caiu antes da resposta e não foi possível conferir se o pedido chegou. ') + reenviar, 'warning');
+    if (document.body.dataset.tela === 'telaCarrinho') abrirCarrinho();
+    return;
   }
-  return 'A conexão com o servidor caiu antes da resposta: o pedido pode ter chegado. ' + reenviar;
+  if (r && r.chegou) {
+    const aguardando = !equipe();
+    if (aguardando) lembrarPedido(r.comercioid, estado.carrinho);
+    estado.comercioId = aguardando ? '' : r.comercioid;
+    esvaziarCarrinho();
+    atualizarBotaoCarrinho();
+    aviso('A conexão com o servidor caiu antes da resposta, mas o pedido chegou: a comanda abaixo está como ficou.', 'warning');
+    await abrirLinhas();
+    return;
+  }
+  estado.incerto = false;
+  aviso('A conexão com o servidor caiu antes da resposta e o pedido não chegou. O carrinho foi mantido; confira e envie de novo.', 'warning');
+  if (document.body.dataset.tela === 'telaCarrinho') abrirCarrinho();
 }
 
 async function enviarPedido() {
@@ -556,7 +602,7 @@ async function enviarPedido() {
       lembrarPedido(r.comercioid, estado.carrinho);
       estado.comercioId = '';
     } else estado.comercioId = r.comercioid;
-    estado.carrinho = [];
+    esvaziarCarrinho();
     atualizarBotaoCarrinho();
     // A customer's or a table's order waits for the shop before it is made.
     if (r.aguardando) aviso('Pedido enviado! Ele aguarda a aprovação da loja e será preparado assim que for aceito.', 'info');
@@ -566,7 +612,7 @@ async function enviarPedido() {
     estado.avisoImprimindo = !!r.imprimindo;
     await abrirLinhas();
   } catch (e) {
-    if (e instanceof ConexaoPerdida) aviso(await textoSemResposta(), 'warning');
+    if (e instanceof ConexaoPerdida) await conferirChegada();
     else if (!(e instanceof SessaoExpirada)) aviso('Não foi possível enviar o pedido: ' + e.message + '. O carrinho foi mantido.');
   } finally {
     $('btnEnviarPedido').disabled = !estado.carrinho.length || !podeEnviarPedido();
@@ -727,6 +773,8 @@ async function prepararPagamento(total) {
   // Typed by the waiter: what is still owed depends on payments made elsewhere, which the
   // server knows (it closes the sale once paid).
   $('valorPagamento').value = '';
+  // What this reading of the tab says is owed: the server takes the payment only while it is so.
+  estado.devido = total;
   // The registers linked to this login (the administrator's: all of the shop's), put in at
   // once: two readings of the tab that overlap would otherwise list them twice.
   const caixas = await tabela('caixas', { perfil: estado.perfil, pid: estado.pessoaId });
@@ -748,6 +796,7 @@ async function receber(ev) {
     await api('/set_lancamento', {
       id: { stringValue: novoId() }, comercioid: { stringValue: estado.comercioId }, valor: { doubleValue: Math.round(quantia * 100) / 100 },
       formadepagamento: { stringValue: $('formaPagamento').value }, caixaid: { stringValue: $('caixaPagamento').value },
+      devido: { doubleValue: estado.devido },
     });
     // The sale as the server has it now: still open, or closed by this payment.
     const [venda] = await tabela('comercios', { comercioid: estado.comercioId, perfil: estado.perfil, pid: estado.pessoaId });
@@ -760,7 +809,11 @@ async function receber(ev) {
     await abrirLinhas();
   } catch (e) {
     if (e instanceof ConexaoPerdida) aviso('A conexão com o servidor caiu antes da resposta: confira na comanda se o pagamento foi registrado antes de receber de novo.', 'warning');
-    else if (!(e instanceof SessaoExpirada)) aviso('Não foi possível registrar o pagamento: ' + e.message);
+    else if (!(e instanceof SessaoExpirada)) {
+      // The tab changed (a fee, a line): read again, with the server's words kept on top.
+      if (e.message.includes('mudou')) await abrirLinhas();
+      aviso('Não foi possível registrar o pagamento: ' + e.message);
+    }
   } finally {
     $('btnReceber').disabled = false;
   }

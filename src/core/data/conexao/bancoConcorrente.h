@@ -16,21 +16,33 @@
 // happens when two of them change one row (here; the data layer's transaction, transacaoBanco.cpp,
 // answers it), and what the user is told while the server cannot be reached (reconexaoBanco.h).
 
-// Whether a database error says the row was changed or locked by another station's
-// transaction (the work is done again from the start).
-bool erroConflitoConcorrente(const QString& erro);
-
-// Whether the row of that table and id can be taken now: another station's transaction holding
-// it (a register taken by a payment, a sale being written) is waited for limiteMs at most, in a
-// short read-only transaction of its own on db's attachment that writes nothing and ends at
-// once. *ocupada true when the other station still held it then, so the caller tells the user
-// what is busy instead of waiting behind a station that may never let go. A row the caller's
-// own transaction took or wrote already is free. Outside Firebird the row is always free. False
-// with erro on a database error.
-bool linhaLivreEm(const QSqlDatabase& db, const QString& tabela, const QString& id, int limiteMs, bool* ocupada,
-                  QString* erro = nullptr);
-// How long a station waits for a row another one holds before it is told.
+// How long a write transaction waits for a row another station's transaction holds before it
+// fails (every write transaction carries the wait itself: a Transacao of either kind, and any
+// statement the Qt driver runs outside one).
 inline constexpr int kEsperaLinhaOcupadaMs = 5000;
+
+// Whether a database error says the row was changed or held by another station's transaction
+// (the server's words, or mensagemRegistroOcupado they became): a Transacao runs its work again
+// from the start, unless the wait was spent already.
+bool erroConflitoConcorrente(const QString& erro);
+// The server's words for another station's row as the user reads them (mensagemRegistroOcupado),
+// marking that this thread met the row (the Transacao in course runs again whatever message a
+// step then gives); any other error as it is.
+QString textoConflitoParaUsuario(const QString& erro);
+// What the user is told, in place of the server's words, when a row stayed held for the whole
+// wait or others kept changing it; a routine that knows the row says its own (the sale's, the
+// register's).
+QString mensagemRegistroOcupado();
+
+// Takes the row of that table and id in the caller's transaction (SELECT ... WITH LOCK), so
+// that what the transaction reads next and the write it decides are done with no other
+// station changing the row in between: the parent row of an "at most one" rule (a room for
+// its open stay, a register for its session), a row a decision is made on. Another station's
+// hold is waited for kEsperaLinhaOcupadaMs at most, then false with erro =
+// mensagemRegistroOcupado(), a conflict (erroConflitoConcorrente); so does a row changed by a
+// station that ended after this transaction began, for the Transacao to run again. Outside
+// Firebird nothing is taken (true). False with erro on a database error.
+bool tomarLinha(const QSqlDatabase& db, const QString& tabela, const QString& id, QString* erro = nullptr);
 
 // Updates the given columns of the row with that id, stamped as atualizarLinha does, only
 // while the row still holds the given values (condicoes: column -> value), so that two

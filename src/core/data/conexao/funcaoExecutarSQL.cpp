@@ -32,6 +32,8 @@ bool falhou(const QSqlQuery& q, QString* erro)
             *erro = disco;
         else if (!q.driver() || !q.driver()->isOpen() || erroConexaoPerdida(e))
             *erro = mensagemServidorInacessivel();
+        else if (erroConflitoConcorrente(e.text()))
+            *erro = textoConflitoParaUsuario(e.text());
         else
             *erro = e.text().trimmed().isEmpty() ? QStringLiteral("Erro desconhecido no banco de dados.") : e.text();
     }

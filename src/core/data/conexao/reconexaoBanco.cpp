@@ -1,4 +1,5 @@
 #include "core/data/conexao/reconexaoBanco.h"
+#include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/conexao/bancoInterno.h"
 #include "core/mensagens.h"
 
@@ -127,5 +128,5 @@ QString textoErroBanco(const QSqlDatabase& db, const QSqlError& erro)
     const FalhaBanco tipo = tipoFalhaBanco(erro);
     if (const QString disco = mensagemFalhaDiscoBanco(tipo, erro.text()); !disco.isEmpty()) return disco;
     if (!db.isOpen() || tipo == FalhaBanco::ConexaoPerdida) return mensagemServidorInacessivel();
-    return erro.text();
+    return textoConflitoParaUsuario(erro.text());
 }

@@ -5,20 +5,100 @@
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoCarimbo.h"
 
-#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
+#include <cstdarg>
+#include <vector>
 
 using namespace bancoInterno;
 
-bool erroConflitoConcorrente(const QString& erro)
+namespace {
+// Every write transaction of the programs, the data layer's own and the Qt driver's alike:
+// concurrency, waiting for a row another transaction holds at most kEsperaLinhaOcupadaMs (the
+// server counts whole seconds), then failing with a lock time-out instead of waiting for good
+// behind a station that stopped in the middle of a write.
+constexpr char kSegundosEspera = static_cast<char>((kEsperaLinhaOcupadaMs + 999) / 1000);
+// The server counts its wait in whole seconds: a conflict this close to the wait is the wait.
+constexpr int kFolgaEsperaMs = 1500;
+constexpr char kTpbEscrita[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait,
+                                isc_tpb_lock_timeout, 1, kSegundosEspera};
+}
+
+// The Qt driver starts its transactions (its own begin and the one each statement outside it
+// runs in) with the client library's default parameters, which wait without a limit. The
+// programs' definition of the call comes before the client library's: a start without
+// parameters gets the bounded wait above, any other goes to the client library as asked.
+extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS* st, isc_tr_handle* tr, short quantos, ...)
+{
+    struct Bloco
+    {
+        isc_db_handle* anexo;
+        long tamanho;
+        const char* tpb;
+    };
+    std::vector<Bloco> blocos;
+    va_list args;
+    va_start(args, quantos);
+    for (short i = 0; i < quantos; ++i) {
+        Bloco b{};
+        b.anexo = va_arg(args, isc_db_handle*);
+        b.tamanho = va_arg(args, int);
+        b.tpb = va_arg(args, const char*);
+        if (b.tamanho == 0 || !b.tpb) {
+            b.tpb = kTpbEscrita;
+            b.tamanho = sizeof(kTpbEscrita);
+        }
+        blocos.push_back(b);
+    }
+    va_end(args);
+    return isc_start_multiple(st, tr, quantos, blocos.data());
+}
+
+namespace {
+// Whether a statement of this thread met another station's row since the mark was last taken
+// (a run of a Transacao): the statement layer sets it whatever the message then says.
+thread_local bool conflitoNaThread = false;
+bool textoDeConflito(const QString& erro)
 {
     return erro.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive) ||
            erro.contains(QLatin1String("deadlock"), Qt::CaseInsensitive) ||
-           erro.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive);
+           erro.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive) ||
+           erro.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive);
+}
+}
+
+bool erroConflitoConcorrente(const QString& erro) { return erro == mensagemRegistroOcupado() || textoDeConflito(erro); }
+
+QString textoConflitoParaUsuario(const QString& erro)
+{
+    if (!textoDeConflito(erro)) return erro;
+    conflitoNaThread = true;
+    return mensagemRegistroOcupado();
+}
+
+QString mensagemRegistroOcupado()
+{
+    return QStringLiteral("O registro está sendo alterado por outra estação; nada foi gravado. Tente de novo em instantes.");
+}
+
+bool tomarLinha(const QSqlDatabase& db, const QString& tabela, const QString& id, QString* erro)
+{
+    if (!ehFirebird(db) || !identificadorValido(tabela)) return true;
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT \"id\" FROM \"%1\" WHERE \"id\" = ? WITH LOCK").arg(tabela), {id}, erro)) return false;
+    // Through the Qt driver the row is taken as it is fetched: that is where another station's
+    // hold is met, and the fetch's failure is the answer.
+    while (q.next()) {
+    }
+    if (const QSqlError e = q.q().lastError(); !emTransacaoNativa(db) && e.isValid()) {
+        if (erro) *erro = textoErroBanco(db, e);
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -32,18 +112,37 @@ bool passosGuardando(QSqlDatabase& db, const std::function<bool(QSqlDatabase&, Q
 
 // Runs tentar (one whole transaction, undone when it fails) again while it fails because another
 // station changed or holds a row it needs, up to tentativas times; *definitivo stops it at once.
-bool repetirEmConflito(int tentativas, const std::function<bool(QString*, bool*)>& tentar, QString* erro)
+// The server answers a row still held when the wait ran out as it answers one changed by a
+// transaction that ended meanwhile: a conflict met once the unit of work has spent the wait is
+// the row held, told at once instead of waited for again.
+bool repetirEmConflito(int tentativas, const std::function<bool(QString*, bool*)>& tentar, const QString& ocupada,
+                       QString* erro)
 {
     QString motivo;
+    QElapsedTimer desde;
+    desde.start();
+    bool conflito = false;
     for (int i = 0; i < std::max(1, tentativas); ++i) {
         bool definitivo = false;
-        if (tentar(&motivo, &definitivo)) return true;
-        if (definitivo || !erroConflitoConcorrente(motivo)) break;
+        conflitoNaThread = false;
+        motivo.clear();
+        if (tentar(&motivo, &definitivo)) {
+            conflitoNaThread = false;
+            return true;
+        }
+        conflito = conflitoNaThread || erroConflitoConcorrente(motivo);
+        conflitoNaThread = false;
+        if (definitivo || !conflito) break;
+        if (i + 1 >= std::max(1, tentativas) || desde.elapsed() >= kEsperaLinhaOcupadaMs - kFolgaEsperaMs) break;
         // The other station's transaction has just ended: going again at once takes the row
         // before that station's next transaction does; after a few meetings a short pause
         // keeps the two from meeting again and again.
         if (i >= 2) QThread::msleep(static_cast<unsigned long>(1 + (i % 8)));
     }
+    // The record's own message when a step said it (the sale's, the register's), else the
+    // transaction's, in the user's words instead of the server's.
+    if (conflito && (motivo.isEmpty() || erroConflitoConcorrente(motivo)))
+        motivo = ocupada.isEmpty() ? mensagemRegistroOcupado() : ocupada;
     if (erro) *erro = motivo;
     return false;
 }
@@ -64,7 +163,7 @@ bool passosNaNativa(QSqlDatabase& db, const std::function<bool(QSqlDatabase&, QS
 namespace {
 // The driver's own transaction on db, run again after a conflict; a transaction of the
 // caller's open on the connection takes the steps once.
-bool transacaoDoDriver(QSqlDatabase db, const PassosTransacao& passos, QString* erro, int tentativas)
+bool transacaoDoDriver(QSqlDatabase db, const PassosTransacao& passos, QString* erro, int tentativas, const QString& ocupada)
 {
     if (emTransacaoNativa(db)) return passosNaNativa(db, passos, erro);
     return repetirEmConflito(
@@ -94,7 +193,7 @@ bool transacaoDoDriver(QSqlDatabase db, const PassosTransacao& passos, QString* 
             db.rollback();
             return false;
         },
-        erro);
+        ocupada, erro);
 }
 }
 
@@ -109,13 +208,11 @@ struct TransacaoNativa
 };
 thread_local TransacaoNativa* nativaDaThread = nullptr;
 
-// Reads and writes with the isolation and the waits of the Qt driver's own transactions
-// (concurrency, waiting for a row another transaction holds), so that conflicts, and what is
-// done again after them, go the same way.
+// Reads and writes with the isolation and the bounded wait of the Qt driver's transactions
+// (kTpbEscrita), so that conflicts, and what is done again after them, go the same way.
 bool iniciarEscrita(ISC_STATUS* st, isc_db_handle* anexo, isc_tr_handle* tr)
 {
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait};
-    isc_start_transaction(st, tr, 1, anexo, static_cast<unsigned short>(sizeof(tpb)), tpb);
+    isc_start_transaction(st, tr, 1, anexo, static_cast<unsigned short>(sizeof(kTpbEscrita)), kTpbEscrita);
     return !falhou(st);
 }
 
@@ -124,6 +221,7 @@ bool iniciarEscrita(ISC_STATUS* st, isc_db_handle* anexo, isc_tr_handle* tr)
 QString textoFalhaNativa(const ISC_STATUS* st)
 {
     const QString texto = textoStatus(st);
+    if (erroConflitoConcorrente(texto)) return textoConflitoParaUsuario(texto);
     const QSqlError erro(QString(), texto);
     if (const QString disco = mensagemFalhaDiscoBanco(tipoFalhaBanco(erro), texto); !disco.isEmpty()) return disco;
     if (erroConexaoPerdida(erro)) return mensagemServidorInacessivel();
@@ -167,14 +265,14 @@ bool emTransacaoNativa(const QSqlDatabase& db) { return emTransacaoNativa(db.dri
 
 namespace {
 // The data layer's own write transaction on db's Firebird attachment (the driver's elsewhere).
-bool transacaoPropria(QSqlDatabase db, const PassosTransacao& passos, QString* erro, int tentativas)
+bool transacaoPropria(QSqlDatabase db, const PassosTransacao& passos, QString* erro, int tentativas, const QString& ocupada)
 {
     if (emTransacaoNativa(db)) return passosNaNativa(db, passos, erro);
     // Another database (SQLite), a closed connection or a Qt transaction of the caller's open
     // on it: the driver's own transaction, whose behaviour for those cases is the known one.
     // Only where a Qt statement on the connection is refused while it runs (driverFirebird.h).
     isc_db_handle anexo = ehFirebird(db) && ehDriverFirebirdGuardado(db.driver()) ? anexoDe(db) : 0;
-    if (!anexo || DeclaracoesDaTransacao::abertaEm(db)) return transacaoDoDriver(db, passos, erro, tentativas);
+    if (!anexo || DeclaracoesDaTransacao::abertaEm(db)) return transacaoDoDriver(db, passos, erro, tentativas, ocupada);
     return repetirEmConflito(
         tentativas,
         [&](QString* motivo, bool*) {
@@ -203,7 +301,7 @@ bool transacaoPropria(QSqlDatabase db, const PassosTransacao& passos, QString* e
             *motivo = textoFalhaNativa(st);
             return false;
         },
-        erro);
+        ocupada, erro);
 }
 }
 
@@ -211,7 +309,7 @@ bool Transacao::executar(QSqlDatabase db, const PassosTransacao& passos, QString
 {
     // Inside the data layer's transaction on this connection, of either kind: part of it.
     if (emTransacaoNativa(db) || DeclaracoesDaTransacao::abertaEm(db)) return passosNaNativa(db, passos, erro);
-    return propria ? transacaoPropria(db, passos, erro, tentativas) : transacaoDoDriver(db, passos, erro, tentativas);
+    return propria ? transacaoPropria(db, passos, erro, tentativas, ocupada) : transacaoDoDriver(db, passos, erro, tentativas, ocupada);
 }
 
 bool TformBanco::executarNaTransacaoNativa(const QString& sql, const QVariantList& valores, QList<QVector<QVariant>>* linhas,
@@ -278,75 +376,4 @@ int TformBanco::linhasAfetadasNativa(const QString& sql, quint64 execucao)
     const auto d = t.preparadas.find(sql);
     if (execucao == 0 || d == t.preparadas.end() || d->second->execucao != execucao) return -1;
     return contarLinhasAfetadas(d->second.get());
-}
-
-bool linhaLivreEm(const QSqlDatabase& db, const QString& tabela, const QString& id, int limiteMs, bool* ocupada,
-                  QString* erro)
-{
-    *ocupada = false;
-    isc_db_handle anexo = ehFirebird(db) ? anexoDe(db) : 0;
-    if (!anexo || !identificadorValido(tabela)) return true;
-    // A row the caller's own transaction took already is its own: asked again (a second entry
-    // of the same document on the register), it is free, and the probe below would wait for it.
-    thread_local QHash<QString, qint64> tomadas;
-    qint64 transacao = 0;
-    {
-        // A row this transaction wrote already is its own too, whoever asked first: the probe
-        // would wait for the caller itself.
-        ConsultaPreparada q(db);
-        if (!q.executar(QStringLiteral("SELECT CURRENT_TRANSACTION, (SELECT RDB$RECORD_VERSION FROM \"%1\" WHERE \"id\" = ?) "
-                                       "FROM RDB$DATABASE").arg(tabela),
-                        {id}, erro) ||
-            !q.next())
-            return false;
-        transacao = q.value(0).toLongLong();
-        if (!q.value(1).isNull() && q.value(1).toLongLong() == transacao) return true;
-    }
-    const QString chave = db.connectionName() + QLatin1Char('|') + tabela + QLatin1Char('|') + id;
-    if (tomadas.value(chave, -1) == transacao) return true;
-    if (tomadas.size() > 64) tomadas.clear();
-    // A read-only transaction of its own on the same attachment, ended at once: reading the row
-    // without taking the last committed version waits while another transaction holds a version
-    // of it not yet committed (an update, or a row taken WITH LOCK), at most the limit. It
-    // writes nothing, so the probe costs the caller no record version, page write or backout.
-    const int segundos = std::max(1, (limiteMs + 999) / 1000);
-    const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_no_rec_version, isc_tpb_wait,
-                        isc_tpb_lock_timeout, 1, static_cast<char>(std::min(segundos, 127))};
-    ISC_STATUS_ARRAY st{};
-    isc_tr_handle tr = 0;
-    isc_start_transaction(st, &tr, 1, &anexo, static_cast<unsigned short>(sizeof(tpb)), tpb);
-    if (falhou(st)) {
-        if (erro) *erro = textoFalhaNativa(st);
-        return false;
-    }
-    const QString sql = QStringLiteral("SELECT \"id\" FROM \"%1\" WHERE \"id\" = ?").arg(tabela);
-    std::unique_ptr<DeclaracaoPreparada> d = prepararDeclaracao(&anexo, sql, erro, &tr);
-    bool ok = false;
-    if (d) {
-        std::vector<QByteArray> textos;
-        std::vector<short> nulos;
-        if (vincularValores(d.get(), {id}, &textos, &nulos, erro)) {
-            ISC_STATUS_ARRAY ex{};
-            // The row is read as it is fetched: that is where another station's hold is met.
-            isc_dsql_execute(ex, &tr, &d->stmt, SQL_DIALECT_V6, d->entrada);
-            ISC_STATUS f = falhou(ex) ? 1 : 0;
-            while (f == 0) f = isc_dsql_fetch(ex, &d->stmt, SQLDA_VERSION1, d->saida);
-            const QString t = falhou(ex) ? textoStatus(ex) : QString();
-            if (f == 100 && !falhou(ex)) {
-                ok = true;
-            } else if (erroConflitoConcorrente(t) || t.contains(QLatin1String("time-out"), Qt::CaseInsensitive)) {
-                *ocupada = true;
-                ok = true;
-            } else if (erro) {
-                *erro = textoFalhaNativa(ex);
-            }
-            ISC_STATUS_ARRAY fechar{};
-            isc_dsql_free_statement(fechar, &d->stmt, DSQL_close);
-        }
-        d.reset();
-    }
-    ISC_STATUS_ARRAY fim{};
-    isc_rollback_transaction(fim, &tr);
-    if (ok && !*ocupada) tomadas.insert(chave, transacao); // the caller takes it next
-    return ok;
 }

@@ -22,8 +22,10 @@ inline constexpr int kTentativasTransacao = 40;
 //   changed or holds a row the steps need (erroConflitoConcorrente), everything is undone and
 //   run again from the start, up to tentativas runs in all: the steps start from what they read,
 //   never from what an earlier run left in the caller's variables (1 for steps that cannot).
-// - A row another station holds for long is met where a step takes it with a bounded wait
-//   (linhaLivreEm, the register at a payment), with a message naming what is busy.
+// - Every write transaction waits for a row another station holds kEsperaLinhaOcupadaMs at
+//   most (the Qt driver's and the data layer's own alike): a row still held then ends it at
+//   once, undone, with ocupada (mensagemRegistroOcupado() when empty) unless a step said the
+//   row's own message; so does a conflict that outlasted every run.
 // - propria: on a Firebird attachment the transaction is the data layer's own (the order
 //   servers), whose statements stay prepared from one transaction to the next; its steps go
 //   through ConsultaPreparada and the helpers built on it, and a Qt statement on db, which
@@ -35,6 +37,9 @@ struct Transacao
 {
     int tentativas = kTentativasTransacao;
     bool propria = false;
+    // What the user is told when a row the steps need stayed held by another station, or
+    // changed by others through every run (the sale's message for a sale's writes).
+    QString ocupada;
     bool executar(QSqlDatabase db, const PassosTransacao& passos, QString* erro = nullptr) const;
 };
 

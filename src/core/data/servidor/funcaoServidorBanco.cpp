@@ -39,8 +39,15 @@ ConfigServidorFirebird configServidorLocal()
     return c;
 }
 
+bool senhaAdministradorPadraoEmUso() { return senhaAdministradorBanco() == QLatin1String(kSenhaAdministradorPadrao); }
+
 bool definirServidorDaRede(bool servidor, QString* erro)
 {
+    if (servidor && senhaAdministradorPadraoEmUso()) {
+        definirErro(erro, "O servidor de banco de dados ainda usa a senha de fábrica: defina uma senha própria antes de "
+                          "servir os outros computadores da rede.");
+        return false;
+    }
     if (!gravarINIBoolean("Banco_Dados", "ServidorRede", servidor, kArquivoConfigLocal)) {
         definirErro(erro, "Não foi possível gravar a configuração \"" + kArquivoConfigLocal + "\" na pasta do programa.");
         return false;

@@ -24,8 +24,15 @@ bool servidorDaRedeConfigurado();
 // and the folder of the databases.
 ConfigServidorFirebird configServidorLocal();
 
+// Whether the installation still logs in with the built-in SYSDBA password (its setting empty,
+// unreadable or equal to it): the default of a PC that serves only itself, never of the server
+// of the shop's network, where anyone with a database client would write every table.
+bool senhaAdministradorPadraoEmUso();
+
 // Stores the role and applies it to the server: the server role restarts it listening on every
 // address; the client role stops it when it runs (the next local use starts it on loopback).
+// The server role is refused, nothing changed, while the built-in password is in use: a new
+// one is set first (alterarSenhaAdministradorBanco).
 bool definirServidorDaRede(bool servidor, QString* erro = nullptr);
 
 // Changes the SYSDBA password of the server Banco is configured for, and the setting with it:

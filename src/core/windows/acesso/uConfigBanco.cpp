@@ -22,6 +22,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 std::function<void()> g_reiniciar = [] {
     const QString exe = QCoreApplication::applicationFilePath();
@@ -147,6 +149,28 @@ void TformConfigBanco::showEvent(QShowEvent* e)
                            + (detalhe.isEmpty() ? QString() : "\r\r" + detalhe));
 }
 
+namespace {
+const QString kTituloSenha = QStringLiteral("Senha do Banco de Dados");
+
+// A new SYSDBA password typed twice alike; nothing when the user gave up or the two differ
+// (told).
+std::optional<QString> pedirNovaSenha(const QString& pergunta)
+{
+    QString nova, repetida;
+    if (!mensagens().perguntarTexto(kTituloSenha, pergunta, nova, true)) return std::nullopt;
+    if (nova.isEmpty()) {
+        mensagens().avisar("Informe a nova senha. Nada foi alterado.");
+        return std::nullopt;
+    }
+    if (!mensagens().perguntarTexto(kTituloSenha, "Repita a nova senha:", repetida, true)) return std::nullopt;
+    if (repetida != nova) {
+        mensagens().avisar("As duas senhas digitadas não são iguais. Nada foi alterado.");
+        return std::nullopt;
+    }
+    return nova;
+}
+}
+
 void TformConfigBanco::btnSalvarClick()
 {
     m_salvar->setEnabled(false);
@@ -167,8 +191,23 @@ void TformConfigBanco::btnSalvarClick()
         }
         mensagens().erro(mensagemFalhaConexaoRemota(host, erro));
     } else {
-        // The server of other PCs listens on the network, not on loopback only.
+        // The server of other PCs listens on the network, not on loopback only, and so not with
+        // the password every installation has: a new one is set on the server first.
         QString erro;
+        if (senhaAdministradorPadraoEmUso()) {
+            const std::optional<QString> nova = pedirNovaSenha(
+                "Este computador vai servir o banco de dados aos outros computadores da rede e ainda usa a senha de "
+                "fábrica.\r\rNova senha do administrador (SYSDBA) do banco de dados:");
+            if (!nova) {
+                m_salvar->setEnabled(true);
+                return;
+            }
+            if (!alterarSenhaAdministradorBanco(*nova, &erro)) {
+                mensagens().erro(comDetalheTecnico("Não foi possível alterar a senha do banco de dados. Nada foi alterado.", erro));
+                m_salvar->setEnabled(true);
+                return;
+            }
+        }
         if (!definirServidorDaRede(true, &erro)) {
             mensagens().erro(comDetalheTecnico(
                 "Não foi possível preparar o servidor de banco de dados deste computador para a rede local.", erro));
@@ -186,11 +225,10 @@ void TformConfigBanco::btnSalvarClick()
 
 void TformConfigBanco::btnSenhaBancoClick()
 {
-    const QString titulo = QStringLiteral("Senha do Banco de Dados");
     QString erro;
     if (m_cliente->isChecked()) {
         QString senha;
-        if (!mensagens().perguntarTexto(titulo, "Senha do administrador (SYSDBA) do banco de dados do computador servidor:",
+        if (!mensagens().perguntarTexto(kTituloSenha, "Senha do administrador (SYSDBA) do banco de dados do computador servidor:",
                                         senha, true))
             return;
         if (adotarSenhaServidorBanco(m_ip->text(), senha, &erro))
@@ -199,18 +237,9 @@ void TformConfigBanco::btnSenhaBancoClick()
             mensagens().erro(comDetalheTecnico("O computador servidor não aceitou esta senha. Nada foi alterado.", erro));
         return;
     }
-    QString nova, repetida;
-    if (!mensagens().perguntarTexto(titulo, "Nova senha do administrador (SYSDBA) do banco de dados:", nova, true)) return;
-    if (nova.isEmpty()) {
-        mensagens().avisar("Informe a nova senha. Nada foi alterado.");
-        return;
-    }
-    if (!mensagens().perguntarTexto(titulo, "Repita a nova senha:", repetida, true)) return;
-    if (repetida != nova) {
-        mensagens().avisar("As duas senhas digitadas não são iguais. Nada foi alterado.");
-        return;
-    }
-    if (alterarSenhaAdministradorBanco(nova, &erro))
+    const std::optional<QString> nova = pedirNovaSenha("Nova senha do administrador (SYSDBA) do banco de dados:");
+    if (!nova) return;
+    if (alterarSenhaAdministradorBanco(*nova, &erro))
         mensagens().informar("Senha do banco de dados alterada.\r\rNos outros computadores da rede, informe a nova senha "
                              "no botão \"Senha do Banco de Dados\" desta mesma tela.");
     else

@@ -95,6 +95,14 @@ void aoClicar(QWidget* controle, std::function<void()> acao, Qt::MouseButtons bo
     });
 }
 
+void aoPressionar(QWidget* controle, std::function<bool()> acao)
+{
+    if (!controle || !acao) return;
+    aoEvento(alvoDoMouse(controle), QEvent::MouseButtonPress, [acao = std::move(acao)](QEvent* e) {
+        return static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && acao();
+    });
+}
+
 void aoDuploClique(QWidget* controle, std::function<bool()> acao)
 {
     if (!controle || !acao) return;

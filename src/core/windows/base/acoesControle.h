@@ -20,6 +20,9 @@ bool ehEnter(const QKeyEvent* k);
 
 // A release of one of botoes over the control runs acao; the click goes no further.
 void aoClicar(QWidget* controle, std::function<void()> acao, Qt::MouseButtons botoes = Qt::LeftButton);
+// A press of the left button on the control runs acao; false leaves the press to the control
+// as well.
+void aoPressionar(QWidget* controle, std::function<bool()> acao);
 // A double click on the control runs acao; false leaves the click to the control as well.
 void aoDuploClique(QWidget* controle, std::function<bool()> acao);
 // The control losing the focus runs acao (the control loses it as always).

@@ -181,7 +181,12 @@ bool TformFormularioBase::gravar()
     if (m_registro.estado() == RegistroBuffer::Estado::Fechado) return false;
     if (!m_campos->validar() || !validar()) return false;
     QString erro;
+    m_recusaGravacao.clear();
     if (!gravarRegistro(&erro)) {
+        if (!m_recusaGravacao.isEmpty()) {
+            mensagens().avisar(m_recusaGravacao);
+            return false;
+        }
         if (erro == kMensagemRegistroAlterado) {
             // Another station's save stays: the window shows the row as it is now.
             mensagens().avisar(erro);
@@ -198,7 +203,13 @@ bool TformFormularioBase::gravarRegistro(QString* erro)
 {
     QList<RegistroFilho*> filhos;
     for (const Filho& f : std::as_const(m_filhos)) filhos << f.filho;
-    return gravarMestreDetalhe(formBanco().Banco(), m_registro, filhos, erro);
+    const bool gravado = m_registro.estado() != RegistroBuffer::Estado::Inserindo;
+    return gravarMestreDetalhe(formBanco().Banco(), m_registro, filhos, erro, [this, gravado](QSqlDatabase&, QString* e) {
+        m_recusaGravacao = recusaDaGravacao(gravado);
+        if (m_recusaGravacao.isEmpty()) return true;
+        *e = m_recusaGravacao;
+        return false;
+    });
 }
 
 bool TformFormularioBase::salvar()

@@ -105,6 +105,10 @@ protected:
     // After the row and its children were posted. False keeps the window open (the window
     // told the user why).
     virtual bool aposGravar() { return true; }
+    // The right the save needs, asked by the save inside its transaction (gravado: the row is
+    // a stored one, else a new one): the refusal's text, told to the user with nothing
+    // written; empty when allowed.
+    virtual QString recusaDaGravacao(bool gravado) { return {}; }
     // Opens the row on show: edits it when it exists, else starts it with valoresNovo(). A window
     // whose new row needs more (a choice, a check, a header built elsewhere) opens it itself.
     // False closes the window; the user was told why.
@@ -123,6 +127,8 @@ protected:
     virtual bool gravarRegistro(QString* erro);
     // A window that saves, or asks about, its changes itself on closing turns Esc's question off.
     bool m_perguntarAoFechar = true;
+    // The refusal of the last save by recusaDaGravacao, empty when it was allowed.
+    QString m_recusaGravacao;
 
     // A row of another table edited with this one; mensagemErro is told (with the database's
     // text) when it cannot be read, and the window closes. The child must outlive the window's

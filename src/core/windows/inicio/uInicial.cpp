@@ -94,6 +94,14 @@ TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
     connect(&notificacaoSessao(), &NotificacaoSessao::empresaTrocada, this, [this] {
         if (m_inicioConcluido) definirTituloLogado(false);
     });
+    // An employee's login ended support mode (the login routine restored the switches): its
+    // menu goes, and F11 counts again from nothing.
+    connect(&notificacaoSessao(), &NotificacaoSessao::usuarioTrocado, this, [this](const QString& usuario) {
+        if (ehAdministrador(usuario)) return;
+        m_f11 = 0;
+        MenuDev()->menuAction()->setVisible(false);
+        if (windowTitle() == QLatin1String("Modo Suporte Ativado")) definirTituloLogado(false);
+    });
     QFont f("Segoe UI");
     f.setPixelSize(16);
     setFont(f);
@@ -713,8 +721,7 @@ bool TformInicial::tratarTecla(QKeyEvent* k)
         if (m_f11 >= 6 && SessaoGlobal.usuarioEhAdministrador()) {
             setWindowTitle("Modo Suporte Ativado");
             MenuDev()->menuAction()->setVisible(true);
-            logAtivo = 1;
-            SessaoGlobal.modoProducao = 0;
+            ativarModoSuporte();
         }
         return true;
     }

@@ -6,6 +6,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/data/conexao/bancoConcorrente.h"
@@ -278,12 +279,15 @@ void TformCaixasFechamento::confirmar()
         case VendasPendentes::Abortar: return;
         case VendasPendentes::Seguir: break;
         }
-        if (!mensagens().confirmar(QStringLiteral("\nO valor real do saldo em DINHEIRO conferido em ") + caixanome +
-                                   QStringLiteral(" foi de \"") + valorTexto + QStringLiteral("\"?")))
+        // The user typed the amount and confirmed it with F4: Enter on the question goes on.
+        if (!confirmarComTituloSimPadrao(QStringLiteral("\nO valor real do saldo em DINHEIRO conferido em ") + caixanome +
+                                             QStringLiteral(" foi de \"") + valorTexto + QStringLiteral("\"?"),
+                                         {}))
             return;
-    } else if (!mensagens().confirmar(QStringLiteral("\nDeseja realizar a abertura do ") + caixanome +
-                                      QStringLiteral(" com o valor em DINHEIRO de \"") + valorTexto +
-                                      QStringLiteral("\"?\n"))) {
+    } else if (!confirmarComTituloSimPadrao(QStringLiteral("\nDeseja realizar a abertura do ") + caixanome +
+                                                QStringLiteral(" com o valor em DINHEIRO de \"") + valorTexto +
+                                                QStringLiteral("\"?\n"),
+                                            {})) {
         return;
     }
     PedidoOperacaoCaixa p;

@@ -161,7 +161,8 @@ void TformLancamentosGerar::montarPaginaDados()
     edVencimento = new CampoData(QDate::currentDate().addMonths(1), dados);
     edVencimento->setObjectName(QStringLiteral("edVencimento"));
     fd->addRow(QStringLiteral("Data do 1° Vencimento"), edVencimento);
-    edEmissao = new QDateTimeEdit(agoraEstacao(), dados);
+    edEmissao = new CampoDataHora(dados);
+    edEmissao->setDateTime(agoraEstacao());
     edEmissao->setObjectName(QStringLiteral("edEmissao"));
     edEmissao->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     connect(edEmissao, &QDateTimeEdit::dateTimeChanged, this, [this] { m_emissaoInformada = true; });

@@ -1,4 +1,5 @@
 #include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 
 #include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
@@ -141,8 +142,19 @@ QByteArray mercadoPagoMontarPedido(const QString& terminalId, const QString& com
     return r.json();
 }
 
+const QString kCanalCobrancaMercadoPago = QStringLiteral("MERCADOPAGO");
+
+bool enviarPedidoReservado(const QString& terminalId, const QString& comercioId, const QString& tipoPadrao, double valor);
+
 bool funcaoMercadoPagoEnviarPedido(const QString& terminalId, const QString& comercioId, const QString& tipoPadrao,
                                    double valor)
+{
+    // The amount handed over is what was left when the window opened: the sale may owe less now.
+    return enviarComCobrancaReservada(kCanalCobrancaMercadoPago, comercioId, valor,
+                                      [&] { return enviarPedidoReservado(terminalId, comercioId, tipoPadrao, valor); });
+}
+
+bool enviarPedidoReservado(const QString& terminalId, const QString& comercioId, const QString& tipoPadrao, double valor)
 {
     const QString valorTexto = mercadoPagoTextoValor(valor);
     const QString chave = mercadoPagoChaveIdempotencia(comercioId, valorTexto, MercadoPagoVariaveis.sal);

@@ -55,6 +55,7 @@ QString mercadoPagoChaveIdempotencia(const QString& comercioId, const QString& v
 QByteArray mercadoPagoMontarPedido(const QString& terminalId, const QString& comercioId, const QString& tipoPadrao,
                                    double valor);
 
+extern const QString kCanalCobrancaMercadoPago; // its card charges in flight ("cartoesandamento")
 // Creates the order (its id into orderId). ErroPagamento otherwise; a terminal busy with
 // another order is also told to the user.
 bool funcaoMercadoPagoEnviarPedido(const QString& terminalId, const QString& comercioId, const QString& tipoPadrao,

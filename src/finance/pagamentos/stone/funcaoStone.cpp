@@ -1,4 +1,6 @@
 #include "finance/pagamentos/stone/funcaoStone.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
+#include "core/text/formato/funcaoMoeda.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/cloud/funcaoLoginFirebase.h"
@@ -207,9 +209,26 @@ QByteArray stoneMontarPedido(const QString& comercioId, int comanda, const QStri
     return r.json();
 }
 
+const QString kCanalCobrancaStone = QStringLiteral("STONE");
+
+QString enviarPedidoReservado(const QString& comercioId, int comanda, const QString& nomeCliente, double valor,
+                              const QString& serial, const QString& tipoPagamento, int parcelas,
+                              const QString& tipoParcelamento);
+
 QString funcaoStoneEnviarPedido(const QString& comercioId, int comanda, const QString& nomeCliente, double valor,
                                 const QString& serial, const QString& tipoPagamento, int parcelas,
                                 const QString& tipoParcelamento)
+{
+    // The amount handed over is what was left when the window opened: the sale may owe less now.
+    return enviarComCobrancaReservada(kCanalCobrancaStone, comercioId, valor, [&] {
+        return enviarPedidoReservado(comercioId, comanda, nomeCliente, valor, serial, tipoPagamento, parcelas,
+                                     tipoParcelamento);
+    });
+}
+
+QString enviarPedidoReservado(const QString& comercioId, int comanda, const QString& nomeCliente, double valor,
+                              const QString& serial, const QString& tipoPagamento, int parcelas,
+                              const QString& tipoParcelamento)
 {
     const QByteArray corpo =
         stoneMontarPedido(comercioId, comanda, nomeCliente, valor, serial, tipoPagamento, parcelas, tipoParcelamento);

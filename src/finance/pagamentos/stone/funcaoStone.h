@@ -85,6 +85,7 @@ QByteArray stoneMontarPedido(const QString& comercioId, int comanda, const QStri
 QString funcaoStoneEnviarPedido(const QString& comercioId, int comanda, const QString& nomeCliente, double valor,
                                 const QString& serial, const QString& tipoPagamento, int parcelas,
                                 const QString& tipoParcelamento);
+extern const QString kCanalCobrancaStone; // its card charges in flight ("cartoesandamento")
 // Whether the relay reports the order paid. ErroPagamento when it could not be asked.
 bool funcaoStoneVerificarPagamento(const QString& pedidoId);
 // Cancels StoneOrderId unless it is paid, telling the outcome; ErroPagamento when refused.

@@ -8,6 +8,8 @@
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "platform/pastaPrograma.h"
 #include "platform/sistema.h"
 
@@ -216,7 +218,17 @@ bool gravarTransacao(const TransacaoTEF& t, const QString& arquivo)
 QList<TransacaoTEF> tefLerPendentes() { return lerTransacoes(kArquivoPendentesTEF); }
 bool tefGuardarPendente(const TransacaoTEF& t) { return gravarTransacao(t, kArquivoPendentesTEF); }
 
-bool tefRemoverPendente(const QString& chave) { return apagarINISecao(chave, kArquivoPendentesTEF); }
+// The card charges of this station in flight, held in the database against other stations'
+// charges of the same sale until settled.
+const QString kCanalTEF = QStringLiteral("TEF");
+
+// Settled: confirmed or undone. The sale is no longer held by it.
+bool tefRemoverPendente(const QString& chave)
+{
+    const bool ok = apagarINISecao(chave, kArquivoPendentesTEF);
+    liberarCobrancaCartao(kCanalTEF, chave);
+    return ok;
+}
 
 namespace {
 bool guardarEnviada(const TransacaoTEF& t) { return gravarTransacao(t, kArquivoEnviadasTEF); }
@@ -229,7 +241,17 @@ bool enviadaMarcada(const QString& chave, const QString& marca)
 {
     return ArquivoINI(kArquivoEnviadasTEF).lerString(chave, marca, QString()) == QLatin1String("1");
 }
-bool removerEnviada(const QString& chave) { return apagarINISecao(chave, kArquivoEnviadasTEF); }
+// The request's record gone: refused, never handed over, or its approval stored (which holds
+// the sale until it is settled in turn).
+bool removerEnviada(const QString& chave)
+{
+    const bool ok = apagarINISecao(chave, kArquivoEnviadasTEF);
+    bool guardada = false;
+    for (const TransacaoTEF& t : tefLerPendentes())
+        if (t.chave == chave) guardada = true;
+    if (!guardada) liberarCobrancaCartao(kCanalTEF, chave);
+    return ok;
+}
 bool enviadaExiste(const QString& chave)
 {
     for (const TransacaoTEF& t : tefLerEnviadas())
@@ -263,18 +285,7 @@ bool PagamentoTEF::quitado() const { return !(arredondarDinheiro(valorTotal) > a
 
 std::optional<double> funcaoTEFCalcularLancamentos(const QString& comercioId)
 {
-    QSqlQuery q(formBanco().Banco());
-    q.prepare(QStringLiteral("SELECT \"operacao\", \"valor\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1"));
-    q.addBindValue(comercioId);
-    if (!q.exec()) return std::nullopt;
-    double total = 0;
-    while (q.next()) {
-        const int op = q.value(0).toInt();
-        const double v = arredondarDinheiro(q.value(1).toDouble());
-        if (op == kOperacaoCredito || op == kOperacaoReceber) total += v;
-        else if (op == kOperacaoDebito || op == kOperacaoPagar) total -= v;
-    }
-    return arredondarDinheiro(total);
+    return recebidoVenda(formBanco().Banco(), comercioId);
 }
 
 void tefCamposModalidade(CamposTEF& r, int modalidade)
@@ -296,8 +307,9 @@ void tefCamposModalidade(CamposTEF& r, int modalidade)
     }
 }
 
-bool tefRegistrarLancamentos(const TransacaoTEF& t, QString* erro)
+bool tefRegistrarLancamentos(const TransacaoTEF& t, QString* erro, bool* adiar)
 {
+    if (adiar) *adiar = false;
     const std::optional<bool> existe = lancamentoExiste(t.lancamentoId);
     if (!existe) return definirErro(erro, QStringLiteral("Não foi possível ler os lançamentos."));
     if (*existe) return true;
@@ -332,31 +344,36 @@ bool tefRegistrarLancamentos(const TransacaoTEF& t, QString* erro)
     e.insert("status", kStatusLancamentoAtivo);
     const FalhaLancamento falha = validarLancamento(e);
     if (falha) return definirErro(erro, falha.mensagem);
-    // Booked when it is concluded, at the server's time: in the period open then.
-    return gravarLancamento(normalizarLancamento(e), erro, EmissaoLancamento::Agora);
+    const QVariantMap linha = normalizarLancamento(e);
+    // Onto the sale only while it still owes it, checked with its row taken in the write's
+    // transaction: a sale paid meanwhile (cash, another card, another station), finished or
+    // cancelled does not take it, and the caller undoes the transaction.
+    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        ConsultaPreparada q(db);
+        if (!q.executar(QStringLiteral("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"id\" = ?"), {t.lancamentoId}, motivo) ||
+            !q.next())
+            return false;
+        const bool gravado = q.value(0).toInt() > 0;
+        q.finish();
+        if (gravado) return true;
+        const std::optional<DevidoCartao> d = lerDevidoCartao(db, t.comercioId, motivo);
+        if (!d) {
+            // Busy or out of reach now: that says nothing of whether the sale owes it.
+            if (adiar) *adiar = true;
+            return false;
+        }
+        if (const std::optional<QString> recusa = recusaCartao(t.comercioId, *d, valor)) {
+            definirErro(motivo, *recusa);
+            return false;
+        }
+        // Booked when it is concluded, at the server's time: in the period open then.
+        return gravarLancamentos(db, {linha}, EmissaoLancamento::Agora, motivo);
+    }, erro);
 }
 
-ServicoTEF::ServicoTEF(const ConfiguracaoTEF& c, EventosTEF& eventos)
-    : m_cfg(c)
-    , m_eventos(eventos)
-    , m_cliente(c.pastaRequisicao, c.pastaResposta)
-{
-    m_cliente.respostaAguardada = [](const QString& id) { return enviadaExiste(id); };
-}
-
-CamposTEF ServicoTEF::requisicaoBase(const QString& cabecalho) const
-{
-    CamposTEF r = novoPedido(cabecalho);
-    r.definir(QStringLiteral("716-000"), m_cfg.razaoSocial);
-    r.definir(QStringLiteral("735-000"), m_cfg.nomeAplicacao);
-    r.definir(QStringLiteral("736-000"), m_cfg.versaoAplicacao);
-    r.definir(QStringLiteral("738-000"), m_cfg.registro);
-    return r;
-}
-
-void ServicoTEF::ativar() { m_cliente.verificarAtivo(); }
-
-TransacaoTEF ServicoTEF::transacaoDaResposta(const TransacaoTEF& enviada, const CamposTEF& r) const
+namespace {
+// The pending transaction of an approved answer to the request in flight.
+TransacaoTEF transacaoDeResposta(const TransacaoTEF& enviada, const CamposTEF& r)
 {
     TransacaoTEF t = enviada;
     t.cabecalho = QStringLiteral("CRT");
@@ -371,6 +388,54 @@ TransacaoTEF ServicoTEF::transacaoDaResposta(const TransacaoTEF& enviada, const 
     t.dataHora = r.dataHoraTransacao().isValid() ? r.dataHoraTransacao() : QDateTime::currentDateTime();
     return t;
 }
+
+// The answer of a request in flight into its record: approved, a pending transaction; refused,
+// nothing; then the answer file and the record go. False when it could not be stored (both
+// stay, and the answer is read again).
+bool guardarRespostaEnviada(ClienteTEF& cliente, EventosTEF& eventos, const TransacaoTEF& enviada, const CamposTEF& r)
+{
+    if (r.aprovada()) {
+        // Stored first, the answer removed after: a stop in between stores it again, with the
+        // same entry id.
+        if (!tefGuardarPendente(transacaoDeResposta(enviada, r))) return false;
+        eventos.log(QStringLiteral("Recuperada: CRT ID: ") + enviada.chave + QStringLiteral(", NSU: ") + r.nsu());
+    } else {
+        eventos.log(QStringLiteral("Não aprovada: CRT ID: ") + enviada.chave);
+    }
+    cliente.removerResposta(enviada.chave);
+    removerEnviada(enviada.chave);
+    return true;
+}
+}
+
+ServicoTEF::ServicoTEF(const ConfiguracaoTEF& c, EventosTEF& eventos)
+    : m_cfg(c)
+    , m_eventos(eventos)
+    , m_cliente(c.pastaRequisicao, c.pastaResposta)
+{
+    m_cliente.respostaAguardada = [](const QString& id) { return enviadaExiste(id); };
+    // Never this object's members: the service is handed around by value.
+    EventosTEF& ev = m_eventos;
+    m_cliente.recolherRespostaAguardada = [&ev](ClienteTEF& cliente, const CamposTEF& r) {
+        for (const TransacaoTEF& enviada : tefLerEnviadas())
+            if (enviada.chave == r.identificacao()) {
+                guardarRespostaEnviada(cliente, ev, enviada, r);
+                return;
+            }
+    };
+}
+
+CamposTEF ServicoTEF::requisicaoBase(const QString& cabecalho) const
+{
+    CamposTEF r = novoPedido(cabecalho);
+    r.definir(QStringLiteral("716-000"), m_cfg.razaoSocial);
+    r.definir(QStringLiteral("735-000"), m_cfg.nomeAplicacao);
+    r.definir(QStringLiteral("736-000"), m_cfg.versaoAplicacao);
+    r.definir(QStringLiteral("738-000"), m_cfg.registro);
+    return r;
+}
+
+void ServicoTEF::ativar() { m_cliente.verificarAtivo(); }
 
 int ServicoTEF::recuperarEnviadas()
 {
@@ -403,28 +468,58 @@ int ServicoTEF::recuperarEnviadas()
             ++esperando;
             continue;
         }
-        if (r->aprovada()) {
-            // Stored first, the answer removed after: a stop in between stores it again, with
-            // the same entry id.
-            if (!tefGuardarPendente(transacaoDaResposta(enviada, *r))) {
-                ++esperando;
-                continue;
-            }
-            m_eventos.log(QStringLiteral("Recuperada: CRT ID: ") + enviada.chave + QStringLiteral(", NSU: ") + r->nsu());
-        } else {
-            m_eventos.log(QStringLiteral("Não aprovada: CRT ID: ") + enviada.chave);
-        }
-        m_cliente.removerResposta(enviada.chave);
-        removerEnviada(enviada.chave);
+        if (!guardarRespostaEnviada(m_cliente, m_eventos, enviada, *r)) ++esperando;
     }
     return esperando;
+}
+
+QList<TransacaoTEF> tefRequisicoesIncertas(const QString& comercioId)
+{
+    QList<TransacaoTEF> r;
+    for (const TransacaoTEF& t : tefLerEnviadas())
+        if ((comercioId.isEmpty() || t.comercioId == comercioId) && !enviadaMarcada(t.chave, QStringLiteral("Desistida")))
+            r << t;
+    return r;
+}
+
+bool tefDesistirRequisicao(const QString& chave)
+{
+    if (!enviadaExiste(chave)) return false;
+    if (!gravarINIString(chave, QStringLiteral("Desistida"), QStringLiteral("1"), kArquivoEnviadasTEF)) return false;
+    // Given up: other stations may charge the sale again.
+    liberarCobrancaCartao(kCanalTEF, chave);
+    return true;
+}
+
+double tefEmCurso(const QString& comercioId)
+{
+    // Requests in flight the operator still waits for, and approvals stored whose entry is
+    // not written yet.
+    double r = 0;
+    for (const TransacaoTEF& t : tefRequisicoesIncertas(comercioId)) r += t.valor;
+    for (const TransacaoTEF& t : tefLerPendentes())
+        if (t.cabecalho == QLatin1String("CRT") && t.comercioId == comercioId && !lancamentoExiste(t.lancamentoId).value_or(true))
+            r += t.valor;
+    return arredondarDinheiro(r);
 }
 
 std::optional<TransacaoTEF> ServicoTEF::solicitar(const PagamentoTEF& pagamento, int modalidade, double valor,
                                                   CamposTEF* resposta, QString* mensagem)
 {
     recuperarEnviadas();
+    // What the sale owes now, as it stands, less what is already on its way by card for it: the
+    // amount offered when the window opened may be gone (a line removed by another station).
+    // Held, in the same transaction, against another station's card charge of the sale until
+    // this one is settled.
     CamposTEF req = requisicaoBase(QStringLiteral("CRT"));
+    CobrancaCartao cobranca;
+    cobranca.comercioId = pagamento.comercioId;
+    cobranca.canal = kCanalTEF;
+    cobranca.identificacao = req.identificacao();
+    cobranca.valor = arredondarDinheiro(valor);
+    if (const std::optional<QString> recusa =
+            reservarCobrancaCartao(cobranca, tefEmCurso(pagamento.comercioId), pagamento.restante()))
+        throw ErroTEF(*recusa + QStringLiteral(" Nada foi cobrado no cartão."));
     req.definir(QStringLiteral("003-000"), QString::number(centavos(valor)));
     req.definir(QStringLiteral("004-000"), QStringLiteral("0"));
     tefCamposModalidade(req, modalidade);
@@ -440,9 +535,12 @@ std::optional<TransacaoTEF> ServicoTEF::solicitar(const PagamentoTEF& pagamento,
     enviada.empresaId = lerSessao(&TSessaoGlobal::empresaId);
     enviada.funcionarioId = lerSessao(&TSessaoGlobal::usuarioId);
     enviada.valor = arredondarDinheiro(valor);
-    if (!guardarEnviada(enviada))
+    enviada.dataHora = QDateTime::currentDateTime(); // since when it may be approved
+    if (!guardarEnviada(enviada)) {
+        liberarCobrancaCartao(kCanalTEF, enviada.chave);
         throw ErroTEF(QStringLiteral("Não foi possível guardar o pagamento em ") + kArquivoEnviadasTEF +
                       QStringLiteral("; nada foi enviado ao TEF."));
+    }
     m_eventos.log(QStringLiteral("Enviando: CRT ID: ") + req.identificacao());
     CamposTEF r;
     try {
@@ -464,7 +562,7 @@ std::optional<TransacaoTEF> ServicoTEF::solicitar(const PagamentoTEF& pagamento,
                                                                  : r.mensagemOperador().trimmed();
         return std::nullopt;
     }
-    const TransacaoTEF t = transacaoDaResposta(enviada, r);
+    const TransacaoTEF t = transacaoDeResposta(enviada, r);
     if (!tefGuardarPendente(t)) {
         // Without its record the payment could be lost on the way: undo it at once.
         m_cliente.removerResposta(enviada.chave);
@@ -499,8 +597,12 @@ bool ServicoTEF::concluir(const TransacaoTEF& t, QString* erro)
             QString motivo;
             const std::optional<bool> venda = vendaExiste(t.comercioId);
             if (!venda) return definirErro(erro, QStringLiteral("Não foi possível ler a venda; o pagamento ficará pendente."));
+            bool adiar = false;
             if (!*venda) motivo = QStringLiteral("a venda do pagamento não existe mais.");
-            else if (!tefRegistrarLancamentos(t, &motivo) && motivo.isEmpty()) motivo = QStringLiteral("erro desconhecido.");
+            else if (!tefRegistrarLancamentos(t, &motivo, &adiar) && motivo.isEmpty()) motivo = QStringLiteral("erro desconhecido.");
+            if (adiar)
+                return definirErro(erro, QStringLiteral("Não foi possível conferir a venda do pagamento (") + motivo +
+                                             QStringLiteral("); o pagamento ficará pendente."));
             if (!motivo.isEmpty()) {
                 if (t.finalizacao.isEmpty())
                     return definirErro(erro, QStringLiteral("O pagamento foi aprovado, mas o lançamento não pôde ser gravado: ") +
@@ -515,7 +617,9 @@ bool ServicoTEF::concluir(const TransacaoTEF& t, QString* erro)
                 m_eventos.log(QStringLiteral("Cancelada: CRT ID: ") + t.chave);
                 m_eventos.log(QStringLiteral("- Rede: ") + t.rede + QStringLiteral(", NSU: ") + t.nsu);
                 m_eventos.depoisCancelar(t);
-                return definirErro(erro, QStringLiteral("O pagamento foi desfeito porque o lançamento não pôde ser gravado: ") +
+                return definirErro(erro, QStringLiteral("O pagamento de %1 no cartão (NSU %2) da venda #%3 foi desfeito "
+                                                        "porque o lançamento não pôde ser gravado: ")
+                                                 .arg(floatParaMoeda(t.valor), t.nsu, t.comercioId.left(5).toUpper()) +
                                              motivo);
             }
             m_eventos.log(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
@@ -545,10 +649,17 @@ int ServicoTEF::confirmarPendentes()
     for (const TransacaoTEF& t : tefLerPendentes()) {
         QString erro;
         if (!concluir(t, &erro) && !erro.isEmpty()) {
-            m_eventos.log(erro);
-            // Still on file: it is tried again next time.
+            // Still on file: it is tried again next time. Gone: it was undone, and the operator
+            // is told so now, whatever screen is open.
+            bool fica = false;
             for (const TransacaoTEF& p : tefLerPendentes())
-                if (p.chave == t.chave) ++restantes;
+                if (p.chave == t.chave) fica = true;
+            if (fica) {
+                ++restantes;
+                m_eventos.log(erro);
+            } else {
+                m_eventos.avisar(erro);
+            }
         }
     }
     return restantes;

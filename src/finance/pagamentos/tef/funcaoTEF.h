@@ -118,6 +118,9 @@ public:
     virtual bool comandaECF(const QString& operacao);
     virtual bool comandaECFPagamento(const QString& indice, double valor);
     virtual bool comandaECFSubtotaliza(double descontoAcrescimo);
+    // What the operator must be told at once: an approval undone (NCN) because its sale no
+    // longer owes it or could not take its entry. By default only logged.
+    virtual void avisar(const QString& texto) { log(texto); }
     virtual void depoisConfirmar(const TransacaoTEF& t) { (void)t; }
     virtual void depoisCancelar(const TransacaoTEF& t) { (void)t; }
 };
@@ -140,8 +143,22 @@ std::optional<double> funcaoTEFCalcularLancamentos(const QString& comercioId);
 // The fields the request of a method adds (besides 730 = "1" and 740 = "919191").
 void tefCamposModalidade(CamposTEF& requisicao, int modalidade);
 
-// The entry of a card sale; false with the reason in erro. Writing it again is a no-op.
-bool tefRegistrarLancamentos(const TransacaoTEF& t, QString* erro = nullptr);
+// The card requests of the sale (every sale's when empty) whose fate is unknown: sent to the
+// client, no answer read yet, and the operator has not given up on them. Each holds its sale
+// against a second card charge of the same amount.
+QList<TransacaoTEF> tefRequisicoesIncertas(const QString& comercioId = {});
+// The operator gives up waiting for that request: it no longer holds its sale. Its record stays,
+// so that an answer that still comes is read, and entered only while the sale owes it (undone
+// otherwise). False when there is no such request.
+bool tefDesistirRequisicao(const QString& chave);
+// What is on its way by card for the sale on this station: the uncertain requests and the
+// approvals stored whose entry is not written yet.
+double tefEmCurso(const QString& comercioId);
+
+// The entry of a card sale, only while the sale owes it (funcaoDevidoCartao.h); false with the
+// reason in erro. Writing it again is a no-op. adiar: the sale could not be read now (held by
+// another station, the database away): the approval is neither entered nor to be undone yet.
+bool tefRegistrarLancamentos(const TransacaoTEF& t, QString* erro = nullptr, bool* adiar = nullptr);
 
 enum class ResultadoTEF { Aprovado, Negado, Falhou };
 
@@ -177,8 +194,6 @@ private:
     bool imprimirComprovantes(const CamposTEF& resposta, QString* erro);
     CamposTEF requisicaoBase(const QString& cabecalho) const;
     void notificarFim(const TransacaoTEF& t, const QString& cabecalho);
-    // The pending transaction of an approved answer to the request in flight.
-    TransacaoTEF transacaoDaResposta(const TransacaoTEF& enviada, const CamposTEF& r) const;
 
     ConfiguracaoTEF m_cfg;
     EventosTEF& m_eventos;

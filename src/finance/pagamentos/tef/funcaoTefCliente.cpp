@@ -164,7 +164,9 @@ void ClienteTEF::enviar(const CamposTEF& requisicao, const std::function<void()>
     if (!QDir(m_resposta).exists())
         throw ErroTEF(QStringLiteral("A pasta de respostas do TEF não existe: ") + m_resposta);
     // Answers left over from an earlier request would be taken for this one's; one that is
-    // still to be stored stays, and this request waits for it to be.
+    // still to be stored is stored first, and when it cannot be, it stays and this request
+    // waits for it to be.
+    recolherAlheia(QString());
     const QString sobra = procurar(m_resposta, kArquivoTroca);
     if (!sobra.isEmpty() && respostaAguardada) {
         QFile f(sobra);
@@ -213,12 +215,32 @@ void ClienteTEF::removerResposta(const QString& identificacao)
     removerArquivo(m_resposta, kArquivoTroca);
 }
 
+bool ClienteTEF::recolherAlheia(const QString& identificacao)
+{
+    const QString caminho = procurar(m_resposta, kArquivoTroca);
+    if (caminho.isEmpty() || !respostaAguardada) return false;
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray conteudo = f.readAll();
+    f.close();
+    if (!conteudo.contains("999-999")) return false;
+    const CamposTEF campos = CamposTEF::ler(conteudo);
+    const QString outra = campos.identificacao();
+    if (outra.isEmpty() || outra == identificacao || !respostaAguardada(outra)) return false;
+    // The answer of a request whose record still waits for it (the client acknowledged it late,
+    // or answered while the program was away): it is that payment's money, read into its record
+    // and never taken for a leftover.
+    if (recolherRespostaAguardada) recolherRespostaAguardada(*this, campos);
+    return true;
+}
+
 bool ClienteTEF::aguardar(const QString& nome, const QString& identificacao, int prazoMs, CamposTEF* lido,
                           bool manter, const std::function<void()>& antesDeRemover)
 {
     QElapsedTimer relogio;
     relogio.start();
     while (relogio.elapsed() < prazoMs) {
+        const bool alheia = recolherAlheia(identificacao);
         const QString caminho = procurar(m_resposta, nome);
         if (!caminho.isEmpty()) {
             QFile f(caminho);
@@ -234,10 +256,12 @@ bool ClienteTEF::aguardar(const QString& nome, const QString& identificacao, int
                         if (lido) *lido = campos;
                         return true;
                     }
-                    QFile::remove(caminho); // another request's, left behind
+                    // Another request's, left behind; an awaited answer stays until it is stored.
+                    if (!(alheia && nome.compare(kArquivoTroca, Qt::CaseInsensitive) == 0)) QFile::remove(caminho);
                 }
             }
         }
+        if (desistir && desistir()) return false;
         if (aoAguardar) aoAguardar();
         QThread::msleep(30);
     }
@@ -281,9 +305,15 @@ CamposTEF ClienteTEF::requisitar(CamposTEF requisicao, bool manterResposta, cons
                       QStringLiteral(")."));
     }
     CamposTEF resposta;
-    if (!aguardar(kArquivoTroca, id, esperaRespostaMs, &resposta, manterResposta))
+    if (!aguardar(kArquivoTroca, id, esperaRespostaMs, &resposta, manterResposta)) {
+        if (desistir && desistir())
+            throw ErroTEF(QStringLiteral("A espera pela resposta do TEF foi interrompida. A requisição ") + requisicao.cabecalho() +
+                              QStringLiteral(" continua com o gerenciador: se ela for aprovada, o pagamento será conferido "
+                                             "e lançado ou desfeito."),
+                          true);
         throw ErroTEF(QStringLiteral("O gerenciador TEF não respondeu à requisição ") + requisicao.cabecalho() + QLatin1Char('.'),
                       true);
+    }
     return resposta;
 }
 

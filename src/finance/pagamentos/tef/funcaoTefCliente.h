@@ -118,6 +118,13 @@ public:
     // Answers whether an answer left in the response folder still has to be stored (its
     // request is in flight); such a file is never cleared away by the next request.
     std::function<bool(const QString& identificacao)> respostaAguardada;
+    // Takes a whole answer of another request that respostaAguardada names (a late answer to an
+    // earlier payment, come while this one waits): it stores it into that request's record and
+    // then clears it (removerResposta). Without it such a file is left where it is, never removed.
+    std::function<void(ClienteTEF& cliente, const CamposTEF& resposta)> recolherRespostaAguardada;
+    // Answers whether the operator gave up waiting for this request's answer; the wait then ends
+    // as one that ran out (ErroTEF, recebida when the client took it), the request's record kept.
+    std::function<bool()> desistir;
     // A request the client only acknowledges (CNF, NCN).
     void notificar(CamposTEF requisicao);
     // Whether the client is running: an ATV acknowledged in time.
@@ -132,6 +139,9 @@ private:
     // identification; removed after reading unless manter, antesDeRemover run first.
     bool aguardar(const QString& nome, const QString& identificacao, int prazoMs, CamposTEF* lido, bool manter = false,
                   const std::function<void()>& antesDeRemover = {});
+    // The answer file when it is whole and answers another request that is awaited: handed to
+    // recolherRespostaAguardada. True when such an answer is in the folder (stored or not).
+    bool recolherAlheia(const QString& identificacao);
 
     QString m_requisicao;
     QString m_resposta;

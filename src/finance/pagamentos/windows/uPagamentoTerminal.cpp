@@ -1,6 +1,7 @@
 #include "finance/pagamentos/windows/uPagamentoTerminal.h"
 
 #include "core/mensagens.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -68,8 +69,16 @@ void TformPagamentoTerminal::recusar(const QString& mensagem)
     QTimer::singleShot(0, this, [this] { encerrar(QDialog::Rejected); });
 }
 
+void TformPagamentoTerminal::cobrancaEnviada(const QString& canal, const QString& identificacao)
+{
+    m_canalCobranca = canal;
+    m_idCobranca = identificacao;
+}
+
 void TformPagamentoTerminal::encerrar(int resultado)
 {
+    if (!m_canalCobranca.isEmpty()) liberarCobrancaCartao(m_canalCobranca, m_idCobranca);
+    m_canalCobranca.clear();
     m_encerrando = true;
     done(resultado);
 }

@@ -37,10 +37,15 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     // Tells why the payment cannot start and closes the window.
     void recusar(const QString& mensagem);
-    // Closes without asking.
+    // Closes without asking; the card charge the window sent no longer holds the sale.
     void encerrar(int resultado);
+    // The card charge sent from this window (its channel and identification), held against
+    // other stations' charges of the sale until the window ends it.
+    void cobrancaEnviada(const QString& canal, const QString& identificacao);
 
 private:
+    QString m_canalCobranca;
+    QString m_idCobranca;
     bool m_encerrando = false;
     QVBoxLayout* m_corpo;
 };

@@ -217,6 +217,8 @@ void TformFiscalExplorarNotas::atualizarInformacoes()
 {
     for (QLineEdit* e : {edDestinatario, edNumeroNF, edValorTotal, edMotivo}) e->clear();
     chavenfe.clear();
+    m_cancelada = false;
+    m_acaoCancelar->setEnabled(!m_aguardandoEmissor);
     btnLocalizarVenda->setEnabled(false);
     const QString caminho = arquivoSelecionado();
     if (FileListBox1->count() == 0 || caminho.isEmpty() || !QFileInfo(caminho).isFile()) return;
@@ -239,6 +241,9 @@ void TformFiscalExplorarNotas::atualizarInformacoes()
     }
     const bool comProtocolo = !r.protXMotivo.isEmpty();
     if (r.cancelada) {
+        // A document shown cancelled offers no second cancellation.
+        m_cancelada = true;
+        m_acaoCancelar->setEnabled(false);
         edMotivo->setText(QStringLiteral("Cancelada"));
         edMotivo->setStyleSheet(QStringLiteral("color: red;"));
         return;
@@ -259,7 +264,8 @@ void TformFiscalExplorarNotas::marcarAguardandoEmissor(bool aguardando)
 {
     m_aguardandoEmissor = aguardando;
     for (QWidget* w : {static_cast<QWidget*>(btnImprimir), static_cast<QWidget*>(btnVerPDF)}) w->setEnabled(!aguardando);
-    for (QAction* a : {m_acaoCancelar, m_acaoCarta}) a->setEnabled(!aguardando);
+    m_acaoCancelar->setEnabled(!aguardando && !m_cancelada);
+    m_acaoCarta->setEnabled(!aguardando);
 }
 
 namespace {
@@ -363,6 +369,10 @@ void TformFiscalExplorarNotas::cancelarNotaFiscal()
     const QString caminho = arquivoSelecionado();
     if (caminho.isEmpty()) return;
     const QString chave = chaveDoNomeXML(caminho);
+    if (m_cancelada) {
+        mensagens().informar(QStringLiteral("Esta nota fiscal já foi cancelada."));
+        return;
+    }
     const QSqlDatabase db = formBanco().Banco();
     QString erro;
     const QString venda = vendaDaNotaFiscal(db, chave, &erro);

@@ -76,6 +76,7 @@ private:
     void marcarAguardandoEmissor(bool aguardando);
     QString m_pasta;
     bool m_aguardandoEmissor = false;
+    bool m_cancelada = false; // the selected document is shown cancelled
     QAction* m_acaoCancelar = nullptr;
     QAction* m_acaoCarta = nullptr;
 };

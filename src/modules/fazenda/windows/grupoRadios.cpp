@@ -1,5 +1,7 @@
 #include "modules/fazenda/windows/grupoRadios.h"
 
+#include "core/windows/base/campos/camposValor.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -31,7 +33,7 @@ QWidget* caixaDoGrupo(QButtonGroup* grupo) { return qobject_cast<QWidget*>(grupo
 DatasFiltro criarDatasFiltro(QWidget* pai, QGridLayout* grade, int coluna, const QDate& inicial, const QDate& final,
                              const std::function<void()>& aoEscolher)
 {
-    DatasFiltro d{new QDateEdit(inicial, pai), new QDateEdit(final, pai)};
+    DatasFiltro d{new CampoData(inicial, pai), new CampoData(final, pai)};
     int c = coluna;
     for (const auto& [edicao, nome, rotulo] : {std::tuple{d.inicial, "datainicial", "Data Inicial"},
                                                std::tuple{d.final, "datafinal", "Data Final"}}) {

@@ -884,17 +884,15 @@ void TformOcupacoesFormulario::trocarQuarto()
 
 void TformOcupacoesFormulario::imprimirCupom()
 {
-    // The receipt's "TOTAL A PAGAR" is the sale's total less what its entries settled (a
-    // receivable only for what its settlements paid): what the guest still owes, read as it
-    // stands now (after the check-out's payments).
+    // The receipt's "TOTAL A PAGAR" is the sale's total less what the receipt counts as paid:
+    // what the guest still owes, read as it stands now (after the check-out's payments).
     QString erro;
     const std::optional<SituacaoOcupacao> s = lerSituacaoOcupacao(formBanco().Banco(), id, &erro);
     if (!s) {
         mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao ler os valores da ocupação."), erro));
         return;
     }
-    abrirCupom(this, id, s->totalVenda.value_or(0), arredondarDinheiro(s->recebido - s->aReceberEmAberto),
-               QStringLiteral("CupomNaoFiscal"));
+    abrirCupom(this, id, s->totalVenda.value_or(0), pagoNoCupom(*s), QStringLiteral("CupomNaoFiscal"));
 }
 
 void TformOcupacoesFormulario::abrirFNRH()

@@ -1,5 +1,6 @@
 #include "modules/hospedagem/windows/uOcupacoesPesquisa.h"
 
+#include "core/windows/base/campos/camposValor.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/funcaoLog.h"
 #include "core/records/ganchosCadastros.h"
@@ -99,8 +100,8 @@ TformOcupacoesPesquisa::TformOcupacoesPesquisa(QWidget* pai)
     edPessoa = vinculo("edPessoa", "Pessoa", 3, &pessoaid, "pessoas", &escolherPessoa);
 
     const QDate hoje = QDate::currentDate();
-    datainicial = new QDateEdit(hoje.addMonths(-1), grupoFiltros);
-    datafinal = new QDateEdit(hoje, grupoFiltros);
+    datainicial = new CampoData(hoje.addMonths(-1), grupoFiltros);
+    datafinal = new CampoData(hoje, grupoFiltros);
     auto* periodo = new QGroupBox(QStringLiteral("Filtro Entre Datas"), grupoFiltros);
     auto* lpd = new QHBoxLayout(periodo);
     for (QDateEdit* d : {datainicial, datafinal}) {

@@ -1,5 +1,6 @@
 #include "modules/portaria/windows/uPortariaPesquisa.h"
 
+#include "core/windows/base/campos/camposValor.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/funcaoLog.h"
@@ -42,8 +43,8 @@ TformPortariaPesquisa::TformPortariaPesquisa(QWidget* pai)
     QWidget* p = painelFiltros();
     auto* lg = new QGridLayout;
     const QDate hoje = QDate::currentDate();
-    datainicial = new QDateEdit(hoje, p);
-    datafinal = new QDateEdit(hoje, p);
+    datainicial = new CampoData(hoje, p);
+    datafinal = new CampoData(hoje, p);
     auto* periodo = new QHBoxLayout;
     for (const auto& [d, nome] : {std::pair{datainicial, "datainicial"}, std::pair{datafinal, "datafinal"}}) {
         d->setObjectName(QString::fromLatin1(nome));

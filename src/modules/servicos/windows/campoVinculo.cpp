@@ -1,5 +1,6 @@
 #include "modules/servicos/windows/campoVinculo.h"
 
+#include "core/windows/base/campos/camposValor.h"
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
 #include "core/records/registroBuffer.h"
@@ -48,7 +49,7 @@ QString trocarEmpresa(QWidget* pai)
 PeriodoFiltro criarPeriodoFiltro(QWidget* pai, QGridLayout* grade, int coluna)
 {
     const QDate hoje = QDate::currentDate();
-    PeriodoFiltro p{new QDateEdit(hoje.addMonths(-1), pai), new QDateEdit(hoje.addMonths(1), pai)};
+    PeriodoFiltro p{new CampoData(hoje.addMonths(-1), pai), new CampoData(hoje.addMonths(1), pai)};
     p.inicial->setObjectName(QStringLiteral("datainicial"));
     p.final->setObjectName(QStringLiteral("datafinal"));
     int c = coluna;

@@ -244,6 +244,10 @@ void TformComplementosAssistente::btnSalvarClick()
     for (const QString& aviso : avisosPrecosComplementos(e)) mensagens().avisar(aviso);
     const ResultadoComplementos r = gerarComplementos(formBanco().Banco(), e);
     for (const QString& linha : r.log) memoLog->appendPlainText(linha);
+    if (!r.ok && !r.recusa.isEmpty()) {
+        mensagens().avisar(r.recusa);
+        return;
+    }
     if (!r.ok) {
         mensagens().erro(comDetalheTecnico(
             QStringLiteral("Não foi possível gerar os cadastros. Nenhum cadastro foi gravado."), r.erro));

@@ -492,6 +492,10 @@ void TformPizzasAssistente::confirmar()
     for (const QString& aviso : c.avisos) mensagens().avisar(aviso);
     const ResultadoPizzas r = gerarPizzas(formBanco().Banco(), e);
     for (const QString& linha : r.log) memoLog->appendPlainText(linha);
+    if (!r.ok && !r.recusa.isEmpty()) {
+        mensagens().avisar(r.recusa);
+        return;
+    }
     if (!r.ok) {
         mensagens().erro(comDetalheTecnico(
             QStringLiteral("Não foi possível cadastrar as pizzas. Nenhum cadastro foi gravado."), r.erro));

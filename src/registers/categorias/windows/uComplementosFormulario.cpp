@@ -4,6 +4,7 @@
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/categorias/funcaoComplementos.h"
+#include "registers/direitosCadastros.h"
 #include "registers/itens/funcaoItens.h"
 
 #include <QTabWidget>
@@ -83,3 +84,6 @@ bool TformComplementosFormulario::validar()
     }
     return true;
 }
+
+// A complement is an item: its record and price are written with the item rights.
+QString TformComplementosFormulario::recusaDaGravacao(bool gravado) { return DireitosCadastros().recusaItem(gravado); }

@@ -16,5 +16,6 @@ public:
 protected:
     QVariantMap valoresNovo() const override;
     bool validar() override;
+    QString recusaDaGravacao(bool gravado) override;
     void aoCarregar() override;
 };

@@ -6,6 +6,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "registers/categorias/funcaoComplementos.h"
+#include "registers/direitosCadastros.h"
 #include "registers/categorias/windows/uComplementosPesquisa.h"
 
 #include <QCheckBox>
@@ -139,3 +140,5 @@ void TformComplementosVinculo::trocarComplemento()
     exibirRegistro();
     carregarDetalhes();
 }
+
+QString TformComplementosVinculo::recusaDaGravacao(bool) { return DireitosCadastros().recusaVinculoComplemento(); }

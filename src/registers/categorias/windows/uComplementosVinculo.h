@@ -31,6 +31,7 @@ protected:
     bool aoMostrar() override;
     void aoCarregar() override;
     bool validar() override;
+    QString recusaDaGravacao(bool gravado) override;
 
 private:
     void aplicarGratuito(bool marcado);

@@ -14,6 +14,7 @@
 #include "registers/imoveis/windows/uOcupacoesTarifasPesquisa.h"
 
 #include <QButtonGroup>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,11 +54,14 @@ TformComodosPesquisa::TformComodosPesquisa(QWidget* pai) : TformPesquisaBase(QSt
         filtrar();
     });
 
-    // The company's and the property's boxes ask for room for their names whole.
-    layoutFiltros()->addWidget(new QLabel(QStringLiteral("Empresa:"), painelFiltros()));
-    layoutFiltros()->addWidget(edEmpresa, 1);
-    layoutFiltros()->addWidget(new QLabel(QStringLiteral("Imóvel:"), painelFiltros()));
-    layoutFiltros()->addWidget(edImovel, 1);
+    // The company's and the property's boxes ask for room for their names whole: one above the
+    // other, so that both names and the other filters fit the smallest screen served.
+    auto* nomes = new QFormLayout;
+    nomes->setContentsMargins(0, 0, 0, 0);
+    nomes->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    nomes->addRow(new QLabel(QStringLiteral("Empresa:"), painelFiltros()), edEmpresa);
+    nomes->addRow(new QLabel(QStringLiteral("Imóvel:"), painelFiltros()), edImovel);
+    layoutFiltros()->addLayout(nomes, 2);
     criarFiltroTexto(QStringLiteral("Faça sua busca.."), 2)
         ->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("* MOSTRAR TODOS *")) + 24);
     connect(edPesquisa, &QLineEdit::returnPressed, this, [this] { filtrar(); });

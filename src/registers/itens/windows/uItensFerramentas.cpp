@@ -155,6 +155,10 @@ void TformItensFerramentas::registrar(const QString& linha) { log->appendPlainTe
 
 void TformItensFerramentas::concluir(const ResultadoFerramenta& r, const QString& sucesso)
 {
+    if (!r.ok && !r.recusa.isEmpty()) {
+        mensagens().avisar(r.recusa);
+        return;
+    }
     if (!r.ok) {
         registrar("Erro 91: " + r.erro);
         mensagens().erro(comDetalheTecnico(QStringLiteral("Nada foi alterado: houve um erro ao gravar."), r.erro));

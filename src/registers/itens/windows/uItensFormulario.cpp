@@ -18,6 +18,7 @@
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "registers/direitosCadastros.h"
 #include "registers/itens/funcaoCSOSN.h"
 #include "registers/estoque/funcaoEstoqueManutencao.h"
 #include "registers/itens/funcaoItemEnviarFoto.h"
@@ -1184,16 +1185,37 @@ void TformItensFormulario::aoSairQuantidade()
     if (!lido) return;
     const double valor = *lido;
     QString erro;
-    if (!estoqueOtimizar(lista.first()->id(), arredondarQuantidade(valor), &erro)) {
-        mensagens().erro("Erro ao atualizar estoque: " + erro);
+    bool recusada = false;
+    if (!estoqueContar(lista.first()->id(), arredondarQuantidade(valor), &erro, &recusada)) {
+        if (recusada) {
+            // The count stays as it was, and so does the box.
+            mensagens().avisar(erro);
+            edQuantidadeInicial->setText(m_saldoMostrado);
+        } else {
+            mensagens().erro("Erro ao atualizar estoque: " + erro);
+        }
         return;
     }
     m_saldoMostrado = texto;
     carregarEstoque();
 }
 
+QString TformItensFormulario::permissao() const
+{
+    QSqlQuery q(formBanco().Banco());
+    q.prepare(QStringLiteral("SELECT 1 FROM \"itens\" WHERE \"id\" = ?"));
+    q.addBindValue(id);
+    const bool gravado = q.exec() && q.next();
+    return textoPermissao(gravado ? Permissao::EditarItens : Permissao::CadastrarItens);
+}
+
 bool TformItensFormulario::validar()
 {
+    // The save asks it too; here it is told before the checks of the fields.
+    if (const QString recusa = DireitosCadastros().recusaItem(m_cadastro.gravado()); !recusa.isEmpty()) {
+        mensagens().avisar(recusa);
+        return false;
+    }
     abas->setCurrentWidget(TabDados);
     if (grupo("tipo")->checkedId() < 0) {
         mensagens().avisar(QStringLiteral("Informe o tipo de item"));

@@ -112,7 +112,8 @@ public:
 
 protected:
     QVariantMap valoresNovo() const override;
-    QString permissao() const override { return textoPermissao(Permissao::CadastrarItens); }
+    // A stored item is opened to be edited ("Editar Itens"), a new one to be registered.
+    QString permissao() const override;
     bool aoMostrar() override;
     void aoCarregar() override;
     bool validar() override;

@@ -924,7 +924,9 @@ bool TformItensPesquisa::haListados()
 
 void TformItensPesquisa::aposLote(const ResultadoLote& r, const QString& mensagemFinal)
 {
-    if (!r.ok)
+    if (!r.ok && !r.recusa.isEmpty())
+        mensagens().avisar(r.recusa);
+    else if (!r.ok)
         mensagens().erro(comDetalheTecnico(QStringLiteral("Nenhum item foi alterado: houve um erro ao gravar."), r.erro));
     else {
         if (!r.avisos.isEmpty()) mensagens().avisar("AVISO: " + r.avisos.join(QStringLiteral("\n")));
@@ -935,7 +937,7 @@ void TformItensPesquisa::aposLote(const ResultadoLote& r, const QString& mensage
 
 void TformItensPesquisa::marcarControlarEstoque()
 {
-    if (!verificarPermissao(kCadastrarItens, true)) return;
+    if (!verificarPermissao(kEditarItens, true)) return;
     if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) {
         if (escolherImovel)
             escolherImovel(this);
@@ -952,14 +954,14 @@ void TformItensPesquisa::marcarControlarEstoque()
 
 void TformItensPesquisa::marcarNaoControlarEstoque()
 {
-    if (!verificarPermissao(kCadastrarItens, true) || !haListados()) return;
+    if (!verificarPermissao(kEditarItens, true) || !haListados()) return;
     aposLote(loteNaoControlarEstoque(formBanco().Banco(), idsListados(), lerSessao(&TSessaoGlobal::empresaId)),
              QStringLiteral("Todos os itens pesquisados foram alterados para NÃO controlar estoque."));
 }
 
 void TformItensPesquisa::escolherLocalEntrega()
 {
-    if (!verificarPermissao(kCadastrarItens, true) || !haListados()) return;
+    if (!verificarPermissao(kEditarItens, true) || !haListados()) return;
     QString local;
     if (escolherLocal)
         local = escolherLocal(this);
@@ -979,14 +981,14 @@ void TformItensPesquisa::escolherLocalEntrega()
 
 void TformItensPesquisa::removerLocalEntrega()
 {
-    if (!verificarPermissao(kCadastrarItens, true) || !haListados()) return;
+    if (!verificarPermissao(kEditarItens, true) || !haListados()) return;
     aposLote(loteLocalEntrega(formBanco().Banco(), idsListados(), lerSessao(&TSessaoGlobal::empresaId), QString()),
              QStringLiteral("Foi desassociado o local de entrega em todos os itens pesquisados."));
 }
 
 void TformItensPesquisa::removerAcentos()
 {
-    if (!verificarPermissao(kCadastrarItens, true) || !haListados()) return;
+    if (!verificarPermissao(kEditarItens, true) || !haListados()) return;
     aposLote(loteRemoverAcentos(formBanco().Banco(), idsListados(), lerSessao(&TSessaoGlobal::empresaId)),
              QStringLiteral("Acentos removidos de todos os itens pesquisados"));
 }
@@ -1012,6 +1014,8 @@ namespace {
 template <typename Assistente>
 void abrirAssistente(QWidget* pai, const std::function<QString(QWidget*)>& escolher)
 {
+    // A wizard creates products; rewriting stored ones it checks on its own as it goes.
+    if (!verificarPermissao(kCadastrarItens, true)) return;
     const QString categoria = escolher ? escolher(pai) : QString();
     if (categoria.isEmpty()) return;
     Assistente a(pai);

@@ -12,6 +12,7 @@
 #include "core/windows/comandos/abrirLink.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/categorias/funcaoGrupos.h"
+#include "registers/direitosCadastros.h"
 #include "registers/pessoas/funcaoPessoas.h"
 #include "registers/categorias/windows/uCategoriasPesquisa.h"
 #include "registers/categorias/windows/uGruposFuncao.h"
@@ -425,4 +426,11 @@ void TformPessoasFormulario::escolherCategoria()
     carregarOpcoes();
     registro().definir(QStringLiteral("categoriaid"), escolhida.isEmpty() ? QVariant() : QVariant(escolhida));
     exibirRegistro();
+}
+
+// Whoever opened the record, the save itself asks the person's right (her own register is free).
+QString TformPessoasFormulario::recusaDaGravacao(bool gravado)
+{
+    DireitosCadastros direitos;
+    return gravado ? direitos.recusaPessoa(id) : direitos.recusaPessoaNova();
 }

@@ -55,6 +55,7 @@ protected:
     bool aoMostrar() override;
     void aoCarregar() override;
     bool validar() override;
+    QString recusaDaGravacao(bool gravado) override;
 
 private:
     QLabel* rotulo(const QString& coluna) const;

@@ -178,7 +178,8 @@ bool TformComercioSemCadastro::btnConfirmarClick()
         m_linha = RegistroBuffer(QStringLiteral("comerciositens"));
         m_linha.abrirParaEdicao(formBanco().Banco(), id, novaLinhaSemCadastro(comercioid));
         m_linha.definir("funcionarioid", funcionario);
-        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar o item."), erro));
+        if (erro == mensagemComercioFechado()) mensagens().avisar(erro);
+        else mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar o item."), erro));
         return false;
     }
     accept();

@@ -147,8 +147,7 @@ void TformPDVTela::aplicarBotoesPagamento()
 {
     pagamentos->mostrar(kTipoComercioVenda);
     // Here F5 finishes with the NFC-e and F8 is the TEF: these two buttons name no key.
-    for (QPushButton* b : {pagamentos->btnValeRefeicao, pagamentos->btnPrazo})
-        b->setText(b->text().remove(QRegularExpression(QStringLiteral("\\s*\\[F\\d+\\]"))));
+    TPagamentosVenda::semTecla({pagamentos->btnValeRefeicao, pagamentos->btnPrazo});
     // The NFC-e belongs to the fiscal documents: without them the button stays disabled.
     btnImprimirNFCe->setEnabled(pdvNFCeDisponivel());
 }

@@ -193,7 +193,7 @@ bool gravarPagamento(const PagamentoComercio& p, QString* erro)
 {
     const QList<QVariantMap> linhas = linhasPagamento(p);
     if (!p.restanteVisto) return gravarLancamentos(linhas, erro, EmissaoLancamento::Agora);
-    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+    return Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
         double total = 0;
         bool aberto = false;
         if (!gravarTotaisComercio(db, p.comercioid, {}, motivo, &total, &aberto)) return false;
@@ -212,9 +212,24 @@ bool gravarPagamento(const PagamentoComercio& p, QString* erro)
             }
             const double valor = arredondarDinheiro(p.valor);
             if (!dinheiroIgual(falta, *p.restanteVisto) && valor > falta && !dinheiroIgual(valor, falta)) {
-                definirErro(motivo, QStringLiteral("O total da negociação mudou enquanto o pagamento era informado (outra estação "
-                                                   "alterou os itens): agora falta %1. Confira o valor e tente de novo.")
-                                        .arg(floatParaMoeda(qMax(0.0, falta))));
+                double servico = 0;
+                if (p.servicoVisto) {
+                    if (!q.executar(QStringLiteral("SELECT \"servico\" FROM \"comercios\" WHERE \"id\" = ?"), {p.comercioid}, motivo) ||
+                        !q.next())
+                        return false;
+                    servico = arredondarDinheiro(q.value(0).toDouble());
+                    q.finish();
+                }
+                const QString agora = floatParaMoeda(qMax(0.0, falta));
+                if (p.servicoVisto && !dinheiroIgual(servico, arredondarDinheiro(*p.servicoVisto)))
+                    definirErro(motivo, QStringLiteral("O total da negociação mudou enquanto o pagamento era informado: a taxa de "
+                                                       "serviço passou de %1 para %2 (alterada em outra estação). Agora falta %3. "
+                                                       "Confira o valor e tente de novo.")
+                                            .arg(floatParaMoeda(*p.servicoVisto), floatParaMoeda(servico), agora));
+                else
+                    definirErro(motivo, QStringLiteral("O total da negociação mudou enquanto o pagamento era informado (outra "
+                                                       "estação alterou os itens): agora falta %1. Confira o valor e tente de novo.")
+                                            .arg(agora));
                 return false;
             }
         }
@@ -233,6 +248,14 @@ std::optional<int> statusComercioGravado(const QString& comercioId, QString* err
     }
     if (!q.next()) return std::nullopt;
     return q.value(0).toInt();
+}
+
+std::optional<double> servicoComercioGravado(const QString& comercioId)
+{
+    QSqlQuery q(formBanco().Banco());
+    if (!executarSQL(q, QStringLiteral("SELECT \"servico\" FROM \"comercios\" WHERE \"id\" = ?"), {comercioId}) || !q.next())
+        return std::nullopt;
+    return arredondarDinheiro(q.value(0).toDouble());
 }
 
 ConsultaSQL consultaLinhasDivisao(const QString& comercioId)
@@ -285,7 +308,7 @@ int quitarLinhasDivisao(const QString& comercioId, double totalLancado, QString*
     }
     q.finish();
     if (pagando.isEmpty() || !alcanca(totalLancado, arredondarDinheiro(marcado - kToleranciaQuitacaoBalcao))) return 0;
-    const bool ok = Transacao{}.executar(db, [&](QSqlDatabase& t, QString* motivo) {
+    const bool ok = Transacao{.ocupada = mensagemVendaOcupada()}.executar(db, [&](QSqlDatabase& t, QString* motivo) {
         for (const QString& id : pagando)
             if (!atualizarLinha(t, QStringLiteral("comerciositens"), id, {{"divisao", QString::fromLatin1(kDivisaoPago)}}, motivo))
                 return false;

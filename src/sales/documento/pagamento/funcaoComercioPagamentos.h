@@ -89,6 +89,9 @@ struct PagamentoComercio
     // again in the payment's transaction, a sale whose total changed meanwhile (a line removed
     // by another station) is not paid beyond what it owes now.
     std::optional<double> restanteVisto;
+    // The sale's service fee when the payment was offered: a refusal because the total changed
+    // names the fee when it is the fee that changed (another station changed the fee's rule).
+    std::optional<double> servicoVisto;
     // What the invoice charges beyond the sale's total when it was offered (an NF-e's ST, paid by
     // the buyer): it counts in what is owed now as it did in what was offered.
     double acrescimoNota = 0;
@@ -102,6 +105,8 @@ bool gravarPagamento(const PagamentoComercio& p, QString* erro = nullptr);
 
 // The stored status of the document; nothing when it is not stored (or cannot be read: erro).
 std::optional<int> statusComercioGravado(const QString& comercioId, QString* erro = nullptr);
+// The stored service fee of the document, as a payment offered now sees it (servicoVisto).
+std::optional<double> servicoComercioGravado(const QString& comercioId);
 
 // Bill split. The lines a customer is paying now and those paid in a split carry a mark of
 // their own ("divisao"), apart from the production state ("entrega"), so marking a line never

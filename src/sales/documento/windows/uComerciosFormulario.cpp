@@ -1,4 +1,5 @@
 #include "sales/documento/windows/uComerciosFormulario.h"
+#include "finance/pagamentos/tef/windows/uTefPagamento.h"
 
 #include "core/text/formato/funcaoExibicaoCampos.h"
 #include "core/data/funcaoCarimbo.h"
@@ -380,7 +381,9 @@ void TformComerciosFormulario::ligarCampos()
         edImovelDblClick();
         return true;
     });
-    aoDuploClique(edServico, [this] {
+    // One click frees the box: the user who clicks it means to type the fee there, and the
+    // digits must not go on into the barcode box.
+    aoPressionar(edServico, [this] {
         if (!documentoAberto() || !edServico->isReadOnly()) return false;
         // A fee typed by hand stops the automatic one until the window is opened again.
         m_servicoManual = true;
@@ -452,6 +455,9 @@ void TformComerciosFormulario::showEvent(QShowEvent* e)
         // A cancellation left halfway (the invoice cancelled, the sale not yet) is finished
         // before the sale is read.
         if (cancelamentoComNotaPendente(formBanco().Banco(), id)) acertarCancelamentoAntesDeAbrir();
+        // A card request of this sale that may still be approved is shown once it is on screen.
+        if (!tefRequisicoesIncertas(id).isEmpty())
+            QTimer::singleShot(0, this, [this, venda = id] { tefMostrarRequisicoesIncertas(this, venda); });
     }
     TformFormularioBase::showEvent(e);
 }
@@ -673,7 +679,7 @@ void TformComerciosFormulario::aplicarTipoEStatus()
     GrupoStatus->setEnabled(aberto);
     btnFinalizar->setEnabled(statusDocumento() != kStatusComercioFinalizado);
     edComanda->setReadOnly(registro().valor("comanda").toInt() >= 1);
-    // With an automatic fee the fee box is the program's, until a double click frees it.
+    // With an automatic fee the fee box is the program's, until a click frees it.
     const bool automatica = SessaoGlobal.taxaServicoValor != 0 && !m_servicoManual;
     edServico->setReadOnly(automatica);
     edServico->setFocusPolicy(automatica ? Qt::NoFocus : Qt::StrongFocus);

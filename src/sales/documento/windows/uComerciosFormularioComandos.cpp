@@ -614,7 +614,7 @@ bool TformComerciosFormulario::finalizarSemFechar(double tolerancia)
         return registro().valor("imovelid").toString();
     };
     const ResultadoComercio r = finalizarComercio(id, o);
-    if (r == ResultadoComercio::PagamentoPendente) abas->setCurrentIndex(AbaFinanceiro);
+    if (r == ResultadoComercio::PagamentoPendente || r == ResultadoComercio::PagoAcimaCartao) abas->setCurrentIndex(AbaFinanceiro);
     if (r != ResultadoComercio::Concluido) return false;
     registro().carregar(formBanco().Banco(), id);
     return registro().valor("status").toInt() == kStatusComercioFinalizado;

@@ -75,6 +75,11 @@ void TformComerciosFormulario::montarAbaFinanceiro()
                                       Panel2, linha, ExibeFinanceiro);
     linha->addStretch(1);
     if (auto* l = qobject_cast<QBoxLayout*>(TabLancamentos->layout())) l->insertWidget(0, Panel2);
+    // One key, one action on each screen: F4 brings this tab from the others and pays by debit
+    // card on it, so its caption names the key only where the key leads to it.
+    connect(abas, &QTabWidget::currentChanged, this, [this](int aba) {
+        abas->setTabText(AbaFinanceiro, aba == AbaFinanceiro ? QStringLiteral("Financeiro") : QStringLiteral("Financeiro [F4]"));
+    });
 
     MenuDivisaoConta = menuAcoes->addAction(QStringLiteral("Divisão da Conta..."));
     connect(MenuDivisaoConta, &QAction::triggered, this, &TformComerciosFormulario::MenuDivisaoContaClick);
@@ -84,6 +89,11 @@ void TformComerciosFormulario::montarAbaFinanceiro()
 void TformComerciosFormulario::aplicarBotoesPagamento()
 {
     pagamentos->mostrar(tipo);
+    // F5 here is the second main button ("Finalizar e Imprimir") and F8 the TEF when it is
+    // offered: those buttons name no key then.
+    TPagamentosVenda::semTecla({pagamentos->btnValeRefeicao});
+    if (!pagamentos->btnTEF->isHidden()) TPagamentosVenda::semTecla({pagamentos->btnPrazo});
+    else pagamentos->btnPrazo->setText(QStringLiteral("Prazo [F8]"));
     MenuDivisaoConta->setVisible(tipo == kTipoComercioVenda);
 }
 

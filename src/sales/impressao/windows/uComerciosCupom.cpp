@@ -9,6 +9,7 @@
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "platform/impressao/impressoras.h"
+#include "sales/ganchosVendas.h"
 #include "sales/impressao/windows/impressaoTexto.h"
 #include "sales/impressao/windows/uComerciosCupomPersonalizar.h"
 
@@ -250,6 +251,8 @@ void TformComerciosCupom::btnCarregarTabelasClick()
     const bool agrupar = !producao() && lerConfigImpressoraCupom(OrigemID, {}).agruparItens;
     if (!carregarDadosCupom(formBanco().Banco(), comercioid, agrupar, VarianteCupom::Desktop, &m_dados, &erro))
         gravarLog(erro, QStringLiteral("erroComecioCupom"), QStringLiteral("/"));
+    // Every receipt of a stay's sale asks for what the guest still owes, whichever window opens it.
+    if (const std::optional<double> pago = ganchosVendas().pagoNoCupom(comercioid)) totallancado = *pago;
     m_carregando = true;
     checkAgruparItens->setChecked(agrupar);
     m_carregando = false;

@@ -1,4 +1,5 @@
 #include "servers/zambrel/pedidos/fechamentoZambrel.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/conexao/bancoConcorrente.h"
@@ -7,6 +8,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "finance/caixas/funcaoCaixas.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioTotais.h"
@@ -105,6 +107,8 @@ void usetLancamento(const httplib::Request& req, httplib::Response& res)
     const QString pessoaId = textoCampo(f, "pessoaid").value_or(QString());
     const QString forma = textoCampo(f, "formadepagamento").value_or(QString()).trimmed().toUpper();
     const std::optional<double> valor = numeroCampo(f, "valor");
+    // What the page showed as still owed: the payment is taken only while the tab owes that.
+    const std::optional<double> devido = numeroCampo(f, "devido");
     const int operacao = int(inteiroCampo(f, "operacao").value_or(kOperacaoCredito));
     for (const QString* t : {&id, &pessoaId, &caixaId})
         if (!t->isEmpty() && (!idValido(*t) || t->size() > 32)) return responder(res, 400, 404, QStringLiteral("falha #1"));
@@ -143,10 +147,25 @@ void usetLancamento(const httplib::Request& req, httplib::Response& res)
     p.categoria = pre.definida ? pre.categoria : "VENDAS " + forma;
     p.operacao = operacao;
     p.valor = arredondarDinheiro(*valor);
+    // The money goes to a register of the login's, as the phone's own list of registers shows
+    // them and the waiters' pages hold them: another cashier's closing would count it.
+    if (!caixaId.isEmpty() && quem->perfil != QLatin1String("admin")) {
+        const bool vinculado = caixaVinculadoPessoa(db, caixaId, quem->pessoa, &erro);
+        if (!erro.isEmpty()) {
+            const QString registro = registrarErroServidor("Pagamento: " + erro);
+            return responder(res, 500, 404, "falha #1: não foi possível gravar o pagamento (registro " + registro + ").");
+        }
+        if (!vinculado)
+            return responder(res, 403, 404,
+                             QStringLiteral("Este caixa não pode receber o pagamento: escolha um dos caixas abertos associados ao seu login."));
+    }
     p.caixaid = caixaDestinoPagamento(caixaId, QString());
     p.descricao = descricaoPagamento(forma, comercioId, QStringLiteral("Zambrel"));
     if (operacao == kOperacaoCredito && p.caixaid.isEmpty())
         return responder(res, 400, 404, QStringLiteral("Informe um caixa aberto para o pagamento."));
+    // A closed register is told in plain words; the write takes the register and checks it again.
+    QString naoRecebe;
+    if (!p.caixaid.isEmpty() && !caixaPodeReceberLancamentos(p.caixaid, &naoRecebe)) return responder(res, 409, 404, naoRecebe);
     QList<QVariantMap> linhas = linhasPagamento(p);
     // The login that booked it (the administrator's own id for the account's administrator).
     for (QVariantMap& l : linhas) l.insert("funcionarioid", quem->pessoa);
@@ -154,11 +173,14 @@ void usetLancamento(const httplib::Request& req, httplib::Response& res)
 
     FechamentoZambrel fechamento = FechamentoZambrel::NaoAberta;
     bool repetido = false;
+    bool acimaDoDevido = false;
+    std::optional<double> faltaAgora; // the page's amount was not what the tab owes now
     bool ok = false;
     {
         TravaVendaZambrel trava(v.comanda, comercioId);
         ok = Transacao{}.executar(db, [&](QSqlDatabase& b, QString* e) {
             repetido = false;
+            acimaDoDevido = false;
             if (!id.isEmpty()) {
                 QSqlQuery q(b);
                 q.prepare(QStringLiteral("SELECT \"comercioid\" FROM \"lancamentos\" WHERE \"id\" = ?"));
@@ -177,17 +199,55 @@ void usetLancamento(const httplib::Request& req, httplib::Response& res)
                     return true;
                 }
             }
+            faltaAgora.reset();
+            if (devido) {
+                // What the tab owes now, with its fee by the settings as they stand (as its
+                // closing reads it), decided with the payment on the sale's row: a fee or a line
+                // changed since the page was read leaves the payment unwritten and the tab's
+                // totals stored as they are now, for the page to read again.
+                GravacaoTotaisComercio g;
+                g.taxaAtual = true;
+                double total = 0;
+                bool aberto = true, lido = true;
+                if (!gravarTotaisComercio(b, comercioId, g, e, &total, &aberto)) return false;
+                const QList<LancamentoComercio> pagos = lerLancamentosComercio(b, comercioId, &lido);
+                if (!lido) {
+                    *e = QStringLiteral("não foi possível ler os pagamentos da venda");
+                    return false;
+                }
+                const double falta = arredondarDinheiro(arredondarDinheiro(total) - comercioTotalLancado(v.tipo, pagos));
+                if (aberto && !dinheiroIgual(falta, *devido)) {
+                    faltaAgora = falta;
+                    return true;
+                }
+            }
+            // A card payment is entered only up to what the sale owes now, as at every card channel.
+            if (formaCartao(forma)) {
+                const std::optional<DevidoCartao> d = lerDevidoCartao(b, comercioId, e);
+                if (!d) return false;
+                if (const std::optional<QString> recusa = recusaCartao(comercioId, *d, p.valor)) {
+                    acimaDoDevido = true;
+                    *e = *recusa;
+                    return false;
+                }
+            }
             return gravarLancamentos(b, linhas, EmissaoLancamento::Agora, e) &&
                    fecharVendaPagaNaTransacao(b, comercioId, kToleranciaQuitacaoBalcao, &fechamento, e);
         }, &erro);
     }
     if (!ok) {
-        if (repetido) return responder(res, 409, 404, erro);
+        if (repetido || acimaDoDevido) return responder(res, 409, 404, erro);
+        // Closed by another station since the check above: the same message, nothing booked.
+        if (!p.caixaid.isEmpty() && !caixaPodeReceberLancamentos(p.caixaid, &naoRecebe)) return responder(res, 409, 404, naoRecebe);
         const QString registro = registrarErroServidor("Pagamento da venda " + comercioId + ": " + erro);
         return responder(res, 500, 404,
                          "falha #1: não foi possível gravar o pagamento; confira se o caixa está aberto e tente novamente (registro " +
                              registro + ").");
     }
+    if (faltaAgora)
+        return responder(res, 409, 404,
+                         "O valor da comanda mudou desde que ela foi aberta: agora falta " + floatParaMoeda(qMax(0.0, *faltaAgora))
+                             + ". Nada foi recebido; confira a comanda e receba de novo.");
     pedirCupom(fechamento, comercioId);
     responder(res, 200, 200, QStringLiteral("suceso"));
 }

@@ -16,7 +16,9 @@
 // database server, the register required open) with the login's employee, and the sale is
 // closed in the same transaction when the payment completes it. Staff only, with "Receber
 // Valores A Vista do Móvel" or "Receber Valores A Prazo do Móvel". A payment posted again with
-// the id it already has (the phone retried) answers success without a second row.
+// the id it already has (the phone retried) answers success without a second row. With
+// "devido" (what the page showed as still owed) the payment is written only while the tab owes
+// that now, its fee as the settings stand: else 409 with what it owes, nothing received.
 
 // A sale closes when it is paid (fecharVendaPagaNaTransacao) with the counter's own tolerance
 // (kToleranciaQuitacaoBalcao): ten cents.

@@ -43,15 +43,16 @@ const QStringList kCamposEndereco{"nome", "logradouro", "numero", "complemento",
 constexpr int kTamanhoId = 32;
 // A customer's orders that still wait for the counter are few: a table's code never changes,
 // so anyone who once read it may post from anywhere, and a sign-up needs no login at the
-// shop. Each customer login (a table's token, a person) has at most kAguardandoPorCliente
-// waiting; a tab at most kAguardandoPorComanda, except for a login with none waiting yet: a
-// stranger's orders never refuse the first order of the party really at the table. The
+// shop. Each customer login (a table's login, a person) has at most kAguardandoPorCliente
+// waiting, and a tab at most kAguardandoPorComanda whoever posted them: a new login at the
+// table, a photographed QR's among them, never passes the tab's limit. Who fills a table with
+// strangers' orders is cleared by the counter in one step (recusarPedidosDaComanda). The
 // counter's list of them (the ten newest) always has room for a real customer's.
 constexpr int kAguardandoPorCliente = 3;
 constexpr int kAguardandoPorComanda = 6;
 
-// The waiting orders each table login (its token: the tab and the moment it expires) posted,
-// while the token is valid. Read and changed under the tab's lock.
+// The waiting orders each table login (its token: the tab, the login's own part and the moment
+// it expires) posted, while the token is valid. Read and changed under the tab's lock.
 std::mutex& travaPedidosDoToken()
 {
     static std::mutex m;
@@ -124,6 +125,8 @@ struct LinhaPostada
 struct Pedido
 {
     QString id;
+    // The cart's own prefix (pedidotoken): every product line id of the cart starts with it.
+    QString prefixo;
     qint64 comanda = 0;
     std::optional<QString> identificacao;
     std::optional<QString> pessoaId;
@@ -137,7 +140,7 @@ int comandaDoQrCode(const DadosToken& t)
 {
     if (!t.pessoa.startsWith(kPerfilQrCode)) return -1;
     bool ok = false;
-    const int n = t.pessoa.mid(kPerfilQrCode.size()).toInt(&ok);
+    const int n = t.pessoa.mid(kPerfilQrCode.size()).section(u'_', 0, 0).toInt(&ok);
     return ok ? n : -1;
 }
 
@@ -245,6 +248,15 @@ std::optional<Recusa> lerPedido(const QJsonObject& corpo, const DadosToken& quem
         p->complementos[l.agrupamento] << l;
     }
     if (p->principais.isEmpty()) return Recusa{400, QStringLiteral("O pedido não tem itens: inclua itens no carrinho antes de enviar.")};
+    // A cart that names its token is one order as a whole (funcaoPedidoComanda.h): its lines are
+    // known by the token's prefix in their ids.
+    if (const QString token = textoCampo(comercio, "pedidotoken").value_or(QString()); !token.isEmpty()) {
+        if (prefixoPedido(token) != token) return Recusa{400, QStringLiteral("Pedido inválido: o carrinho tem um código de pedido inválido.")};
+        for (const LinhaPostada& l : std::as_const(p->principais))
+            if (!formaDeId(l.ref) || !l.ref.startsWith(token))
+                return Recusa{400, "A linha " + QString::number(l.numero) + " não pertence a este pedido."};
+        p->prefixo = token;
+    }
     for (auto it = p->complementos.cbegin(); it != p->complementos.cend(); ++it) {
         const bool dePrincipal = std::any_of(p->principais.cbegin(), p->principais.cend(),
                                              [&](const LinhaPostada& l) { return l.ref == it.key(); });
@@ -317,6 +329,7 @@ public:
         // A customer's order is a sale of its own: its lines are checked against no tab.
         p.comandaCarrinho = aguardaBalcao() ? 0 : m_p.comanda;
         p.vendaCarrinho = aguardaBalcao() ? QString() : m_p.id;
+        p.prefixo = m_p.prefixo;
         for (const LinhaPostada& l : m_p.principais) {
             LinhaCarrinhoComanda c;
             c.id = l.ref;
@@ -344,7 +357,9 @@ public:
             const QString n = p.linhaRecusada >= 0 ? QString::number(principal().numero) : QString();
             switch (p.recusa) {
             case RecusaPedidoComanda::Carrinho:
-                return recusar(409, recusaCarrinhoPedido(p.carrinho, "O item da linha " + n, p.gravada, m_p.comanda), erro);
+                return recusar(409, recusaCarrinhoPedido(p.carrinho, p.linhaRecusada >= 0 ? "O item da linha " + n : p.faltando, p.gravada,
+                                                         m_p.comanda),
+                               erro);
             case RecusaPedidoComanda::PrecoDesconhecido:
                 return recusar(400,
                                (p.precoDesconhecido == principal().precoId ? "O item da linha " : "Um sabor da linha ") + n
@@ -441,7 +456,7 @@ private:
                 return recusar(429, QStringLiteral("Você já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.")
                                         .arg(doCliente),
                                erro);
-            if (daComanda >= kAguardandoPorComanda && doCliente > 0)
+            if (daComanda >= kAguardandoPorComanda)
                 return recusar(429, QStringLiteral("Esta mesa já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.")
                                         .arg(daComanda),
                                erro);
@@ -643,4 +658,26 @@ void uSetPedido(const httplib::Request& req, httplib::Response& res)
     if (r.impressao.aguardando) membros.append({"imprimindo", true});
     if (const QString aviso = avisoImpressaoPedido(r.impressao); !aviso.isEmpty()) membros.append({"avisoimpressao", aviso});
     res.set_content(respostaEscrita(r.code, r.mensagem, membros).toStdString(), kTipoJSON);
+}
+
+void uPedidoChegou(const httplib::Request& req, httplib::Response& res)
+{
+    if (!exigirLogin(req, res)) return;
+    const QString token = QString::fromStdString(req.get_param_value("pedidotoken"));
+    if (prefixoPedido(token) != token) {
+        res.status = 400;
+        return res.set_content(respostaEscrita(404, QStringLiteral("Código de pedido inválido.")).toStdString(), kTipoJSON);
+    }
+    QSqlDatabase db = formBanco().Banco();
+    QList<LinhaDoPedido> linhas;
+    QString erro;
+    if (!db.isOpen() || !lerLinhasDoPedido(db, token, &linhas, &erro, true)) {
+        res.status = 503;
+        return res.set_content(
+            respostaEscrita(404, QStringLiteral("Não foi possível conferir o pedido; tente de novo em instantes.")).toStdString(), kTipoJSON);
+    }
+    QList<QPair<QString, QJsonValue>> membros{{"chegou", !linhas.isEmpty()}};
+    if (!linhas.isEmpty()) membros << qMakePair(QStringLiteral("comercioid"), QJsonValue(linhas.first().venda))
+                                    << qMakePair(QStringLiteral("comanda"), QJsonValue(linhas.first().comanda));
+    res.set_content(respostaEscrita(200, QStringLiteral("sucesso"), membros).toStdString(), kTipoJSON);
 }

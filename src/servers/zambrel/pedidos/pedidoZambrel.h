@@ -30,7 +30,10 @@
 //
 // The posted line ids (32 hexadecimal digits, as the web app makes them) name the rows: when an
 // answer was lost and the phone sends the cart again, the lines already written are not written
-// again, and a post whose lines are all there answers "sucesso" with the sale they are in.
+// again, and a post whose lines are all there answers "sucesso" with the sale they are in. A
+// cart that names its token (comercio.pedidotoken, 16 hexadecimal digits that begin each of its
+// product line ids) is one order as a whole: a resend lacking a line an earlier send of it wrote
+// is refused (409) and writes nothing.
 //
 // A customer's order (a person's login or a table's QR code) is written as an online order
 // waiting for the counter (status 10, a sale of its own, on the table's tab number): it is
@@ -56,6 +59,11 @@ struct RespostaPedido
 RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& quem);
 
 void uSetPedido(const httplib::Request& req, httplib::Response& res);
+
+// GET /pedido_chegou?pedidotoken=…: whether the order of that cart token arrived (any line of
+// it is on a sale), for the web app whose send was cut before it lets the cart be edited:
+// {"code": 200, "chegou": bool, "comercioid": the sale, "comanda": n}.
+void uPedidoChegou(const httplib::Request& req, httplib::Response& res);
 
 // Writes on one sale are serialised by this lock, held while it lives: the tab's number for a
 // sale on a tab (so the search for the tab's open sale and its writes are one step), else the

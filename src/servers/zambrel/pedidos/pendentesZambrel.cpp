@@ -5,6 +5,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
+#include "sales/documento/funcaoComercioTotais.h"
 
 namespace {
 const QString kCondicao = QStringLiteral("\"empresaid\" = ? AND \"status\" = ? AND \"tipo\" = 0");
@@ -51,4 +52,30 @@ ResultadoPedidoPendente alterarStatusPedidoPendente(const QString& comercioId, i
         break;
     }
     return ResultadoPedidoPendente::Erro;
+}
+
+bool recusarPedidosDaComanda(const QString& comercioId, const QString& motivo, int* recusados, int* comanda, QString* erro)
+{
+    *recusados = 0;
+    QStringList campos;
+    QList<QVector<QVariant>> linhas;
+    // The tab's waiting orders, the given one included while it still waits.
+    if (!formBanco().linhasPreparadas(QStringLiteral("SELECT o.\"id\", p.\"comanda\" FROM \"comercios\" p JOIN \"comercios\" o ON "
+                                                     "o.\"empresaid\" = p.\"empresaid\" AND o.\"status\" = ? AND o.\"tipo\" = 0 AND "
+                                                     "(o.\"id\" = p.\"id\" OR (p.\"comanda\" > 0 AND o.\"comanda\" = p.\"comanda\")) "
+                                                     "WHERE p.\"id\" = ? AND p.\"empresaid\" = ?"),
+                                      {kStatusPedidoOnline, comercioId, lerSessao(&TSessaoGlobal::empresaId)}, &campos, &linhas, erro))
+        return false;
+    if (comanda) *comanda = linhas.isEmpty() ? 0 : linhas.first().value(1).toInt();
+    for (const QVector<QVariant>& l : linhas) switch (alterarStatusPedidoPendente(l.value(0).toString(), kStatusComercioCancelado, erro, motivo)) {
+        case ResultadoPedidoPendente::Alterado:
+            ++*recusados;
+            break;
+        case ResultadoPedidoPendente::JaTratado:
+            break;
+        case ResultadoPedidoPendente::Erro:
+            return false;
+        }
+    if (erro) erro->clear();
+    return true;
 }

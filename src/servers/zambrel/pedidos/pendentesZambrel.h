@@ -38,3 +38,11 @@ enum class ResultadoPedidoPendente {
 // its tab's open sale). vendaAceita: the sale whose new lines are to be printed.
 ResultadoPedidoPendente alterarStatusPedidoPendente(const QString& comercioId, int statusNovo, QString* erro = nullptr,
                                                     const QString& motivo = {}, QString* vendaAceita = nullptr);
+
+// Refuses, with one reason, every order still waiting on the tab of that waiting order (a
+// photographed QR filling a table with orders is cleared in one step); an order without a tab
+// is refused alone. Each is decided as alterarStatusPedidoPendente decides one: an order handled
+// elsewhere meanwhile keeps its status. recusados: how many this call refused. False with erro
+// on a database error (those refused before it stay refused).
+bool recusarPedidosDaComanda(const QString& comercioId, const QString& motivo, int* recusados, int* comanda = nullptr,
+                             QString* erro = nullptr);

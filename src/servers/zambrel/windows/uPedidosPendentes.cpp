@@ -46,8 +46,12 @@ TformPedidosPendentes::TformPedidosPendentes(std::function<bool()> somAtivo, std
         recusar->setProperty("tag", k + 1);
         connect(aceitar, &QPushButton::clicked, this, [this, k] { aceitarPedido(k + 1); });
         connect(recusar, &QPushButton::clicked, this, [this, k] { recusarPedido(k + 1); });
+        auto* recusarMesa = new QPushButton(QStringLiteral("Recusar todos da mesa"), m_corpos[k]);
+        recusarMesa->setObjectName(QStringLiteral("recusarMesa%1").arg(k + 1));
+        connect(recusarMesa, &QPushButton::clicked, this, [this, k] { recusarPedidosDaMesa(k + 1); });
         botoes->addWidget(aceitar);
         botoes->addWidget(recusar);
+        botoes->addWidget(recusarMesa);
         corpo->addWidget(m_memos[k], 1);
         corpo->addLayout(botoes);
         v->addWidget(m_cabecalhos[k]);
@@ -138,6 +142,24 @@ void TformPedidosPendentes::alterarStatus(int posicao, int statusNovo)
         if (statusNovo == kStatusComercioAberto) FilaImpressaoZambrel::instancia().pedir(TipoImpressaoZambrel::Producao, venda);
         break;
     }
+    btnCarregarPedidosClick();
+}
+
+void TformPedidosPendentes::recusarPedidosDaMesa(int posicao)
+{
+    if (posicao < 1 || posicao > kPaineis || m_pedidoIds[posicao - 1].isEmpty()) return;
+    const QString id = m_pedidoIds[posicao - 1];
+    QString motivo, erro;
+    if (!mensagens().perguntarTexto(QStringLiteral("Recusar Pedidos da Mesa"),
+                                    "Motivo da recusa de todos os pedidos aguardando na mesa do pedido #" + id.left(5).toUpper() + ":", motivo))
+        return;
+    int recusados = 0, comanda = 0;
+    if (!recusarPedidosDaComanda(id, motivo, &recusados, &comanda, &erro))
+        mensagens().erro("Não foi possível recusar todos os pedidos da mesa: " + erro
+                         + (recusados ? QStringLiteral(" (%1 já recusados)").arg(recusados) : QString()));
+    else
+        mensagens().informar(comanda > 0 ? QStringLiteral("%1 pedido(s) da comanda %2 recusado(s).").arg(recusados).arg(comanda)
+                                         : QStringLiteral("%1 pedido(s) recusado(s).").arg(recusados));
     btnCarregarPedidosClick();
 }
 

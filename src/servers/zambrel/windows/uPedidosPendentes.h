@@ -11,7 +11,8 @@ class QTimer;
 // Online orders waiting for the counter, up to ten, newest first: a tall always-on-top window
 // at the right edge of the screen, one panel per order with its receipt text and "Aceitar" and
 // "Recusar", and a reminder sound every 10 s. Accepting opens the order and queues its
-// production tickets; refusing cancels it. Each click changes the order only while it still
+// production tickets; refusing cancels it, and "Recusar todos da mesa" cancels every order
+// waiting on that order's tab at once. Each click changes the order only while it still
 // waits (pendentesZambrel.h); the list is read again after it and the window closes when no
 // order is left.
 class TformPedidosPendentes : public QDialog
@@ -27,6 +28,8 @@ public:
     void btnCarregarPedidosClick();
     void aceitarPedido(int posicao);
     void recusarPedido(int posicao);
+    // Refuses every order waiting on the tab of slot k's order, with one reason.
+    void recusarPedidosDaMesa(int posicao);
     // The order of slot k (1 to 10) and the caption of its panel; empty when unused.
     QString pedidoId(int posicao) const;
     QStringList titulos() const;

@@ -1,5 +1,6 @@
 #include "sync/ferramentas/windows/uFerramentasSync.h"
 
+#include "core/windows/base/campos/camposValor.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/startup/ganchosInicio.h"
 #include "core/mensagens.h"
@@ -329,10 +330,10 @@ TformSincronizacaoManual::TformSincronizacaoManual(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formSincronizacaoManual"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Recuperação de Backup ::."));
-    dataInicial = new QDateEdit(QDate::currentDate(), this);
+    dataInicial = new CampoData(QDate::currentDate(), this);
     dataInicial->setObjectName("dataInicial");
     dataInicial->setCalendarPopup(true);
-    dataFinal = new QDateEdit(QDate::currentDate(), this);
+    dataFinal = new CampoData(QDate::currentDate(), this);
     dataFinal->setObjectName("dataFinal");
     dataFinal->setCalendarPopup(true);
     btnIniciar = botao(this, "btnIniciar", QStringLiteral("Iniciar Sincronização"));
@@ -576,7 +577,7 @@ TformMeusDados::TformMeusDados(QWidget* pai)
     connect(chavepix, &QLineEdit::textEdited, chavepix, [this](const QString& t) {
         if (t != t.toLower()) chavepix->setText(t.toLower());
     });
-    nascimento = new QDateEdit(QDate(2020, 1, 1), this);
+    nascimento = new CampoData(QDate(2020, 1, 1), this);
     nascimento->setObjectName("nascimento");
     nascimento->setDateRange(QDate(1900, 1, 1), QDate(2020, 1, 1));
     nascimento->setCalendarPopup(true);

@@ -1,5 +1,6 @@
 #include "sync/importacoes/windows/uImportarXML.h"
 
+#include "core/windows/base/campos/camposValor.h"
 #include "core/access/funcaoPermissoes.h"
 #include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
@@ -231,7 +232,7 @@ QWidget* TformImportarXML::montarPaginaNota()
     auto* lf = new QFormLayout(informacoes);
     edChave = new QLineEdit(informacoes);
     edChave->setReadOnly(true);
-    edDataEntrada = new QDateEdit(QDate::currentDate(), informacoes);
+    edDataEntrada = new CampoData(QDate::currentDate(), informacoes);
     edDataEntrada->setCalendarPopup(true);
     edCNPJFornecedor = new QLineEdit(informacoes);
     memoInformacoes = new QPlainTextEdit(informacoes);
@@ -948,7 +949,10 @@ void TformImportarXML::concluir()
     QApplication::restoreOverrideCursor();
     for (const QString& l : r.log) memoLog->appendPlainText(l);
     if (!r.ok) {
-        if (!r.cancelado) mensagens().erro(QStringLiteral("Nada foi gravado.\r\r") + r.erro);
+        if (!r.recusa.isEmpty())
+            mensagens().avisar(QStringLiteral("Nada foi gravado.\r\r") + r.recusa);
+        else if (!r.cancelado)
+            mensagens().erro(QStringLiteral("Nada foi gravado.\r\r") + r.erro);
         return;
     }
     for (const QString& a : r.avisos) mensagens().avisar(a);

@@ -247,3 +247,70 @@ TEST_F(CamposValor, DataHoraDigitadaFica)
     QTest::keyClick(data, Qt::Key_Tab);
     EXPECT_TRUE(depois->hasFocus());
 }
+
+namespace {
+// A real click on a box lands on its text: at the character of the section named, as
+// QLineEdit places its cursor.
+void clicarNoCaractere(QDateTimeEdit* caixa, int posicao)
+{
+    auto* texto = caixa->findChild<QLineEdit*>();
+    ASSERT_NE(texto, nullptr);
+    int x = 0;
+    while (x < texto->width() && texto->cursorPositionAt(QPoint(x, texto->height() / 2)) < posicao) ++x;
+    QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(x + 2, texto->height() / 2));
+}
+}
+
+// Eight digits typed (or the date with its slashes) are the date, and twelve in a date-time box
+// the date and the time, wherever the user put the cursor before (a click on a section, Home,
+// one click after another); a date that does not exist or that the box does not take is told
+// and the value kept, never replaced silently by another.
+TEST_F(CamposValor, DataDigitadaEhADataOndeEstiverOCursor)
+{
+    enum Posicao { Dia = 1, Mes = 4, Ano = 8, Hora = 12 };
+    const QDate natal(2026, 12, 25);
+    const struct
+    {
+        const char* caso;
+        bool comHora;
+        QList<int> passos; // a position clicked, or -1 for Home
+        const char* digitado;
+        QDateTime esperado; // invalid: the value before, with a warning
+    } casos[] = {
+        {"clique, Home, clique no dia", false, {Dia, -1, Dia}, "05012027", QDateTime(QDate(2027, 1, 5), QTime(0, 0))},
+        {"clique no ano, Home, clique no dia", false, {Ano, -1, Dia}, "03022027", QDateTime(QDate(2027, 2, 3), QTime(0, 0))},
+        {"clique no mês", false, {Mes}, "28122026", QDateTime(QDate(2026, 12, 28), QTime(0, 0))},
+        {"clique no mês, com as barras", false, {Mes}, "28/12/2026", QDateTime(QDate(2026, 12, 28), QTime(0, 0))},
+        {"data que não existe", false, {Mes}, "31022027", QDateTime()},
+        {"data e hora: Home e os dígitos", true, {Dia, -1}, "241220261400", QDateTime(QDate(2026, 12, 24), QTime(14, 0))},
+        {"data e hora: clique na hora", true, {Hora}, "24/12/2026 14:00", QDateTime(QDate(2026, 12, 24), QTime(14, 0))},
+        {"data e hora: só a data", true, {Mes}, "24122026", QDateTime(QDate(2026, 12, 24), QTime(9, 30, 15))},
+        {"data e hora: hora que não existe", true, {Dia, -1}, "241220262561", QDateTime()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDialog janela;
+        auto* layout = new QVBoxLayout(&janela);
+        QDateTimeEdit* caixa = nullptr;
+        const QDateTime antes(natal, QTime(9, 30, 15));
+        if (c.comHora) {
+            auto* d = new CampoDataHora(&janela);
+            d->setDateTime(antes);
+            caixa = d;
+        } else {
+            caixa = new CampoData(natal, &janela);
+        }
+        const QDateTime valorAntes = caixa->dateTime();
+        layout->addWidget(caixa);
+        ativarJanela(&janela);
+        for (const int p : c.passos) {
+            if (p < 0) QTest::keyClick(caixa, Qt::Key_Home);
+            else clicarNoCaractere(caixa, p);
+        }
+        ASSERT_TRUE(caixa->hasFocus());
+        if (!c.esperado.isValid()) msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "o valor anterior foi mantido");
+        QTest::keyClicks(caixa, QString::fromLatin1(c.digitado));
+        msgs->verificarConsumidas();
+        EXPECT_EQ(caixa->dateTime(), c.esperado.isValid() ? c.esperado : valorAntes) << caixa->text().toStdString();
+    }
+}

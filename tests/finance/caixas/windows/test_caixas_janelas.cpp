@@ -103,6 +103,9 @@ TEST_F(CaixasJanelas, AberturaEFechamentoPelaJanela)
         f.edValor->setText("100,00");
         msgs->esperar(Tipo::Confirmar, "Deseja realizar a abertura do CAIXA C1 com o valor em DINHEIRO de \"R$ 100,00\"?");
         teclaJanela(&f, Qt::Key_F4);
+        // The user who typed the amount and pressed F4 means it: Enter on the question opens.
+        ASSERT_FALSE(msgs->registros().isEmpty());
+        EXPECT_TRUE(msgs->registros().last().simPadrao);
         EXPECT_FALSE(f.isVisible());
     }
     EXPECT_EQ(statusCaixa("C1"), kStatusCaixaAberto);
@@ -123,6 +126,7 @@ TEST_F(CaixasJanelas, AberturaEFechamentoPelaJanela)
     f.edValor->setText("119,50");
     msgs->esperar(Tipo::Confirmar, "foi de \"R$ 119,50\"?", false);
     teclaJanela(&f, Qt::Key_F4);
+    EXPECT_TRUE(msgs->registros().last().simPadrao);
     EXPECT_EQ(statusCaixa("C1"), kStatusCaixaAberto);
     msgs->esperar(Tipo::Confirmar, "foi de \"R$ 119,50\"?", true);
     teclaJanela(&f, Qt::Key_F4);

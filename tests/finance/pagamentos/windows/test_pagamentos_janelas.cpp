@@ -290,3 +290,23 @@ TEST_F(MercadoPagoJanelas, ConfiguracaoSoComODireitoESemMostrarOToken)
     f.edAccessToken->setText("APP_USR-nova");
     EXPECT_EQ(f.tokenInformado(), "APP_USR-nova");
 }
+
+// The terminal's approval is entered by the relay, so it cannot be refused here: a sale paid in
+// cash while the customer was at the terminal ends above its total by card, and that is told.
+TEST_F(MercadoPagoJanelas, PagoNaMaquininhaDepoisDeQuitadaEmDinheiroAvisaOExcesso)
+{
+    TformMercadoPagoPagamento f;
+    f.comercioid = "abcdef0123";
+    f.valor = 18.4;
+    f.formaPagamento = "debit_card";
+    ativarJanela(&f);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f.btnConfirmar->isEnabled());
+    executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"operacao\", \"valor\", \"formadepagamento\", "
+             "\"caixaid\", \"comercioid\", \"status\") VALUES ('din1', 'E1', 1, 1000, 'DINHEIRO', 'C1', 'abcdef0123', 1)");
+    ASSERT_TRUE(peer.controle("pagar", {{"orderId", MercadoPagoVariaveis.orderId}, {"formadepagamento", QStringLiteral("CARTÃO DE DÉBITO")}}));
+    msgs->esperar(Tipo::Avisar, "acima do total");
+    f.btnConfirmar->click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    msgs->verificarConsumidas();
+}

@@ -4,6 +4,9 @@
 #include "finance/pagamentos/tef/windows/uTefPagamento.h"
 #include "finance/tefDeTeste.h"
 
+#include <QApplication>
+#include <QTimer>
+
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
 
@@ -15,7 +18,8 @@ protected:
         CaixasFixture::SetUp();
         caixa("C1", kStatusCaixaAberto);
         SessaoGlobal.caixaId = "C1";
-        executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"status\") VALUES ('venda00001', 'E1', 0)");
+        // Owes more than any payment the tests make on it.
+        executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"status\", \"tipo\", \"total\") VALUES ('venda00001', 'E1', 0, 0, 1000)");
         QString erro;
         ASSERT_TRUE(tef.iniciar(&erro)) << erro.toStdString();
     }
@@ -125,4 +129,67 @@ TEST_F(TefJanelas, NoInicioOPagamentoAprovadoENaoConfirmadoEntraNaVendaDele)
     EXPECT_EQ(peer.estado("confirmadas"), QStringList{"920001"});
     EXPECT_TRUE(tefLerPendentes().isEmpty());
     msgs->verificarConsumidas();
+}
+
+// The customer stays at the PIN pad and the client never answers: the operator stops waiting
+// long before the client's time runs out, the request is kept and shown with its choices (on
+// the screen, and at the next start, where the operator gives it up). Its approval that still
+// comes for a sale paid meanwhile in cash is not entered but undone, and told.
+TEST_F(TefJanelas, EsperaInterrompidaGuardaARequisicaoEAAprovacaoTardiaEDesfeita)
+{
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"acao", "semResposta"}}}));
+    digitarValor("20,00");
+    // As the operator, once the client took the request: "Parar de aguardar".
+    QTimer parar;
+    QObject::connect(&parar, &QTimer::timeout, [&] {
+        if (tefLerEnviadas().isEmpty()) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<TformTefPagamento*>(w); t && !t->btnPararEspera->isHidden()) {
+                t->btnPararEspera->click();
+                parar.stop();
+            }
+    });
+    parar.start(50);
+    msgs->esperar(Tipo::Erro, "A espera pela resposta do TEF foi interrompida");
+    msgs->esperar(Tipo::Confirmar, "Há um pagamento com cartão sem resposta do gerenciador TEF", false);
+    EXPECT_FALSE(funcaoTEFChamarPagamento(nullptr, "venda00001", 50, "cartaocredito", {}));
+    msgs->verificarConsumidas();
+    ASSERT_EQ(tefRequisicoesIncertas("venda00001").size(), 1);
+    const TransacaoTEF enviada = tefRequisicoesIncertas("venda00001").first();
+    EXPECT_DOUBLE_EQ(enviada.valor, 20);
+    EXPECT_TRUE(enviada.dataHora.isValid());
+    EXPECT_EQ(contar("\"comercioid\" = 'venda00001'"), 0);
+
+    // The next start shows it again; the operator gives it up, and the sale is paid in cash.
+    msgs->esperar(Tipo::Confirmar, "Venda: #VENDA", true);
+    tefConcluirPendenciasAoIniciar();
+    msgs->verificarConsumidas();
+    EXPECT_TRUE(tefRequisicoesIncertas().isEmpty());
+    ASSERT_EQ(tefLerEnviadas().size(), 1);
+    executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"operacao\", \"valor\", \"formadepagamento\", \"caixaid\", "
+             "\"comercioid\", \"status\") VALUES ('din1', 'E1', 1, 1000, 'DINHEIRO', 'C1', 'venda00001', 1)");
+
+    // The customer's approval comes after all.
+    CamposTEF r;
+    r.definir("000-000", "CRT");
+    r.definir("001-000", enviada.chave);
+    for (const auto& [tag, valor] : {std::pair{"003-000", "2000"}, {"009-000", "0"}, {"010-000", "REDETESTE"},
+                                     {"012-000", "930001"}, {"027-000", "FIN930001"}})
+        r.definir(tag, QString::fromLatin1(valor));
+    {
+        QFile f(QDir(lerConfiguracaoTEF().pastaResposta).filePath("intpos.tmp"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(r.texto());
+    }
+    ASSERT_TRUE(QFile::rename(QDir(lerConfiguracaoTEF().pastaResposta).filePath("intpos.tmp"),
+                              QDir(lerConfiguracaoTEF().pastaResposta).filePath("INTPOS.001")));
+    msgs->esperar(Tipo::Avisar, "foi desfeito");
+    tefConcluirPendenciasAoIniciar();
+    msgs->verificarConsumidas();
+    EXPECT_EQ(contar("\"documento\" = '930001'"), 0);
+    ASSERT_EQ(peer.requisicoes("NCN").size(), 1);
+    EXPECT_EQ(peer.requisicoes("NCN")[0]["012-000"].toString(), "930001");
+    EXPECT_TRUE(peer.requisicoes("CNF").isEmpty());
+    EXPECT_TRUE(tefLerEnviadas().isEmpty());
+    EXPECT_TRUE(tefLerPendentes().isEmpty());
 }

@@ -10,6 +10,8 @@
 #include "modules/hospedagem/windows/uOcupacoesPesquisa.h"
 #include "registers/imoveis/windows/uComodosPesquisa.h"
 #include "sales/impressao/funcaoCupomTexto.h"
+#include "sales/impressao/windows/uComerciosCupom.h"
+#include "modules/hospedagem/windows/janelasHospedagem.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "sales/windows/janelasVendas.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -22,6 +24,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -533,4 +536,23 @@ TEST_F(HospedagemJanelas, CheckoutCobraAHospedagemNaPrimeiraVez)
     ASSERT_EQ(cupons.size(), 1);
     EXPECT_TRUE(cupons[0].contains(QRegularExpression("TOTAL A PAGAR: +" + QRegularExpression::escape(floatParaMoeda(total)))))
         << cupons[0].toStdString();
+
+    // The same sale's receipt printed from the sale window (which counts the receivable as
+    // settled) asks for the same amount; another sale's receipt keeps the amount it is given.
+    registrarJanelasHospedagem();
+    executarSQL(banco(), "INSERT INTO \"comercios\" (\"id\", \"tipo\", \"status\", \"subtotal\", \"total\") "
+                         "VALUES ('v2', 0, 1, 50, 50)");
+    for (const auto& [venda, valor, aPagar] : {std::tuple{"oc", total, true}, std::tuple{"v2", 50.0, false}}) {
+        SCOPED_TRACE(venda);
+        TformComerciosCupom cupom;
+        cupom.comercioid = venda;
+        cupom.OrigemID = "CupomNaoFiscal0";
+        cupom.total = valor;
+        cupom.totallancado = valor;
+        cupom.aoMostrar();
+        const QString texto = cupom.memoImpressao->toPlainText();
+        EXPECT_EQ(texto.contains(QRegularExpression("TOTAL A PAGAR: +" + QRegularExpression::escape(floatParaMoeda(valor)))),
+                  aPagar)
+            << texto.toStdString();
+    }
 }

@@ -2,6 +2,9 @@
 #include "core/ganchos.h"
 #include "core/records/modeloConsulta.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/data/conexao/uBanco.h"
+#include "registers/assistentes/funcaoPizzasAssistente.h"
+#include "registers/assistentes/windows/uComplementosAssistente.h"
 #include "registers/itens/funcaoItens.h"
 #include "registers/itens/windows/uItensFormulario.h"
 #include "sales/comercioDeTeste.h"
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <functional>
@@ -143,4 +147,123 @@ TEST_F(DireitosBalcao, SemODireitoNadaEGravado)
         msgs->verificarConsumidas();
         EXPECT_TRUE(c.gravou());
     }
+}
+
+// Each guarded write of an item through each desktop door: the employee registers items
+// ("Cadastrar Itens") but lacks the right on trial; the standard refusal is told and nothing is
+// written; granted, the same keys write it.
+TEST_F(DireitosBalcao, CadaPortaDoItemPedeODireitoDaEscrita)
+{
+    struct Caso
+    {
+        const char* porta;
+        const char* direito;
+        QStringList outros;                       // rights the door itself needs
+        std::function<void(bool)> esperar;         // messages before the refusal or the write
+        std::function<void()> agir;
+        std::function<bool()> gravou;
+    };
+    const auto vendaP1 = [this] { return valor("SELECT \"venda\" FROM \"itensprecos\" WHERE \"id\" = 'p1'").toDouble(); };
+    // The item record on a stored product, as the fiscal prerequisite and the item search open it.
+    const auto abrirFicha = [](TformItensFormulario& f) {
+        f.id = "i1";
+        ativarJanela(&f);
+        QCoreApplication::processEvents();
+        return f.isVisible();
+    };
+    const Caso casos[] = {
+        {"the item record's save", "Editar Itens", {}, {},
+         [&] {
+             TformItensFormulario f;
+             if (!abrirFicha(f)) return;
+             f.edPrecoVenda->setText("0,50");
+             teclaJanela(&f, Qt::Key_F4);
+         },
+         [&] { return vendaP1() == 0.5; }},
+        {"the item's write itself", "Editar Itens", {}, {},
+         [] {
+             CadastroItem c;
+             ASSERT_TRUE(c.abrir(formBanco().Banco(), "i1", kTipoItemProduto, "CAT", "E1"));
+             const CadastroItem::Resultado r = c.gravar(formBanco().Banco(), "2", "0,50", "", "M1", false);
+             if (!r.ok) mensagens().avisar(r.mensagem);
+         },
+         [&] { return vendaP1() == 0.5; }},
+        {"the record's \"Qtd. Atual\"", "Alterar Estoque", {"Editar Itens"}, {},
+         [&] {
+             TformItensFormulario f;
+             ASSERT_TRUE(abrirFicha(f));
+             f.edQuantidadeInicial->setText("999");
+             emit f.edQuantidadeInicial->editingFinished();
+             f.cancelar();
+         },
+         [this] { return valor("SELECT COUNT(*) FROM \"estoques\" WHERE \"quantidade\" = 999").toInt() > 0; }},
+        {"the complements wizard", "Editar Itens", {},
+         [this](bool comDireito) {
+             msgs->esperar(Tipo::Informar, "DICA").esperar(Tipo::Confirmar, "CONFIRMAR", true);
+             if (comDireito) msgs->esperar(Tipo::Informar, "Parabéns");
+         },
+         [] {
+             TformComplementosAssistente a;
+             a.categoriaid = "CAT";
+             ativarJanela(&a);
+             a.ListaProdutos->setPlainText("ITEM 1;0,50");
+             a.btnSalvarClick();
+         },
+         [&] { return vendaP1() == 0.5; }},
+        {"the pizza wizard", "Editar Itens", {}, {},
+         [] {
+             // The flavour's product is the stored ITEM 1 of the category.
+             EntradaPizzas e;
+             e.categoriaId = "CAT";
+             e.empresaId = "E1";
+             e.tamanhos = {TamanhoPizza{"GRANDE", ListaPizza{{"ITEM 1"}, {"0,50"}}, {}, {}}};
+             const ResultadoPizzas r = gerarPizzas(formBanco().Banco(), e);
+             if (!r.recusa.isEmpty()) mensagens().avisar(r.recusa);
+         },
+         [this] { return valor("SELECT \"nome\" FROM \"itens\" WHERE \"id\" = 'i1'").toString() == "PIZZA DE ITEM 1"; }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.porta);
+        for (const QString& d : c.outros) ASSERT_TRUE(gravarPermissao("FUNC", d, true));
+        if (c.esperar) c.esperar(false);
+        msgs->esperar(Tipo::Avisar, QString("\"") + c.direito + "\"");
+        c.agir();
+        msgs->verificarConsumidas();
+        EXPECT_FALSE(c.gravou());
+
+        ASSERT_TRUE(gravarPermissao("FUNC", c.direito, true));
+        if (c.esperar) c.esperar(true);
+        c.agir();
+        msgs->verificarConsumidas();
+        EXPECT_TRUE(c.gravou());
+        for (const QString& d : c.outros + QStringList{c.direito}) ASSERT_TRUE(gravarPermissao("FUNC", d, false));
+        executar("UPDATE \"itensprecos\" SET \"venda\" = 5 WHERE \"id\" = 'p1'");
+    }
+}
+
+// A finished sale's lines change only after it is reopened: the line dialog ("Vendas Detalhadas
+// por Cliente..." opens it with "Editar Detalhes dos Itens") refuses to rewrite a line or add
+// one, whatever the rights, and the paid total stays the lines' total.
+TEST_F(DireitosBalcao, LinhaDeVendaFinalizadaSoMudaDepoisDeReaberta)
+{
+    documento("v9", kTipoComercioVenda, kStatusComercioFinalizado);
+    linhaDoc("lv", "v9", "p1", 1, 50);
+    ASSERT_TRUE(gravarPermissao("FUNC", "Editar Detalhes dos Itens", true));
+    for (const QString linha : {"lv", "nova"}) {
+        SCOPED_TRACE(linha.toStdString());
+        TformComercioSemCadastro d;
+        d.id = linha;
+        d.comercioid = "v9";
+        ativarJanela(&d);
+        d.edDescricao->setText("AJUSTE");
+        d.edQuantidade->setText("10");
+        d.edVendaUnitario->setText("1");
+        msgs->esperar(Tipo::Avisar, "Você só pode alterar os itens de uma negociação que esteja aberta");
+        EXPECT_FALSE(d.btnConfirmarClick());
+        msgs->verificarConsumidas();
+        d.reject();
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = 'v9'").toInt(), 1);
+    EXPECT_DOUBLE_EQ(valor("SELECT \"vendatotal\" FROM \"comerciositens\" WHERE \"id\" = 'lv'").toDouble(), 50);
+    EXPECT_DOUBLE_EQ(valor("SELECT \"quantidade\" FROM \"comerciositens\" WHERE \"id\" = 'lv'").toDouble(), 1);
 }

@@ -13,6 +13,7 @@
 #include "sales/impressao/windows/uComerciosCupom.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "sales/documento/pagamento/windows/uComerciosLancamento.h"
+#include "sales/documento/pagamento/windows/uPagamentosVenda.h"
 #include "sales/documento/windows/uComerciosMesclar.h"
 #include "sales/documento/windows/uComerciosTaxaServico.h"
 #include "registers/imoveis/funcaoComodos.h"
@@ -27,6 +28,8 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -350,6 +353,50 @@ TEST_F(ComandosJanelas, TaxaDeServico)
     EXPECT_DOUBLE_EQ(SessaoGlobal.taxaServicoCouvert, 0);
     EXPECT_TRUE(janela->edServico->isReadOnly());
     EXPECT_DOUBLE_EQ(janela->total, 84.5);
+}
+
+// On each screen of the sale window a key names one caption, the one of what it runs: on the
+// payment tab F4 pays by debit card and F5 runs the second main button ("Finalizar e
+// Imprimir"), so neither the tab nor the meal voucher claims them there. A single click on the
+// automatic fee box takes the fee typed next, not the barcode box.
+TEST_F(ComandosJanelas, UmaTeclaUmaLegendaETaxaComUmClique)
+{
+    SessaoGlobal.taxaServicoTipo = "porcentagem";
+    SessaoGlobal.taxaServicoValor = 10;
+    abrir();
+    const auto legendasPorTecla = [&] {
+        QMap<QString, QStringList> donos;
+        static const QRegularExpression tecla(QStringLiteral("\\[(F\\d+)\\]"));
+        QStringList legendas;
+        for (QPushButton* b : janela->findChildren<QPushButton*>())
+            if (b->isVisible()) legendas << b->text();
+        for (int i = 0; i < janela->abas->count(); ++i)
+            if (janela->abas->isTabVisible(i)) legendas << janela->abas->tabText(i);
+        for (const QString& l : legendas)
+            if (const QRegularExpressionMatch m = tecla.match(l); m.hasMatch()) donos[m.captured(1)] << l;
+        return donos;
+    };
+    for (const int aba : {1, 0}) {
+        janela->abas->setCurrentIndex(aba);
+        QCoreApplication::processEvents();
+        const QMap<QString, QStringList> donos = legendasPorTecla();
+        for (auto i = donos.cbegin(); i != donos.cend(); ++i)
+            EXPECT_EQ(i.value().size(), 1) << "aba " << aba << ": " << i.value().join(", ").toStdString();
+    }
+    janela->abas->setCurrentIndex(1);
+    EXPECT_EQ(janela->abas->tabText(1), "Financeiro");
+    EXPECT_TRUE(legendasPorTecla().value("F4").contains(janela->pagamentos->btnCartaoDebito->text()));
+    janela->abas->setCurrentIndex(0);
+    EXPECT_EQ(janela->abas->tabText(1), "Financeiro [F4]");
+
+    ASSERT_TRUE(janela->edServico->isReadOnly());
+    ASSERT_TRUE(janela->edBarras->hasFocus());
+    QTest::mouseClick(janela->edServico, Qt::LeftButton);
+    EXPECT_TRUE(janela->edServico->hasFocus());
+    EXPECT_FALSE(janela->edServico->isReadOnly());
+    QTest::keyClicks(QApplication::focusWidget(), "7");
+    EXPECT_EQ(janela->edServico->text(), "7");
+    EXPECT_TRUE(janela->edBarras->text().isEmpty());
 }
 
 // The key filter of the fee boxes.

@@ -507,3 +507,23 @@ TEST_F(PagamentosJanelas, DinheiroDaTelaTEFSoComOBotaoDaVenda)
     }
     EXPECT_TRUE(entradas().isEmpty());
 }
+
+// A card request of this sale that may still be approved (the program stopped while the
+// customer was at the PIN pad) is shown when the sale opens, with the choice of giving it up;
+// another sale's is not.
+TEST_F(PagamentosJanelas, PagamentoComCartaoSemRespostaMostradoAoAbrirAVenda)
+{
+    ASSERT_TRUE(gravarINIValores("1234567890", {{"Cabecalho", "CRT"}, {"ComercioId", "v1"}, {"Valor", "50.00"},
+                                                {"DataHora", "2026-12-25T10:30:00"}, {"Entregue", "1"}},
+                                 kArquivoEnviadasTEF));
+    ASSERT_TRUE(gravarINIValores("1234567891", {{"Cabecalho", "CRT"}, {"ComercioId", "outra"}, {"Valor", "9.00"},
+                                                {"Entregue", "1"}},
+                                 kArquivoEnviadasTEF));
+    msgs->esperar(Tipo::Confirmar, "Valor: R$ 50,00\rEnviado em: 25/12/2026 10:30", true);
+    abrir();
+    ASSERT_TRUE(esperarAte([&] { return tefRequisicoesIncertas("v1").isEmpty(); }));
+    msgs->verificarConsumidas();
+    EXPECT_EQ(tefRequisicoesIncertas().size(), 1);
+    // Given up, it is kept for an answer that may still come.
+    EXPECT_EQ(tefLerEnviadas().size(), 2);
+}

@@ -110,12 +110,16 @@ TEST_F(CupomImpressao, PedidoDeCadaLocalNaSuaImpressora)
 TEST_F(CupomImpressao, APageFromAnotherThreadReachesTheQueue)
 {
     bool ok = false;
+    int trabalho = 0;
     QString erro;
     std::thread fio([&] {
-        ok = ganchosVendas().imprimirTextoPagina(kFilaBar, kBar, " PAGINA " + marcador + "\r\n 2 PASTEL\r\n", "Pedido #" + marcador, &erro);
+        ok = ganchosVendas().imprimirTextoPagina(kFilaBar, kBar, " PAGINA " + marcador + "\r\n 2 PASTEL\r\n", "Pedido #" + marcador, &erro,
+                                                 &trabalho);
     });
     fio.join();
     ASSERT_TRUE(ok) << erro.toStdString();
+    // The page's job is kept, so its fate can be asked as a raw ticket's is.
+    EXPECT_GT(trabalho, 0);
     EXPECT_TRUE(esperarTrabalhoImpressao(kFilaBar, marcador).contains("2 PASTEL"));
 }
 

@@ -65,13 +65,17 @@ bool DigitacaoData::antesDaTecla(QDateTimeEdit* caixa, QLineEdit* texto, QKeyEve
 {
     const QString t = e->text();
     const bool digito = !t.isEmpty() && t.at(0).isDigit();
+    const bool separador = t == QLatin1String("/") || t == QLatin1String(":") || t == QLatin1String(" ");
     const bool recomecar = m_recomecar;
     m_recomecar = false;
-    if (m_avancouNoDigito && (t == QLatin1String("/") || t == QLatin1String(":") || t == QLatin1String(" "))) {
+    // Any other key (an arrow, Home, a deletion) ends the run: what follows is a new one.
+    if (!digito && !separador) m_digitos.clear();
+    if (m_avancouNoDigito && separador) {
         m_avancouNoDigito = false;
         e->accept();
         return true;
     }
+    if (digito && m_digitos.isEmpty()) m_antesDosDigitos = caixa->dateTime();
     if (digito && vazio) {
         caixa->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
         caixa->setSelectedSection(caixa->sectionAt(0));
@@ -81,8 +85,46 @@ bool DigitacaoData::antesDaTecla(QDateTimeEdit* caixa, QLineEdit* texto, QKeyEve
         caixa->setDateTime(QDateTime(atual.date(), QTime(atual.time().hour(), atual.time().minute())));
         caixa->setSelectedSection(caixa->sectionAt(0));
     }
+    if (digito) {
+        m_digitos += t.at(0);
+        const bool comHora = caixa->displayedSections() & QDateTimeEdit::HourSection;
+        if (m_digitos.size() == 8 || (comHora && m_digitos.size() == 12)) {
+            tomarDigitos(caixa, comHora);
+            e->accept();
+            return true;
+        }
+    }
     m_secaoAntes = caixa->currentSection();
     return false;
+}
+
+void DigitacaoData::tomarDigitos(QDateTimeEdit* caixa, bool comHora)
+{
+    const bool comTempo = comHora && m_digitos.size() == 12;
+    const QDate data = QDate::fromString(m_digitos.left(8), QStringLiteral("ddMMyyyy"));
+    // Eight digits in a date-time box keep the time it had; twelve give it.
+    const QTime hora = !comHora ? QTime(0, 0) : comTempo ? QTime::fromString(m_digitos.mid(8, 4), QStringLiteral("HHmm"))
+                                                         : m_antesDosDigitos.time();
+    const QDateTime valor(data, hora);
+    const QString digitado = comTempo ? m_digitos.left(2) + '/' + m_digitos.mid(2, 2) + '/' + m_digitos.mid(4, 4) + ' ' +
+                                            m_digitos.mid(8, 2) + ':' + m_digitos.mid(10, 2)
+                                      : m_digitos.left(2) + '/' + m_digitos.mid(2, 2) + '/' + m_digitos.mid(4, 4);
+    if (comTempo || !comHora) m_digitos.clear();
+    m_avancouNoDigito = true;
+    if (!data.isValid() || !hora.isValid() || valor < caixa->minimumDateTime() || valor > caixa->maximumDateTime()) {
+        // The box would take another value in its place (the nearest it allows) without a word.
+        caixa->setDateTime(m_antesDosDigitos);
+        m_digitos.clear();
+        m_avancouNoDigito = false;
+        mensagens().avisar(data.isValid() && hora.isValid()
+                               ? QStringLiteral("A data %1 está fora do período aceito neste campo: o valor anterior foi mantido.")
+                                     .arg(digitado)
+                               : QStringLiteral("A data %1 não existe: o valor anterior foi mantido.").arg(digitado));
+        return;
+    }
+    caixa->setDateTime(valor);
+    caixa->setSelectedSection(comHora && !comTempo ? QDateTimeEdit::HourSection
+                                                   : caixa->sectionAt(caixa->sectionCount() - 1));
 }
 
 void DigitacaoData::depoisDaTecla(QDateTimeEdit* caixa, QKeyEvent* e)
@@ -104,6 +146,7 @@ CampoData::CampoData(const QDate& inicial, QWidget* pai, bool vazioPermitido)
     setLocale(localeBR());
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     setCalendarPopup(true);
+    vigiarCliques();
     if (m_vazioPermitido) {
         setMinimumDate(kDataVazia);
         setSpecialValueText(QStringLiteral(" "));
@@ -123,6 +166,7 @@ CampoDataHora::CampoDataHora(QWidget* pai)
     setSpecialValueText(QStringLiteral(" "));
     setDateTime(minimumDateTime());
     calendarWidget()->installEventFilter(this);
+    vigiarCliques();
 }
 
 QDate CampoData::data() const

@@ -78,28 +78,43 @@ public:
 // The lowest date of a date field that may be empty: shown blank, stored as NULL.
 inline const QDate kDataVazia{1900, 1, 1};
 
-// What a date or date-time box does with the keys typed into it, shared by both: the box
+// What a date or date-time box does with the keys typed into it, shared by every one: the box
 // keeps what was typed, "15/03/1985" as "15031985", "24/12/2026 14:00" as "241220261400".
-// A digit typed into an empty box starts from today at midnight with the day selected; the
-// first one typed into a filled box just entered (by a click or by Tab), unless the user chose
-// a later section, starts the value over from the day, its seconds at zero; a separator right
-// after a section filled itself is skipped. Tab leaves the box instead of walking its sections,
-// and the calendar of an empty box opens at this month, not at the empty date's (1900).
+// Eight digits typed in a row (separators between them allowed) are the date, twelve in a
+// date-time box the date and the time, whatever section the cursor stood in and wherever the
+// box's own editing of the sections had got to meanwhile; a date that does not exist or that the
+// box does not take is told and the value before them kept. Fewer digits edit the section they
+// are typed in, as the box does. A digit typed into an empty box starts from today at midnight
+// with the day selected; the first one typed into a filled box just entered (by a click or by
+// Tab), unless the user chose a later section, starts the value over from the day, its seconds
+// at zero; a separator right after a section filled itself is skipped. Tab leaves the box
+// instead of walking its sections, and the calendar of an empty box opens at this month, not at
+// the empty date's (1900).
 class DigitacaoData
 {
 public:
     // Handles e for the box; false when the box's own key handling is to run.
     bool antesDaTecla(QDateTimeEdit* caixa, QLineEdit* texto, QKeyEvent* e, bool vazio);
     void depoisDaTecla(QDateTimeEdit* caixa, QKeyEvent* e);
-    // The box was entered or clicked: the next digit may start the value over.
-    void entrou() { m_recomecar = true; }
+    // The box was entered or clicked: the next digit may start the value over, and starts a new
+    // run of digits.
+    void entrou()
+    {
+        m_recomecar = true;
+        m_digitos.clear();
+    }
     // The calendar about to show for a box that holds no date.
     static void calendarioVazio(QDateTimeEdit* caixa);
 
 private:
+    // The run of digits is whole: the value it gives, or the one before it, told.
+    void tomarDigitos(QDateTimeEdit* caixa, bool comHora);
+
     bool m_avancouNoDigito = false;
     bool m_recomecar = true;
     QDateTimeEdit::Section m_secaoAntes = QDateTimeEdit::NoSection;
+    QString m_digitos;           // typed in a row, separators left out
+    QDateTime m_antesDosDigitos; // the value before the first of them
 };
 
 // The handlers of DigitacaoData on a date box (QDateEdit) or a date-time box (QDateTimeEdit).
@@ -133,8 +148,12 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* e) override
     {
         if (objeto == this->calendarWidget() && e->type() == QEvent::Show && vazio()) DigitacaoData::calendarioVazio(this);
+        // A click lands on the box's text, which takes it before the box.
+        if (objeto == this->lineEdit() && e->type() == QEvent::MouseButtonPress) m_digitacao.entrou();
         return Caixa::eventFilter(objeto, e);
     }
+    // The box's text reports its clicks (eventFilter); called by the concrete box once built.
+    void vigiarCliques() { this->lineEdit()->installEventFilter(this); }
 
 private:
     DigitacaoData m_digitacao;

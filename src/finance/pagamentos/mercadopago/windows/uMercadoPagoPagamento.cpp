@@ -1,4 +1,5 @@
 #include "finance/pagamentos/mercadopago/windows/uMercadoPagoPagamento.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 
 #include "core/mensagens.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -75,6 +76,7 @@ void TformMercadoPagoPagamento::enviar(QPushButton* botao, const QString& tipo)
         return;
     }
     m_pedidoEnviado = true;
+    cobrancaEnviada(kCanalCobrancaMercadoPago, comercioid);
     f.setPointSize(20);
     lbMsg->setFont(f);
     lbMsg->setText(QStringLiteral("Pedido enviado à Maquininha MercadoPago"));
@@ -89,6 +91,8 @@ bool TformMercadoPagoPagamento::puxar(bool mostrarPendente)
     try {
         if (funcaoMercadoPagoVerificarPagamento(MercadoPagoVariaveis.orderId, comercioid)) {
             confirmado = 1;
+            // The relay enters what the terminal took: a sale paid meanwhile is told, to be refunded.
+            if (const std::optional<QString> aviso = avisoExcessoCartao(comercioid)) mensagens().avisar(*aviso);
             return true;
         }
         if (mostrarPendente) mensagens().avisar(QStringLiteral("Pagamento ainda não confirmado!"));

@@ -1,4 +1,5 @@
 #include "finance/pagamentos/stone/windows/uStonePagamento.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -193,6 +194,7 @@ void TformStonePagamento::enviarPedido()
         lbMsg->setText(e.mensagem());
     }
     if (!StoneVariaveis.StoneOrderId.isEmpty()) {
+        cobrancaEnviada(kCanalCobrancaStone, comercioid);
         lbMsg->setText(QStringLiteral("Pedido enviado à Maquininha Stone"));
         Timer1->start();
     }
@@ -237,6 +239,8 @@ void TformStonePagamento::concluirPago()
     }
     lbMsg->setText(QStringLiteral("Pagamento realizado com sucesso!"));
     memoDebug->appendPlainText(StoneVariaveis.debug);
+    // The relay enters what the terminal took: a sale paid meanwhile is told, to be refunded.
+    if (const std::optional<QString> aviso = avisoExcessoCartao(comercioid)) mensagens().avisar(*aviso);
     encerrar(QDialog::Accepted);
 }
 

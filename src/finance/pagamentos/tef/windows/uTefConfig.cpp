@@ -488,6 +488,12 @@ void TformTefConfig::depoisConfirmar(const TransacaoTEF& t)
 
 int TformTefConfig::confirmarPendentes() { return servico().confirmarPendentes(); }
 
+void TformTefConfig::avisar(const QString& texto)
+{
+    AdicionarLinhaLog(texto);
+    mensagens().avisar(texto);
+}
+
 TformTefConfig* formTefConfig(QWidget* pai)
 {
     // Kept for the run, whoever asked first: a payment screen that made it must not take it

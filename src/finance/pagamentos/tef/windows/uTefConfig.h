@@ -95,6 +95,7 @@ public:
     // EventosTEF
     void log(const QString& linha) override { AdicionarLinhaLog(linha); }
     void mensagem(const QString& operador, const QString& cliente) override { MensagemTEF(operador, cliente); }
+    void avisar(const QString& texto) override;
     bool imprimirVia(int via, const QStringList& linhas, QString* erro) override;
     void depoisConfirmar(const TransacaoTEF& t) override;
 

@@ -12,6 +12,7 @@
 #include "finance/pagamentos/tef/windows/uTefValor.h"
 #include "finance/pagamentos/windows/uPagamentoTerminal.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -93,6 +94,9 @@ TformTefPagamento::TformTefPagamento(QWidget* pai)
     btnTefOutros->hide();
     bntFinalizarVenda = botao(this, QStringLiteral("bntFinalizarVenda"), QStringLiteral("Finalizar Venda"));
     bntFinalizarVenda->hide();
+    btnPararEspera = botao(this, QStringLiteral("btnPararEspera"), QStringLiteral("Parar de aguardar [ESC]"));
+    btnPararEspera->hide();
+    connect(btnPararEspera, &QPushButton::clicked, this, [this] { m_desistir = true; });
 
     connect(btnCartaoCredito, &QPushButton::clicked, this, [this] { pagar(kTefCredito); });
     connect(btnCartaoDebito, &QPushButton::clicked, this, [this] { pagar(kTefDebito); });
@@ -125,6 +129,7 @@ TformTefPagamento::TformTefPagamento(QWidget* pai)
     rodape->addWidget(btnConfirmarPendentes);
     rodape->addWidget(btnTefOutros);
     rodape->addStretch();
+    rodape->addWidget(btnPararEspera);
     rodape->addWidget(bntFinalizarVenda);
     l->addLayout(rodape);
 
@@ -182,8 +187,19 @@ double TformTefPagamento::obterValor()
     return d.exec() == QDialog::Accepted ? d.valorDigitado : 0;
 }
 
+void TformTefPagamento::reject()
+{
+    // Closing the screen while the client holds a request would drop the wait, not the request.
+    if (m_aguardando) {
+        m_desistir = true;
+        return;
+    }
+    TformDialogoBase::reject();
+}
+
 void TformTefPagamento::confirmarPendentes()
 {
+    if (m_aguardando) return;
     painelPagamento->hide();
     mLog->appendPlainText(QStringLiteral("Imprimindo comprovantes pendentes (se houver)..."));
     mLog->appendPlainText(QStringLiteral("Confirmando transações pendentes..."));
@@ -195,6 +211,7 @@ void TformTefPagamento::confirmarPendentes()
 
 void TformTefPagamento::pagar(int modo)
 {
+    if (m_aguardando) return;
     confirmarPendentes();
     modalidade = modo;
     const double valor = obterValor();
@@ -204,10 +221,30 @@ void TformTefPagamento::pagar(int modo)
     }
     mLog->appendPlainText(QString::fromUtf8(textoEnvio(modo)).arg(valor, 0, 'f', 2));
     lbMsg->setText(QStringLiteral("Aguardando o TEF..."));
-    setEnabled(false);
+    // Only the way out stays at hand while the customer is at the PIN pad.
+    QList<QWidget*> desligados;
+    for (QWidget* w : {static_cast<QWidget*>(painelPagamento), static_cast<QWidget*>(gridLancamentos),
+                       static_cast<QWidget*>(btnConfirmarPendentes), static_cast<QWidget*>(btnTefOutros),
+                       static_cast<QWidget*>(bntFinalizarVenda)})
+        if (w->isEnabled()) {
+            w->setEnabled(false);
+            desligados << w;
+        }
+    btnPararEspera->show();
+    m_aguardando = true;
+    m_desistir = false;
+    ClienteTEF& cliente = m_config->servico().cliente();
+    const std::function<void()> aguardarAntes = cliente.aoAguardar;
+    const std::function<bool()> desistirAntes = cliente.desistir;
+    cliente.aoAguardar = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+    cliente.desistir = [this] { return m_desistir; };
     QString erro;
     const ResultadoTEF r = m_config->servico().pagar(pagamento, modo, valor, &erro);
-    setEnabled(true);
+    cliente.aoAguardar = aguardarAntes;
+    cliente.desistir = desistirAntes;
+    m_aguardando = false;
+    btnPararEspera->hide();
+    for (QWidget* w : desligados) w->setEnabled(true);
     mLog->appendPlainText(r == ResultadoTEF::Aprovado ? QStringLiteral("CRT retornou TRUE") : QStringLiteral("CRT retornou FALSE"));
     if (!erro.isEmpty()) {
         mLog->appendPlainText(QString::fromUtf8(textoErro(modo)) + erro);
@@ -216,11 +253,14 @@ void TformTefPagamento::pagar(int modo)
         if (r == ResultadoTEF::Negado) mensagens().avisar(erro);
         else mensagens().erro(erro);
     }
+    // A request left without an answer (the wait stopped or ran out) is shown with its choices.
+    if (r == ResultadoTEF::Falhou) tefMostrarRequisicoesIncertas(this, pagamento.comercioId);
     verificarConclusao();
 }
 
 void TformTefPagamento::pagarDinheiro()
 {
+    if (m_aguardando) return;
     confirmarPendentes();
     if (OnDinheiro) {
         OnDinheiro();
@@ -267,6 +307,7 @@ void TformTefPagamento::carregarLancamentos()
 
 void TformTefPagamento::verificarConclusao()
 {
+    if (m_aguardando) return;
     lbMsg->setText(QStringLiteral("Confirmando Pagamentos..."));
     confirmarPendentes();
     carregarLancamentos();
@@ -291,6 +332,8 @@ bool funcaoTEFChamarPagamento(QWidget* pai, const QString& comercioId, double va
         mensagens().avisar(QStringLiteral("Não resta nenhum valor à receber nessa venda."));
         return false;
     }
+    // A card request of this sale still waiting for its answer is shown before another charge.
+    tefMostrarRequisicoesIncertas(pai, comercioId);
     TformTefPagamento tela(pai);
     tela.pagamento = p;
     if (metodo == QLatin1String("tef")) {
@@ -306,9 +349,32 @@ bool funcaoTEFChamarPagamento(QWidget* pai, const QString& comercioId, double va
     return tela.pagamento.vendaFinalizada;
 }
 
+void tefMostrarRequisicoesIncertas(QWidget* pai, const QString& comercioId)
+{
+    (void)pai;
+    if (tefRequisicoesIncertas(comercioId).isEmpty()) return;
+    // Asked of the client first: an answer it left meanwhile is stored, and concluded.
+    formTefConfig()->confirmarPendentes();
+    for (const TransacaoTEF& t : tefRequisicoesIncertas(comercioId)) {
+        const QString desde = t.dataHora.isValid() ? t.dataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QStringLiteral("-");
+        const QString texto =
+            QStringLiteral("Há um pagamento com cartão sem resposta do gerenciador TEF:\r\r"
+                           "Venda: #%1\rValor: %2\rEnviado em: %3\r\r"
+                           "Se o cliente o aprovar, ele será lançado na venda enquanto ela dever esse valor; se ela não "
+                           "dever mais (paga, finalizada ou cancelada), o pagamento será desfeito e avisado.\r\r"
+                           "Deseja desistir de aguardar esta resposta? Sim libera a venda para outro pagamento; "
+                           "Não continua aguardando.")
+                .arg(t.comercioId.left(5).toUpper(), floatParaMoeda(t.valor), desde);
+        if (mensagens().confirmar(texto)) tefDesistirRequisicao(t.chave);
+    }
+}
+
 void tefConcluirPendenciasAoIniciar()
 {
-    if (tefLerPendentes().isEmpty()) return;
+    // Each card request that may still be approved is shown at start, with its choices.
+    tefMostrarRequisicoesIncertas(nullptr);
+    // An answer left for a request in flight is read at start too, and concluded.
+    if (tefLerPendentes().isEmpty() && tefLerEnviadas().isEmpty()) return;
     TformTefConfig* config = formTefConfig();
     const int restantes = config->confirmarPendentes();
     if (restantes > 0)

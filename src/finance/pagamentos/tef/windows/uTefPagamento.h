@@ -40,6 +40,9 @@ public:
     QPushButton* btnConfirmarPendentes;
     QPushButton* btnTefOutros;
     QPushButton* bntFinalizarVenda;
+    // Shown while a card payment waits for the client's answer: the operator stops waiting
+    // (also Esc), the request kept for its answer.
+    QPushButton* btnPararEspera;
 
     // The show step: false (told, and the screen closes) when there is nothing to pay or the
     // total is above what TEF takes.
@@ -53,13 +56,23 @@ public:
     // Closes the screen when the sale is paid.
     void verificarConclusao();
 
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     TformTefConfig* m_config;
     bool m_preparada = false;
+    // A card payment waits for its answer: the screen's commands wait, Esc stops the wait.
+    bool m_aguardando = false;
+    bool m_desistir = false;
 };
+
+// Each card request of the sale (every sale's when empty) whose fate is unknown, after the
+// client's folder was read again: sale, amount and since when, with the choice of waiting on or
+// giving up (the request kept for a late answer, the sale no longer held by it).
+void tefMostrarRequisicoesIncertas(QWidget* pai, const QString& comercioId = {});
 
 // The launcher of the sale windows: metodo "tef" shows the screen (pagarDinheiro is its cash
 // button), "pix", "cartaocredito", "cartaodebito" or "valerefeicao" run that method at once.

@@ -1,5 +1,6 @@
 #include "modules/servicos/atendimentos/windows/uHorariosPesquisa.h"
 
+#include "core/windows/base/campos/camposValor.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -38,7 +39,7 @@ TformHorariosPesquisa::TformHorariosPesquisa(QWidget* pai)
     connect(texto, &QLineEdit::textEdited, this, [texto](const QString& t) {
         if (t != t.toUpper()) texto->setText(t.toUpper());
     });
-    edDataReferencia = new QDateEdit(QDate::currentDate(), painelFiltros());
+    edDataReferencia = new CampoData(QDate::currentDate(), painelFiltros());
     edDataReferencia->setObjectName(QStringLiteral("edDataReferencia"));
     edDataReferencia->setCalendarPopup(true);
     edDataReferencia->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -1,5 +1,6 @@
 #include "modules/servicos/contratos/windows/uContratosPesquisa.h"
 
+#include "core/windows/base/campos/camposValor.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/funcaoLog.h"
 #include "core/records/ganchosCadastros.h"
@@ -60,8 +61,8 @@ TformContratosPesquisa::TformContratosPesquisa(QWidget* pai)
     edValorMinimo = texto(QStringLiteral("edValorMinimo"), QStringLiteral("Vr. Mínimo"), 3);
     edValorMaximo = texto(QStringLiteral("edValorMaximo"), QStringLiteral("Vr. Máximo"), 4);
     const QDate hoje = QDate::currentDate();
-    datainicial = new QDateEdit(hoje.addMonths(-120), painelFiltros());
-    datafinal = new QDateEdit(hoje.addMonths(12), painelFiltros());
+    datainicial = new CampoData(hoje.addMonths(-120), painelFiltros());
+    datafinal = new CampoData(hoje.addMonths(12), painelFiltros());
     datainicial->setObjectName(QStringLiteral("datainicial"));
     datafinal->setObjectName(QStringLiteral("datafinal"));
     lg->addWidget(new QLabel(QStringLiteral("Filtro por Datas"), painelFiltros()), 2, 1);

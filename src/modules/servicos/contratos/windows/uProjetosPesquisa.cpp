@@ -1,5 +1,6 @@
 #include "modules/servicos/contratos/windows/uProjetosPesquisa.h"
 
+#include "core/windows/base/campos/camposValor.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -42,8 +43,8 @@ TformProjetosPesquisa::TformProjetosPesquisa(QWidget* pai)
     lg->addWidget(new QLabel(QStringLiteral("Empresa"), painelFiltros()), 0, 0);
     lg->addWidget(edEmpresa, 1, 0);
     const QDate hoje = QDate::currentDate();
-    datainicial = new QDateEdit(hoje.addMonths(-12), painelFiltros());
-    datafinal = new QDateEdit(hoje, painelFiltros());
+    datainicial = new CampoData(hoje.addMonths(-12), painelFiltros());
+    datafinal = new CampoData(hoje, painelFiltros());
     int c = 1;
     for (const auto& [d, nome, rotulo] : {std::tuple{datainicial, "datainicial", "Data Inicial"},
                                           std::tuple{datafinal, "datafinal", "Data Final"}}) {

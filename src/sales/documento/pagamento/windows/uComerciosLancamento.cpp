@@ -356,6 +356,7 @@ void TformComerciosLancamento::prepararForma(int tipoComercio, const QString& fo
 {
     edValor->setText(textoValorDigitado(arredondarDinheiro(restante)));
     m_restanteVisto = arredondarDinheiro(restante);
+    m_servicoVisto = servicoComercioGravado(documentoId);
     m_acrescimoNota = arredondarDinheiro(acrescimoNota);
     const PredefinicaoPagamento pre = predefinicaoPagamento(tipoComercio, forma);
     if (pre.definida) {
@@ -424,6 +425,7 @@ void TformComerciosLancamento::btnConfirmarClick()
     p.comissao = *comissao;
     p.vencimento = edVencimento->date();
     p.restanteVisto = m_restanteVisto;
+    p.servicoVisto = m_servicoVisto;
     p.acrescimoNota = m_acrescimoNota;
     if (MenuRegistrarTroco->isChecked() && formadepagamento == QLatin1String(kFormaDinheiro) && !grupotroco->isHidden())
         p.notas = edNota->valorInformado();

@@ -91,5 +91,6 @@ private:
     RecebedorPix m_recebedor;
     // What was left to pay when the dialog was offered for a form (prepararForma).
     std::optional<double> m_restanteVisto;
+    std::optional<double> m_servicoVisto;
     double m_acrescimoNota = 0;
 };

@@ -32,6 +32,7 @@
 
 #include <QBoxLayout>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QPushButton>
 
 namespace {
@@ -112,6 +113,13 @@ void TPagamentosVenda::mostrar(int tipo)
 {
     mostrarBotoesPagamentos(m_tela.janela, tipo);
     btnParcelas->setEnabled(ganchosVendas().gerarParcelas.definido());
+}
+
+void TPagamentosVenda::semTecla(const QList<QPushButton*>& botoes)
+{
+    static const QRegularExpression tecla(QStringLiteral("\\s*\\[F\\d+\\]"));
+    for (QPushButton* b : botoes)
+        if (b) b->setText(b->text().remove(tecla));
 }
 
 double TPagamentosVenda::restante() const { return arredondarDinheiro(m_tela.total() - m_tela.totalLancado()); }

@@ -61,6 +61,9 @@ public:
     // opening: a kept window serves every kind); instalments and balance only work once their
     // hooks are filled.
     void mostrar(int tipo);
+    // Takes the key hint ("[F5]") off the captions of buttons whose key does something else on
+    // the screen at hand: a caption names only the key that runs it.
+    static void semTecla(const QList<QPushButton*>& botoes);
 
     QPushButton* btnDinheiro = nullptr;
     QPushButton* btnPOS = nullptr;

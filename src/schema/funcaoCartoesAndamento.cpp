@@ -1,0 +1,22 @@
+#include "schema/funcaoCartoesAndamento.h"
+
+#include "schema/tabelas/dialetoSchema.h"
+
+#include <QStringList>
+
+void verificarCartoesAndamento(QSqlDatabase db, const QStringList* lidas)
+{
+    QStringList tabelas;
+    if (lidas) tabelas = *lidas;
+    else if (!lerTabelasUsuario(db, &tabelas)) return;
+    if (tabelas.contains(QLatin1String("cartoesandamento"))) return;
+    const bool sqlite = dialetoSchema(db) == DialetoSchema::SQLite;
+    QStringList comandos{(sqlite ? QStringLiteral("CREATE TABLE IF NOT EXISTS ") : QStringLiteral("CREATE TABLE ")) +
+                         QStringLiteral("\"cartoesandamento\" (\"canal\" varchar(20) NOT NULL, "
+                                        "\"identificacao\" varchar(64) NOT NULL, \"comercioid\" varchar(32) NOT NULL, "
+                                        "\"estacao\" varchar(255) NOT NULL, \"valor\" double precision DEFAULT 0 NOT NULL, "
+                                        "\"datahora\" timestamp, PRIMARY KEY (\"canal\", \"identificacao\"))")};
+    if (!sqlite)
+        comandos << QStringLiteral("CREATE INDEX idx_cartoesandamento_comercioid ON \"cartoesandamento\" (\"comercioid\")");
+    executarDefinicoes(db, comandos);
+}

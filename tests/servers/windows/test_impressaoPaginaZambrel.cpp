@@ -1,0 +1,33 @@
+// A kitchen printer that is not a thermal one prints the ticket as a page, drawn by the program
+// (the servers' programs draw pages): its job is kept and followed as a raw ticket's is.
+#include "../filaDesligada.h"
+#include "../impressaoZambrelFixture.h"
+#include "sales/ganchosVendas.h"
+#include "sales/windows/janelasVendas.h"
+#include "support/esperarAte.h"
+
+#include <QJsonDocument>
+
+// The printer switched off: the waiter is told in Portuguese, the lines stay unprinted while
+// the print system holds the page, and once the printer answers it prints once and the lines are
+// marked.
+TEST_F(ImpressaoZambrel, APageQueueSwitchedOffIsToldAndPrintsOnceWhenBack)
+{
+    registrarJanelasVendas();
+    FilaDesligada fila;
+    const QString marcador = "PORCAO " + novoId().left(8).toUpper();
+    const QString item = itemNaFila(marcador, fila.nome, false);
+    const QJsonObject r = postar("/set_pedido", pedido(17, {linhaPost("g1", item, 1)}), garcom);
+    const QString venda = r.value("comercioid").toString();
+    ASSERT_FALSE(venda.isEmpty());
+    const QString aviso = r.value("avisoimpressao").toString();
+    EXPECT_TRUE(aviso.startsWith("Pedido enviado, mas a cozinha não recebeu a impressão")) << QJsonDocument(r).toJson().toStdString();
+    EXPECT_FALSE(aviso.contains("printer", Qt::CaseInsensitive)) << aviso.toStdString();
+    EXPECT_EQ(impressos(venda), 0);
+
+    fila.ligar();
+    EXPECT_TRUE(esperarAte([&] { return impressos(venda) == 1; }));
+    ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::milliseconds(kGuardaEsperaMs)));
+    EXPECT_EQ(trabalhosImpressao(fila.pasta.path()).size(), 1);
+    ganchosVendas().limpar();
+}
