@@ -623,7 +623,7 @@ TEST_P(DocumentoCalculadoAMao, ValoresQueASefazConfere)
     for (const Esperado& v : d.valores)
         EXPECT_EQ(doc.ini.ler(v.secao, v.chave), QString::fromLatin1(v.valor)) << v.secao << "/" << v.chave;
 }
-INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoCalculadoAMao, ::testing::Range(0, 13));
+INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoCalculadoAMao, ::testing::Range(0, 14));
 
 // What the invoice charges, worked out before a number is taken: an NF-e adds the ST the buyer
 // pays to the sale's total (the cases above); an NFC-e of the same sale charges its total.

@@ -14,7 +14,8 @@ protected:
     void SetUp() override
     {
         EstoqueFixture::SetUp();
-        criarTabelasTeste(banco(), {"lancamentos", "pessoas", "permissoes", "enderecos"});
+        // The company's row is what an opening on a tab takes.
+        criarTabelasTeste(banco(), {"lancamentos", "pessoas", "permissoes", "enderecos", "empresas"});
         SessaoGlobal.firebaseLocalUID = "U1";
         SessaoGlobal.empresaNome = "LOJA";
     }

@@ -12,9 +12,12 @@
 
 inline void criarTabelasTeste(QSqlDatabase db, const QStringList& nomes)
 {
+    // A table a base fixture made already is kept as it is.
+    const QStringList existentes = db.tables();
     for (const QString& nome : nomes) {
         const TabelaSchema* t = tabelaSchema(nome);
         ASSERT_NE(t, nullptr) << nome.toStdString();
+        if (existentes.contains(nome, Qt::CaseInsensitive)) continue;
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(comandoCriarTabela(*t, dialetoSchema(db)))) << q.lastError().text().toStdString();
         // The sale lines' production tickets live beside them, as the schema pass makes them.

@@ -125,7 +125,13 @@ QString roboIncluirItens(const QString& comanda, const QList<LinhaCarrinho>& lin
             a.imovelId = imovel;
             a.funcionarioId = funcionario;
             a.abertura = instante;
-            comercioId = abrirDocumento(t, a, &motivo);
+            // Another station may have opened the tab since it was looked at: the lines go there.
+            QString jaAberta;
+            comercioId = abrirDocumento(t, a, &motivo, &jaAberta);
+            if (comercioId.isEmpty() && !jaAberta.isEmpty()) {
+                comercioId = jaAberta;
+                motivo.clear();
+            }
             if (comercioId.isEmpty()) {
                 *falha = QStringLiteral("80 # ") + motivo;
                 return false;

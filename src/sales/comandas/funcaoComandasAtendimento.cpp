@@ -76,7 +76,9 @@ int iniciarTodasComandas(const QSqlDatabase& banco, const QString& empresaId, co
                          const QString& imovelId, QString* erro)
 {
     int iniciadas = 0;
-    const bool ok = Transacao{.tentativas = 1}.executar(banco, [&](QSqlDatabase& db, QString* motivo) {
+    // Run again from the start when another station opened a tab meanwhile: it finds that sale.
+    const bool ok = Transacao{}.executar(banco, [&](QSqlDatabase& db, QString* motivo) {
+        iniciadas = 0;
         QSqlQuery cartoes(db);
         cartoes.prepare(QStringLiteral("SELECT DISTINCT \"numero\" FROM \"comandas\" WHERE \"status\" = ? AND \"empresaid\" = ? "
                                        "AND \"numero\" IS NOT NULL ORDER BY \"numero\""));
@@ -88,27 +90,16 @@ int iniciarTodasComandas(const QSqlDatabase& banco, const QString& empresaId, co
         }
         QList<int> numeros;
         while (cartoes.next()) numeros << cartoes.value(0).toInt();
-        QSqlQuery existe(db);
-        existe.prepare(QStringLiteral("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = ? AND \"status\" = ? "
-                                      "AND \"empresaid\" = ?"));
         for (int numero : numeros) {
-            existe.addBindValue(numero);
-            existe.addBindValue(kStatusComercioAberto);
-            existe.addBindValue(empresaId);
-            if (!existe.exec() || !existe.next()) {
-                *motivo = existe.lastError().text();
-                return false;
-            }
-            const bool temVenda = existe.value(0).toInt() > 0;
-            existe.finish();
-            if (temVenda) continue;
             AberturaDocumento a;
             a.comanda = numero;
             a.empresaId = empresaId;
             a.imovelId = imovelId;
             a.funcionarioId = funcionarioId;
-            if (abrirDocumento(db, a, motivo).isEmpty()) return false;
-            ++iniciadas;
+            QString jaAberta;
+            if (!abrirDocumento(db, a, motivo, &jaAberta).isEmpty()) ++iniciadas;
+            else if (jaAberta.isEmpty()) return false;
+            else motivo->clear(); // that card's sale was opened meanwhile: it keeps it
         }
         return true;
     }, erro);

@@ -233,10 +233,9 @@ QString nomeVendaPedido(const CabecalhoPedido& c)
 
 QString abrirVendaPedido(const QSqlDatabase& db, const CabecalhoPedido& c, QString* erro)
 {
-    // A tab holds one open sale: openings for a tab take the company's row first, so that a
-    // second one at once (the other server, another process) waits, runs again and finds this
+    // A tab holds one open sale: the opening takes the company's row (abrirDocumento), so that a
+    // second one at once (the other server, another station) waits, runs again and finds this
     // sale instead of opening another.
-    if (c.comanda > 0 && !tomarLinha(db, QStringLiteral("empresas"), lerSessao(&TSessaoGlobal::empresaId), erro)) return {};
     AberturaDocumento a;
     a.id = c.idNova;
     a.origem = kOrigemDocumentoMovel;
@@ -247,6 +246,7 @@ QString abrirVendaPedido(const QSqlDatabase& db, const CabecalhoPedido& c, QStri
     a.empresaId = lerSessao(&TSessaoGlobal::empresaId);
     a.imovelId = c.imovelId;
     a.funcionarioId = c.funcionarioId;
+    a.aguardaAceite = c.aguardaAceite;
     return abrirDocumento(db, a, erro);
 }
 

@@ -121,6 +121,7 @@ struct CabecalhoPedido
     std::optional<QString> identificacao, pessoaId; // given: the sale takes them
     std::optional<qint64> entregaTipo;
     QString idNova; // the id of a sale opened for the order; empty: a new one
+    bool aguardaAceite = false; // the sale opened waits for the counter (AberturaDocumento)
     QString funcionarioId, imovelId;
 };
 // The sale v brought to what the order says of it (identification, customer, delivery), in one

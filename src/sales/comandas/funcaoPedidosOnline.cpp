@@ -7,6 +7,7 @@
 #include "sales/ganchosVendas.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 #include "sales/documento/funcaoComerciosPesquisa.h"
 #include "sales/impressao/funcaoCupomTexto.h"
 
@@ -28,13 +29,17 @@ bool juntarNaComanda(QSqlDatabase& db, const QString& comercioId, QString* venda
 {
     *vendaAceita = comercioId;
     ConsultaPreparada q(db);
-    if (!q.executar(QStringLiteral("SELECT a.\"id\" FROM \"comercios\" p JOIN \"comercios\" a ON a.\"empresaid\" = p.\"empresaid\" "
-                                   "AND a.\"comanda\" = p.\"comanda\" AND a.\"tipo\" = p.\"tipo\" AND a.\"status\" = ? AND a.\"id\" <> p.\"id\" "
-                                   "WHERE p.\"id\" = ? AND p.\"comanda\" > 0 ORDER BY a.\"abertura\", a.\"id\""),
-                    {kStatusComercioAberto, comercioId}, erro))
+    if (!q.executar(QStringLiteral("SELECT \"empresaid\", \"comanda\", \"tipo\" FROM \"comercios\" WHERE \"id\" = ?"),
+                    {comercioId}, erro))
         return false;
-    const QString aberta = q.next() ? q.value(0).toString() : QString();
+    if (!q.next()) return true;
+    const QString empresa = q.value(0).toString();
+    const int comanda = q.value(1).toInt(), tipo = q.value(2).toInt();
     q.finish();
+    // Accepted, the order is an open sale on its tab unless the tab has one: the tab's rule
+    // decides, on the company's row, as every opening on a tab does.
+    QString aberta;
+    if (tipo == kTipoComercioVenda && !outraVendaNaComanda(db, empresa, comanda, comercioId, &aberta, erro)) return false;
     if (aberta.isEmpty()) return true;
     QVariantMap carimbo;
     carimbarLinha(carimbo, db);

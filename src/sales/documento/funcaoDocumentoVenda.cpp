@@ -41,9 +41,44 @@ QVariantMap cabecalhoDocumento(const QSqlDatabase& db, const AberturaDocumento& 
     return campos;
 }
 
-QString abrirDocumento(const QSqlDatabase& db, const AberturaDocumento& a, QString* erro)
+bool outraVendaNaComanda(const QSqlDatabase& db, const QString& empresaId, int comanda, const QString& alemDe,
+                         QString* outra, QString* erro)
 {
-    return inserirLinha(db, QStringLiteral("comercios"), cabecalhoDocumento(db, a), erro);
+    outra->clear();
+    if (comanda <= 0) return true;
+    if (!tomarLinha(db, QStringLiteral("empresas"), empresaId, erro)) return false;
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"status\" = ? AND \"tipo\" = ? "
+                                   "AND \"empresaid\" = CAST(? AS VARCHAR(32)) AND \"comanda\" = ? "
+                                   "AND \"id\" <> CAST(? AS VARCHAR(32)) ORDER BY \"abertura\", \"id\""),
+                    {kStatusComercioAberto, kTipoComercioVenda, empresaId, comanda, alemDe}, erro))
+        return false;
+    if (q.next()) *outra = q.value(0).toString();
+    return true;
+}
+
+QString mensagemComandaComVenda(int comanda)
+{
+    return QStringLiteral("A comanda %1 já tem uma venda aberta.").arg(comanda);
+}
+
+QString abrirDocumento(const QSqlDatabase& db, const AberturaDocumento& a, QString* erro, QString* abertaNaComanda)
+{
+    const QVariantMap campos = cabecalhoDocumento(db, a);
+    if (abertaNaComanda) abertaNaComanda->clear();
+    if (!a.aguardaAceite && campos.value("tipo").toInt() == kTipoComercioVenda &&
+        campos.value("status").toInt() == kStatusComercioAberto) {
+        QString outra;
+        if (!outraVendaNaComanda(db, campos.value("empresaid").toString(), a.comanda, campos.value("id").toString(), &outra,
+                                 erro))
+            return {};
+        if (!outra.isEmpty()) {
+            if (abertaNaComanda) *abertaNaComanda = outra;
+            if (erro) *erro = mensagemComandaComVenda(a.comanda);
+            return {};
+        }
+    }
+    return inserirLinha(db, QStringLiteral("comercios"), campos, erro);
 }
 
 bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const QList<LinhaDocumento>& linhas,

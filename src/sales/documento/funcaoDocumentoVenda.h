@@ -48,6 +48,9 @@ struct AberturaDocumento
     std::optional<QString> empresaId;     // absent: the selected company
     std::optional<QString> imovelId;      // absent: the selected property
     QDateTime abertura;                   // not valid: now, by the server's clock
+    // Opened only to take its lines and set waiting (a customer's order for the counter to
+    // accept) before its transaction ends: no one sees it open, so it holds no tab.
+    bool aguardaAceite = false;
     // Columns a channel fills beyond the header (a quick sale stored finished, the invoice key
     // of an imported purchase); they replace the header's own.
     QVariantMap outras;
@@ -56,8 +59,21 @@ struct AberturaDocumento
 // The header row of a new document, not written: for a record window that posts it itself.
 QVariantMap cabecalhoDocumento(const QSqlDatabase& db, const AberturaDocumento& a);
 
-// Inserts the header, inside the caller's transaction. Its id; empty with erro.
-QString abrirDocumento(const QSqlDatabase& db, const AberturaDocumento& a, QString* erro = nullptr);
+// A tab holds one open sale of its company. Every write that makes an open sale on a tab
+// number (a new one, one moved onto the tab) first takes the company's row in the caller's
+// transaction, so that a second one at once, on any station or server, waits for this one's
+// end and runs again, and then looks at the tab there: outra is another open sale on that tab
+// (not alemDe), empty when the tab is free. False with erro on a database error or a row held
+// for the whole wait.
+bool outraVendaNaComanda(const QSqlDatabase& db, const QString& empresaId, int comanda, const QString& alemDe,
+                         QString* outra, QString* erro = nullptr);
+QString mensagemComandaComVenda(int comanda);
+
+// Inserts the header, inside the caller's transaction. Its id; empty with erro. An open sale
+// on a tab that already has one is not inserted (outraVendaNaComanda): erro is
+// mensagemComandaComVenda and abertaNaComanda the sale already there.
+QString abrirDocumento(const QSqlDatabase& db, const AberturaDocumento& a, QString* erro = nullptr,
+                       QString* abertaNaComanda = nullptr);
 
 // How lines already built (montarLinhaComercio) go into an open document.
 struct OpcoesLinhasDocumento

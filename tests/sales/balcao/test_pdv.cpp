@@ -370,8 +370,8 @@ TEST_F(VendaRapidaTeste, LancaOValorRecebidoEAbateOsCentavos)
     }
 }
 
-// Other forms book the total whatever was typed; "RECEBER" is a receivable; an item whose
-// ingredients are consumed elsewhere (insumobaixa 1) writes none.
+// "RECEBER" books the total as a receivable whatever was typed; an item whose ingredients are
+// consumed elsewhere (insumobaixa 1) writes none.
 TEST_F(VendaRapidaTeste, FormasSemTroco)
 {
     executar("UPDATE \"itens\" SET \"insumobaixa\" = 1 WHERE \"id\" = 'i2'");

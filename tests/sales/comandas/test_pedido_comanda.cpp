@@ -1,5 +1,8 @@
 // What an order from a phone reads before it writes, for both order servers.
 #include "sales/comandas/funcaoPedidoComanda.h"
+#include "sales/balcao/funcaoRoboPDV.h"
+#include "sales/comandas/funcaoComandasAtendimento.h"
+#include "sales/comandas/funcaoPedidosOnline.h"
 #include "sales/comercioDeTeste.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/codigos/funcaoUUID.h"
@@ -9,6 +12,7 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -16,12 +20,6 @@ namespace {
 class PedidoComanda : public ComercioFixture
 {
 protected:
-    void SetUp() override
-    {
-        ComercioFixture::SetUp();
-        // The company's row is what a tab's opening takes.
-        criarTabelasTeste(banco(), {"empresas"});
-    }
     void venda(const QString& id, int tipo, int comanda, const QString& abertura, int status = 0, const QString& empresa = "E1")
     {
         executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"comanda\", \"abertura\", \"subtotal\", "
@@ -172,15 +170,18 @@ TEST_F(PedidoComanda, UmaChamadaEscreveOsPedidosDeVariasComandas)
     EXPECT_DOUBLE_EQ(subtotal("v4"), 12.5 + 3 * 5);
 }
 
-// Two stations (the two servers, each with a connection of its own) sending the first order of
-// a tab that has no sale at once: a third holds the company's row until both wait for it, so
-// that both have read "no sale" before either opens one. The tab ends with one open sale,
-// holding both orders.
+// Two stations, each with a connection of its own, opening a sale on a tab that has none at
+// once: a phone's first order on one, and on the other each path that opens a tab's sale (the
+// other server's first order, the tab screen's "start every card", the self-service station,
+// the counter accepting a customer's order that waited on the tab).
+// A third holds the company's row until both wait for it, so that both have read "no sale"
+// before either opens one. The tab ends with one open sale, holding what both wrote.
 TEST_F(PedidoComanda, DuasEstacoesNaComandaSemVendaAbremUmaSo)
 {
-    criarTabelasTeste(banco(), {"itensinsumos", "complementos", "configuracoes"});
+    criarTabelasTeste(banco(), {"itensinsumos", "complementos", "configuracoes", "comandas"});
     produto("1");
     executar("INSERT INTO \"empresas\" (\"id\", \"nome\") VALUES ('E1', 'LOJA')");
+    executar("INSERT INTO \"comandas\" (\"id\", \"empresaid\", \"numero\", \"status\") VALUES ('k9', 'E1', 9, 1)");
     OpcoesPedidoComanda o;
     o.montar = [](QSqlDatabase& t, PedidoDaComanda& p, const ContextoPedidoComanda& c, QList<LinhaDocumento>* novas, QString*) {
         for (qsizetype n = 0; n < p.linhas.size(); ++n) {
@@ -196,47 +197,87 @@ TEST_F(PedidoComanda, DuasEstacoesNaComandaSemVendaAbremUmaSo)
         }
         return true;
     };
-    std::atomic<bool> tomou{false}, soltar{false};
-    std::thread guarda([&] {
-        Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
-            if (!atualizarLinha(db, "empresas", "E1", {{"nome", "LOJA (PRESA)"}}, e)) return false;
-            tomou = true;
-            esperarAte([&] { return soltar.load(); });
-            return false;
-        });
-    });
-    ASSERT_TRUE(esperarAte([&] { return tomou.load(); }));
-    struct Estacao
-    {
-        PedidoDaComanda pedido;
-        bool ok = false;
-        QString erro;
-        std::atomic<bool> pronta{false};
-    } estacoes[2];
-    std::vector<std::thread> threads;
-    for (Estacao& e : estacoes) {
-        e.pedido.cabecalho.comanda = 9;
-        e.pedido.comandaCarrinho = 9;
+    const auto pedido = [&](QString* erro) {
+        PedidoDaComanda p;
+        p.cabecalho.comanda = 9;
+        p.comandaCarrinho = 9;
         LinhaCarrinhoComanda l;
         l.id = novoId();
         l.precoId = "p1";
         l.quantidade = 1;
-        e.pedido.linhas << l;
-        threads.emplace_back([&] {
-            e.ok = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* m) {
-                return gravarPedidosComanda(t, {&e.pedido}, o, m);
-            }, &e.erro);
-            e.pronta = true;
+        p.linhas << l;
+        return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* m) {
+            return gravarPedidosComanda(t, {&p}, o, m);
+        }, erro);
+    };
+    using Escrita = std::function<bool(QString*)>;
+    const struct
+    {
+        const char* caminho;
+        Escrita escrever;
+        int linhas; // on the tab's sale afterwards, the phone's order included
+        bool comPedidoAguardando = false;
+    } casos[] = {
+        {"primeiro pedido do outro servidor", pedido, 2},
+        {"iniciar todas as comandas", [](QString* erro) {
+             return iniciarTodasComandas(formBanco().Banco(), "E1", "U1", "M1", erro) >= 0;
+         }, 1},
+        {"auto-atendimento", [](QString* erro) {
+             LinhaCarrinho l;
+             l.id = novoId();
+             l.precoid = "p1";
+             l.quantidade = 1;
+             l.descricao = "ITEM 1";
+             return !roboIncluirItens("9", {l}, erro).isEmpty();
+         }, 2},
+        {"pedido do cliente aceito", [](QString* erro) {
+             return decidirPedidoOnline(formBanco().Banco(), "aguarda", kStatusComercioAberto, nullptr, erro) ==
+                    DecisaoPedido::Gravada;
+         }, 2, true},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caminho);
+        executar("DELETE FROM \"comerciositens\"");
+        executar("DELETE FROM \"comercios\"");
+        if (k.comPedidoAguardando) {
+            venda("aguarda", kTipoComercioVenda, 9, "2026-12-25T10:00:00", kStatusPedidoAguardando);
+            executar("INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"precoid\", \"quantidade\", \"status\", "
+                     "\"tipo\", \"descricao\", \"vendatotal\", \"compratotal\", \"datainclusao\") "
+                     "VALUES ('la', 'aguarda', 'p1', 1, 1, 0, 'DO CLIENTE', 5, 2, CURRENT_TIMESTAMP)");
+        }
+        std::atomic<bool> tomou{false}, soltar{false};
+        std::thread guarda([&] {
+            Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
+                if (!atualizarLinha(db, "empresas", "E1", {{"nome", "LOJA (PRESA)"}}, e)) return false;
+                tomou = true;
+                esperarAte([&] { return soltar.load(); });
+                return false;
+            });
         });
+        ASSERT_TRUE(esperarAte([&] { return tomou.load(); }));
+        struct Estacao
+        {
+            bool ok = false;
+            QString erro;
+            std::atomic<bool> pronta{false};
+        } estacoes[2];
+        std::vector<std::thread> threads;
+        threads.emplace_back([&] {
+            estacoes[0].ok = pedido(&estacoes[0].erro);
+            estacoes[0].pronta = true;
+        });
+        threads.emplace_back([&] {
+            estacoes[1].ok = k.escrever(&estacoes[1].erro);
+            estacoes[1].pronta = true;
+        });
+        esperarAte([&] { return (estacoes[0].pronta && estacoes[1].pronta) || esperandoLinha(banco()) >= 2; });
+        soltar = true;
+        guarda.join();
+        for (std::thread& t : threads) t.join();
+        for (const Estacao& e : estacoes) EXPECT_TRUE(e.ok) << e.erro.toStdString();
+        EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 9 AND \"status\" = 0").toInt(), 1);
+        EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"comerciositens\" i JOIN \"comercios\" c ON c.\"id\" = "
+                                    "i.\"comercioid\" WHERE c.\"comanda\" = 9 AND i.\"tipo\" = 0").toInt(),
+                  k.linhas);
     }
-    esperarAte([&] { return (estacoes[0].pronta && estacoes[1].pronta) || esperandoLinha(banco()) >= 2; });
-    soltar = true;
-    guarda.join();
-    for (std::thread& t : threads) t.join();
-    for (const Estacao& e : estacoes) EXPECT_TRUE(e.ok) << e.erro.toStdString();
-    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 9 AND \"status\" = 0").toInt(), 1);
-    EXPECT_EQ(estacoes[0].pedido.venda, estacoes[1].pedido.venda);
-    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ?", {estacoes[0].pedido.venda})
-                  .toInt(),
-              2);
 }

@@ -10,6 +10,7 @@
 #include "core/mensagens.h"
 #include "core/records/conjuntoFilhos.h"
 #include "core/records/modeloConsulta.h"
+#include "core/data/conexao/transacaoBanco.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/acoesControle.h"
@@ -930,8 +931,23 @@ bool TformComerciosFormulario::tocarDocumento()
 {
     if (registro().estado() == RegistroBuffer::Estado::Fechado) return false;
     if (registro().estado() == RegistroBuffer::Estado::Navegando) registro().editar();
-    QString erro;
-    if (!registro().gravar(formBanco().Banco(), &erro)) {
+    QString erro, outra;
+    if (!gravarDocumento(&erro, &outra)) {
+        if (!outra.isEmpty() && registro().estado() == RegistroBuffer::Estado::Inserindo) {
+            // Another station opened the tab's sale since this window was opened on it: the
+            // window goes on with that one.
+            mensagens().avisar(QStringLiteral("A comanda %1 já tem uma venda aberta, iniciada em outra estação: a janela "
+                                              "foi aberta nela.")
+                                   .arg(registro().valor("comanda").toInt()));
+            id = outra;
+            carregarRegistro();
+            return false;
+        }
+        if (!outra.isEmpty()) {
+            mensagens().avisar(erro + QStringLiteral(" O número digitado não foi gravado."));
+            carregarRegistro();
+            return false;
+        }
         if (erro == kMensagemRegistroAlterado) {
             mensagens().avisar(erro);
             carregarRegistro();
@@ -944,6 +960,24 @@ bool TformComerciosFormulario::tocarDocumento()
     gravarEndereco();
     marcarEmAndamento();
     return true;
+}
+
+bool TformComerciosFormulario::gravarDocumento(QString* erro, QString* outraNaComanda)
+{
+    outraNaComanda->clear();
+    RegistroBuffer& doc = registro();
+    const int numero = doc.valor("comanda").toInt();
+    const bool paraComanda = numero > 0 && doc.valor("tipo").toInt() == kTipoComercioVenda &&
+                             doc.valor("status").toInt() == kStatusComercioAberto &&
+                             (doc.estado() == RegistroBuffer::Estado::Inserindo || doc.camposAlterados().contains("comanda"));
+    if (!paraComanda) return doc.gravar(formBanco().Banco(), erro);
+    const QString empresa = doc.valor("empresaid").toString();
+    return gravarMestreComFilhos(formBanco().Banco(), doc, [&](QSqlDatabase& t, QString* e) {
+        if (!outraVendaNaComanda(t, empresa, numero, doc.id(), outraNaComanda, e)) return false;
+        if (outraNaComanda->isEmpty()) return true;
+        if (e) *e = mensagemComandaComVenda(numero);
+        return false;
+    }, erro, kTentativasTransacao);
 }
 
 void TformComerciosFormulario::marcarEmAndamento()
@@ -1053,9 +1087,13 @@ void TformComerciosFormulario::done(int resultado)
         if (registro().estado() == RegistroBuffer::Estado::Inserindo && vazio) {
             registro().cancelar(); // a new, empty document is never stored
         } else if (registro().alterado() || registro().estado() == RegistroBuffer::Estado::Inserindo) {
-            QString erro;
-            const bool gravou = registro().gravar(formBanco().Banco(), &erro);
-            if (!gravou && erro == kMensagemRegistroAlterado)
+            QString erro, outra;
+            const bool gravou = gravarDocumento(&erro, &outra);
+            if (!gravou && !outra.isEmpty())
+                mensagens().avisar(erro + (registro().estado() == RegistroBuffer::Estado::Inserindo
+                                               ? QStringLiteral(" A venda desta janela não foi gravada.")
+                                               : QStringLiteral(" O número digitado não foi gravado.")));
+            else if (!gravou && erro == kMensagemRegistroAlterado)
                 mensagens().avisar(erro); // the other station's row stays as it wrote it
             else if (!gravou)
                 mensagens().erro(QStringLiteral("Ocorreu o seguinte erro ao fechar negociação: #1100 \r") + erro +

@@ -71,6 +71,10 @@ public:
     void btnCalcularTotaisClick();
     // Stores the pending row (dataupdate, sincronizado = 0). False when it failed (told).
     bool tocarDocumento();
+    // The header's one save. A sale put on a tab (a new one, or its number changed) meets the
+    // tab's rule in the same transaction: when another station opened a sale there meanwhile,
+    // nothing is written, outraNaComanda is that sale and erro says so.
+    bool gravarDocumento(QString* erro, QString* outraNaComanda);
 
     // A double click on the tab box or its label: a tab number an order tab set becomes
     // editable while the document is open.

@@ -497,6 +497,7 @@ private:
         m_base = baseTotaisVendaNova(int(m_p.comanda));
         m_pessoaVenda = m_p.pessoaId.value_or(QString());
         c.idNova = vendaId;
+        c.aguardaAceite = aguardaBalcao();
         return !abrirVendaPedido(db, c, erro).isEmpty();
     }
 

@@ -140,6 +140,45 @@ TEST_F(ItensJanela, TotaisSaoOsDoMotorEOutraEstacaoNaoEhSobrescrita)
     }
 }
 
+// A tab holds one open sale. The tab screen opens the window on a new sale for an empty tab;
+// another station opens that tab's sale before this window's first write: the first code read
+// meets it and the window goes on with that sale, and a number typed onto a tab that has its
+// sale is not stored. Either way, one open sale on the tab, and the user is told.
+TEST_F(ItensJanela, ComandaComUmaSoVendaContraOutraEstacao)
+{
+    const auto abertasNa7 = [&] {
+        return valor("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 7 AND \"status\" = 0").toInt();
+    };
+    executar("INSERT INTO \"empresas\" (\"id\", \"nome\") VALUES ('E1', 'LOJA')");
+    janela->comanda = "7";
+    abrir(novoId());
+    AberturaDocumento a;
+    a.comanda = 7;
+    QString erro;
+    const QString outra = abrirDocumento(banco(), a, &erro);
+    ASSERT_FALSE(outra.isEmpty()) << erro.toStdString();
+    msgs->esperar(Tipo::Avisar, "A comanda 7 já tem uma venda aberta, iniciada em outra estação: a janela foi aberta nela.");
+    ler("7891000");
+    msgs->verificarConsumidas();
+    EXPECT_EQ(janela->id, outra);
+    EXPECT_EQ(abertasNa7(), 1);
+    ler("7891000");
+    EXPECT_EQ(ativas(outra), 1);
+    janela->reject();
+
+    documento("v0", kTipoComercioVenda);
+    janela->comanda.clear();
+    abrir("v0");
+    janela->edComanda->setText("7");
+    emit janela->edComanda->editingFinished();
+    msgs->esperar(Tipo::Avisar, "A comanda 7 já tem uma venda aberta. O número digitado não foi gravado.");
+    ler("7891000");
+    janela->reject();
+    msgs->verificarConsumidas();
+    EXPECT_EQ(doc("v0")["comanda"].toInt(), 0);
+    EXPECT_EQ(abertasNa7(), 1);
+}
+
 // A code read into the box becomes a line at once (no line dialog in this installation), with
 // the quantity before "*"; the totals follow. A new sale is stored before its first line.
 TEST_F(ItensJanela, CodigoLidoViraLinha)
