@@ -618,6 +618,11 @@ TEST_F(PedidoZambrel, CustomersCannotFloodTheCounterNorATable)
     };
     const QString mesaCheia = QStringLiteral("Esta mesa já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.");
     const QString clienteCheio = QStringLiteral("Você já tem 3 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.");
+    // Another company's tab 9 waits with its own orders: they take no place of this table.
+    for (int i = 0; i < 6; ++i)
+        executarSQL(banco(), "INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"comanda\") "
+                             "VALUES (?, 'OUTRA', 0, ?, 9)",
+                    {novoId(), kStatusPedidoAguardando});
     // A stranger and the party log in within one second: each is a customer of its own.
     const QString primeiro = loginMesa(), festa = loginMesa();
     ASSERT_NE(primeiro, festa);
@@ -631,7 +636,9 @@ TEST_F(PedidoZambrel, CustomersCannotFloodTheCounterNorATable)
     for (int i = 0; i < 3; ++i) aguardando << pedir(9, segundo, 200).value("comercioid").toString();
     EXPECT_EQ(pedir(9, loginMesa(), 429).value("mensagem").toString(), mesaCheia.arg(6));
     EXPECT_EQ(pedir(9, festa, 429).value("mensagem").toString(), mesaCheia.arg(6));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ?", {kStatusPedidoAguardando}), 6);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ?",
+                     {kStatusPedidoAguardando, kEmpresa}),
+              6);
 
     // A customer signed up without a login counts against its own limit on every tab.
     pessoa("SEM LOGIN NA LOJA", "novo@x.com", "n1");
@@ -660,8 +667,12 @@ TEST_F(PedidoZambrel, CustomersCannotFloodTheCounterNorATable)
     ASSERT_TRUE(recusarPedidosDaComanda(aguardando.last(), "QR FOTOGRAFADO", &recusados, &comanda, &erro)) << erro.toStdString();
     EXPECT_EQ(recusados, 6);
     EXPECT_EQ(comanda, 9);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"comanda\" = 9", {kStatusPedidoAguardando}), 0);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ?", {kStatusPedidoAguardando}), 3);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"comanda\" = 9 AND \"empresaid\" = ?",
+                     {kStatusPedidoAguardando, kEmpresa}),
+              0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ?",
+                     {kStatusPedidoAguardando, kEmpresa}),
+              3);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"obs\" = 'Recusado: QR FOTOGRAFADO'",
                      {kStatusComercioCancelado}),
               6);

@@ -84,12 +84,16 @@ TravasPorChave& travasPorCliente()
 
 // How many orders of the tab (none for a sale without a tab) and of the customer (by the
 // ids its table token posted, or by its person) still wait for the counter.
-bool contarAguardando(QSqlDatabase& db, int comanda, const QStringList& ids, const QString& pessoa, int* daComanda, int* doCliente,
-                      QString* erro)
+bool contarAguardando(QSqlDatabase& db, const QString& empresa, int comanda, const QStringList& ids, const QString& pessoa,
+                      int* daComanda, int* doCliente, QString* erro)
 {
+    // Counted with the company's row taken: two customers' orders at once cannot both pass
+    // the last place.
+    if (!tomarLinha(db, QStringLiteral("empresas"), empresa, erro)) return false;
     ConsultaPreparada q(db);
-    if (!q.executar(QStringLiteral("SELECT \"id\", \"comanda\", \"pessoaid\" FROM \"comercios\" WHERE \"status\" = ?"), {kStatusPedidoAguardando},
-                    erro))
+    if (!q.executar(QStringLiteral("SELECT \"id\", \"comanda\", \"pessoaid\" FROM \"comercios\" WHERE \"status\" = ? "
+                                   "AND \"empresaid\" = CAST(? AS VARCHAR(32))"),
+                    {kStatusPedidoAguardando, empresa}, erro))
         return false;
     *daComanda = 0;
     *doCliente = 0;
@@ -451,7 +455,7 @@ private:
             }
             const QString pessoa = m_quem.perfil == kPerfilCliente ? m_quem.pessoa : QString();
             int daComanda = 0, doCliente = 0;
-            if (!contarAguardando(db, int(m_p.comanda), doToken, pessoa, &daComanda, &doCliente, erro)) return false;
+            if (!contarAguardando(db, empresa, int(m_p.comanda), doToken, pessoa, &daComanda, &doCliente, erro)) return false;
             if (doCliente >= kAguardandoPorCliente)
                 return recusar(429, QStringLiteral("Você já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.")
                                         .arg(doCliente),
