@@ -272,6 +272,7 @@ TEST_F(Numeracao, AutorizacaoSoNaVendaComoATentativaAEncontrou)
         bool registrada;
         int status;
         const char* motivo;
+        const char* operacao = "op";
     } casos[] = {
         {"finalizada e intacta", 1, {}, true, 1, ""},
         {"reaberta", 1, [this](const QString& v) { executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 0 WHERE \"id\" = ?", {v}); },
@@ -282,14 +283,15 @@ TEST_F(Numeracao, AutorizacaoSoNaVendaComoATentativaAEncontrou)
         {"cancelada", 1, [this](const QString& v) { executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = -1 WHERE \"id\" = ?", {v}); },
          false, -1, "cancelada"},
         // A return of goods is issued without finishing its document: it stays open.
-        {"devolução aberta", 0, {}, true, 0, ""},
+        {"devolução aberta", 0, {}, true, 0, "", "devolucao"},
     };
+    c.operacao("devolucao", {{"finnfe", 4}});
     int n = 0;
     for (const Caminho caminho : {Caminho::Resposta, Caminho::Logs, Caminho::Consulta})
         for (const auto& k : casos) {
             const QString v = QStringLiteral("venda%1").arg(++n);
             SCOPED_TRACE(std::string(k.caso) + " / caminho " + std::to_string(int(caminho)));
-            c.venda(v, "op", {{"total", 50}});
+            c.venda(v, k.operacao, {{"total", 50}});
             executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = ? WHERE \"id\" = ?", {k.statusNaTentativa, v});
             ASSERT_TRUE(marcarNotaPendente(banco(), v, 65));
             const NumeroFiscal a = reservar(v);

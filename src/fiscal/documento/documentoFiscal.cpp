@@ -1248,7 +1248,7 @@ bool montar(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFisca
         c.tpEmis = textoINIParaInteger(d.ini.ler(s, QStringLiteral("tpEmis")), 1);
         QString e;
         if (!reservarNumeroFiscal(db, pedido.comercioid, c, ultimoNumeroEmitente(emitente, m.modelo), &d.numero, &e))
-            return falha(QStringLiteral("Erro ao obter o número da nota fiscal: ") + e);
+            return falha(e == recusaVendaNaoFinalizada() ? e : QStringLiteral("Erro ao obter o número da nota fiscal: ") + e);
         d.ini.gravar(s, QStringLiteral("cNF"), QString::number(d.numero.codigo));
         d.ini.gravar(s, QStringLiteral("nNF"), QString::number(d.numero.numero));
         QDir().mkpath(QFileInfo(d.caminho).absolutePath());

@@ -250,6 +250,14 @@ void EmissaoFiscal::montarEGerar()
     DocumentoFiscal doc;
     QString erro;
     if (!montarDocumentoFiscal(formBanco().Banco(), pedido, &doc, &erro)) {
+        if (erro == recusaVendaNaoFinalizada()) {
+            // Refused on the sale as its number's transaction found it: nothing to try again here.
+            registrar(QStringLiteral("Erro #372: ") + erro);
+            mensagens().avisar(erro);
+            falhar(erro, Estado::Concluida);
+            emit fecharSolicitado();
+            return;
+        }
         if (erro.startsWith(QLatin1String("Emissão Cancelada: "))) {
             registrar(erro);
             registrar(QStringLiteral("Erro #372: ") + erro);

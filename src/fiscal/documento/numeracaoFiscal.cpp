@@ -102,6 +102,43 @@ QString montarChaveNFe(const DadosChaveNFe& d, QString* erro)
     return corpo + dv;
 }
 
+QString recusaVendaNaoFinalizada()
+{
+    return QStringLiteral("A nota fiscal não foi emitida: a venda não está finalizada (foi reaberta ou cancelada).\r\r"
+                          "Finalize a venda antes de emitir a sua nota fiscal.");
+}
+
+namespace {
+// The purpose of an operation ("fiscaloperacoes"."finnfe") whose document returns goods.
+constexpr int kFinalidadeDevolucao = 4;
+
+// Whether a document may be issued for the sale, decided on its row taken in the caller's
+// transaction: finished, or open for a return of goods; refused (false, recusaVendaNaoFinalizada()).
+bool vendaEmitivel(QSqlDatabase& t, const QString& comercioid, QString* e)
+{
+    if (!tomarLinha(t, QStringLiteral("comercios"), comercioid, e)) return false;
+    QVariant operacao;
+    {
+        ConsultaPreparada q(t);
+        if (!q.executar(QStringLiteral("SELECT \"status\", \"operacaoid\" FROM \"comercios\" WHERE \"id\" = ?"), {comercioid}, e))
+            return false;
+        if (!q.next()) return true; // no sale: the attempt alone says what it is for
+        const int status = q.value(0).toInt();
+        if (status == kStatusComercioFinalizado) return true;
+        if (status != kStatusComercioAberto) {
+            if (e) *e = recusaVendaNaoFinalizada();
+            return false;
+        }
+        operacao = q.value(1);
+    }
+    ConsultaPreparada o(t);
+    if (!o.executar(QStringLiteral("SELECT \"finnfe\" FROM \"fiscaloperacoes\" WHERE \"id\" = ?"), {operacao}, e)) return false;
+    if (o.next() && o.value(0).toInt() == kFinalidadeDevolucao) return true;
+    if (e) *e = recusaVendaNaoFinalizada();
+    return false;
+}
+}
+
 bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const DadosChaveNFe& chave, int ultimoLocal,
                           NumeroFiscal* resultado, QString* erro)
 {
@@ -110,6 +147,7 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
     auto passos = [&](QSqlDatabase& t, QString* e) {
         r = {};
         semSequencia = false;
+        if (!comercioid.isEmpty() && !vendaEmitivel(t, comercioid, e)) return false;
         DadosChaveNFe d = chave;
         QSqlQuery q(t);
         // One statement finds the sale's pending attempt or, without one, takes the next

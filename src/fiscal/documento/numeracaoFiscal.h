@@ -65,8 +65,17 @@ struct NumeroFiscal
 // below ultimoLocal (the last number this workstation's issuer settings know of, so a shop
 // that starts from another program's numbers keeps them). chave holds every field but number
 // and check code. False with the message for the operator.
+// The first step, on the sale's row taken in that transaction: a document is issued only for a
+// finished sale, or for an open one whose operation is a return of goods (issued without
+// finishing it); any other (reopened, cancelled, still open) is refused with
+// recusaVendaNaoFinalizada() and nothing is taken. Without the sale's row (numbers taken for no
+// sale) nothing is checked.
 bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const DadosChaveNFe& chave, int ultimoLocal,
                           NumeroFiscal* resultado, QString* erro = nullptr);
+
+// What the operator is told of a document refused by reservarNumeroFiscal for a sale that is
+// not finished.
+QString recusaVendaNaoFinalizada();
 
 // The document was authorised: its attempt is marked so and, in the same transaction, on the
 // sale's row as it stands then (held): a sale still as the attempt was made for it (the status

@@ -106,11 +106,23 @@ int iniciarTodasComandas(const QSqlDatabase& banco, const QString& empresaId, co
     return ok ? iniciadas : -1;
 }
 
-bool cancelarComerciosComLancamentos(const QSqlDatabase& banco, const QStringList& ids, QString* erro)
+bool cancelarComerciosComLancamentos(const QSqlDatabase& banco, const QStringList& ids, QString* erro, QStringList* mantidas)
 {
+    if (mantidas) mantidas->clear();
     if (ids.isEmpty()) return true;
-    return Transacao{.tentativas = 1}.executar(banco, [&](QSqlDatabase& db, QString* motivo) {
+    return Transacao{.ocupada = mensagemVendaOcupada()}.executar(banco, [&](QSqlDatabase& db, QString* motivo) {
+        if (mantidas) mantidas->clear();
         for (const QString& id : ids) {
+            // Only a tab still open on its row taken here: one another station finished, invoiced
+            // or cancelled since the list was read stays as it is.
+            ComercioTomado c;
+            if (!tomarComercio(db, id, &c, motivo)) return false;
+            const QString mudou = comercioMudouDesde(c, {kStatusComercioAberto, std::nullopt});
+            if (!mudou.isEmpty()) {
+                if (mantidas)
+                    *mantidas << (c.comanda > 0 ? QStringLiteral("Comanda %1: ").arg(c.comanda) : QString()) + mudou;
+                continue;
+            }
             if (!atualizarLinha(db, QStringLiteral("comercios"), id, {{"status", kStatusComercioCancelado}}, motivo))
                 return false;
             if (!cancelarLancamentosDoComercio(db, id, motivo)) return false;

@@ -38,8 +38,12 @@ int iniciarTodasComandas(const QSqlDatabase& db, const QString& empresaId, const
                          const QString& imovelId, QString* erro = nullptr);
 
 // Cancels the sales with these ids together with their financial entries and stock
-// movements, all in one transaction: none of them is cancelled when one fails.
-bool cancelarComerciosComLancamentos(const QSqlDatabase& db, const QStringList& ids, QString* erro = nullptr);
+// movements, all in one transaction: none of them is cancelled when one fails. Only those
+// still open on their row taken in that transaction are cancelled; each one left (finished,
+// invoiced or cancelled by another station since the ids were read, or gone) goes into mantidas
+// with its tab and why, for the caller to tell.
+bool cancelarComerciosComLancamentos(const QSqlDatabase& db, const QStringList& ids, QString* erro = nullptr,
+                                     QStringList* mantidas = nullptr);
 
 // What became of a sale that should leave no record ("Venda Sem Registro...").
 enum class ResultadoSemRegistro {

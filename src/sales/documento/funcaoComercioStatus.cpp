@@ -15,6 +15,7 @@
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoComerciosPesquisa.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -84,6 +85,40 @@ bool mudarStatus(QSqlDatabase& db, const QString& id, QVariantMap campos, int st
 }
 }
 
+bool tomarComercio(const QSqlDatabase& db, const QString& id, ComercioTomado* c, QString* erro)
+{
+    *c = {};
+    if (!tomarVenda(db, id, erro)) return false;
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT \"tipo\", \"status\", \"comanda\", \"imovelid\", \"chavenfe\" FROM \"comercios\" "
+                                   "WHERE \"id\" = ?"),
+                    {id}, erro))
+        return false;
+    if (!q.next()) return true;
+    c->existe = true;
+    c->tipo = q.value(0).toInt();
+    c->status = q.value(1).toInt();
+    c->comanda = q.value(2).toInt();
+    c->imovelid = q.value(3).toString().trimmed();
+    c->chavenfe = q.value(4).toString().trimmed();
+    return true;
+}
+
+QString comercioMudouDesde(const ComercioTomado& agora, const ComercioVisto& visto)
+{
+    if (!agora.existe || agora.status == kStatusComercioRemovido) return QStringLiteral("foi excluída por outra estação");
+    if (visto.chavenfe && agora.chavenfe != visto.chavenfe->trimmed())
+        return visto.chavenfe->trimmed().isEmpty() ? QStringLiteral("recebeu uma nota fiscal em outra estação")
+                                                   : QStringLiteral("teve a nota fiscal alterada em outra estação");
+    if (!visto.status || agora.status == *visto.status) return {};
+    switch (agora.status) {
+    case kStatusComercioCancelado: return QStringLiteral("já foi cancelada por outra estação");
+    case kStatusComercioFinalizado: return QStringLiteral("foi finalizada por outra estação");
+    case kStatusComercioAberto: return QStringLiteral("foi reaberta por outra estação");
+    default: return QStringLiteral("teve a situação alterada por outra estação");
+    }
+}
+
 namespace {
 // The transition itself, once every check passed: status 1, fechamento by the database server's
 // clock and the stock movements of its lines made active, the cents let off booked first.
@@ -108,18 +143,11 @@ bool finalizarComercioConferido(QSqlDatabase& db, const QString& id, const Confe
                                 ResultadoComercio* resultado, QString* erro)
 {
     *resultado = ResultadoComercio::Ignorado;
-    int tipo = 0;
-    QString imovel;
-    {
-        ConsultaPreparada q(db);
-        if (!q.executar(QStringLiteral("SELECT \"tipo\", \"status\", \"imovelid\" FROM \"comercios\" WHERE \"id\" = ?"), {id},
-                        erro))
-            return false;
-        if (!q.next() || q.value(1).toInt() != kStatusComercioAberto) return true;
-        tipo = q.value(0).toInt();
-        imovel = q.value(2).toString().trimmed();
-        q.finish();
-    }
+    ComercioTomado documento;
+    if (!tomarComercio(db, id, &documento, erro)) return false;
+    if (!documento.existe || documento.status != kStatusComercioAberto) return true;
+    const int tipo = documento.tipo;
+    const QString imovel = documento.imovelid;
     // The stored amounts first, from the lines as this transaction sees them: every check
     // below reads what the document will keep.
     GravacaoTotaisComercio g;
@@ -255,14 +283,22 @@ bool cancelarLancamentosDoComercio(QSqlDatabase& db, const QString& comercioId, 
 
 namespace {
 // The sale cancelled with its stock movements (and, when asked, its entries), and its mark of a
-// cancellation waiting on the invoice's removed, in one transaction.
-bool cancelarNaTransacao(const QString& id, bool comLancamentos, QString* erro)
+// cancellation waiting on the invoice's removed, in one transaction, decided on the sale's row
+// taken there: one that changed since it was seen (visto) is not written, *recusa saying how
+// (its mark removed too when desmarcarRecusada: nothing is left to follow).
+bool cancelarNaTransacao(const QString& id, bool comLancamentos, const ComercioVisto& visto, QString* recusa, QString* erro,
+                         bool desmarcarRecusada = false)
 {
     return Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
-        if (!recalcularNaTransacao(t, id, motivo) ||
-            !mudarStatus(t, id, {{"status", kStatusComercioCancelado}}, kStatusMovimentoCancelado, motivo) ||
-            (comLancamentos && !cancelarLancamentosDoComercio(t, id, motivo)))
+        ComercioTomado c;
+        if (!tomarComercio(t, id, &c, motivo)) return false;
+        *recusa = comercioMudouDesde(c, visto);
+        if (recusa->isEmpty() &&
+            (!recalcularNaTransacao(t, id, motivo) ||
+             !mudarStatus(t, id, {{"status", kStatusComercioCancelado}}, kStatusMovimentoCancelado, motivo) ||
+             (comLancamentos && !cancelarLancamentosDoComercio(t, id, motivo))))
             return false;
+        if (!recusa->isEmpty() && !desmarcarRecusada) return true;
         // A database without the marks has none to clear; a mark left behind only cancels the
         // cancelled sale again.
         QSqlQuery q(t);
@@ -272,10 +308,19 @@ bool cancelarNaTransacao(const QString& id, bool comLancamentos, QString* erro)
     }, erro);
 }
 
+// The mark, written only while the sale taken stands as the question saw it (visto; *recusa
+// otherwise, nothing written and nothing to send).
 bool marcarCancelamentoComNota(const QString& id, const QString& chave, bool comLancamentos, DestinoNotaCancelada destino,
-                               QString* erro)
+                               const std::optional<ComercioVisto>& visto, QString* recusa, QString* erro)
 {
     return Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+        recusa->clear();
+        if (visto) {
+            ComercioTomado c;
+            if (!tomarComercio(t, id, &c, motivo)) return false;
+            *recusa = comercioMudouDesde(c, *visto);
+            if (!recusa->isEmpty()) return true;
+        }
         QSqlQuery q(t);
         return executarSQL(q, QStringLiteral("DELETE FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?"), {id}, motivo) &&
                executarSQL(q,
@@ -296,11 +341,21 @@ void desmarcarCancelamentoComNota(const QString& id)
 // holding the cancelled key, as it stands in that transaction) the key and numbers taken off it
 // and the sale marked for a new document (*novaNota). A sale that is not finished with that key
 // (cancelled, reopened, holding another document) only loses the mark: nothing is offered for it.
+// A sale to cancel is cancelled only while it still holds that key (and the status it was asked
+// on, when visto gives it); otherwise *recusa says how it changed, and it only loses the mark.
 bool seguirNotaCancelada(const QString& id, const QString& chave, bool comLancamentos, DestinoNotaCancelada destino,
-                         QString* erro, bool* novaNota = nullptr)
+                         QString* erro, bool* novaNota = nullptr, const std::optional<ComercioVisto>& visto = std::nullopt,
+                         QString* recusa = nullptr)
 {
     if (novaNota) *novaNota = false;
-    if (destino == DestinoNotaCancelada::CancelarVenda) return cancelarNaTransacao(id, comLancamentos, erro);
+    if (recusa) recusa->clear();
+    if (destino == DestinoNotaCancelada::CancelarVenda) {
+        ComercioVisto comChave{visto ? visto->status : std::nullopt, chave};
+        QString recusada;
+        const bool ok = cancelarNaTransacao(id, comLancamentos, comChave, &recusada, erro, true);
+        if (recusa) *recusa = recusada;
+        return ok && recusada.isEmpty();
+    }
     if (!ganchosVendas().desvincularNotaCancelada) {
         if (erro) *erro = QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação.");
         return false;
@@ -322,21 +377,30 @@ bool seguirNotaCancelada(const QString& id, const QString& chave, bool comLancam
 }
 
 SituacaoNotaVenda cancelarNotaFiscalDaVenda(const QString& id, const QString& chave, DestinoNotaCancelada destino,
-                                            bool comLancamentos, bool* seguiu, QString* erro, bool* novaNota)
+                                            bool comLancamentos, bool* seguiu, QString* erro, bool* novaNota,
+                                            const std::optional<ComercioVisto>& visto, QString* recusa)
 {
     *seguiu = false;
     if (novaNota) *novaNota = false;
+    QString recusada;
+    if (recusa) recusa->clear();
     if (!ganchosVendas().cancelarNotaFiscal) {
         if (erro) *erro = QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação.");
         return SituacaoNotaVenda::Autorizada;
     }
     // The mark before the command: a program ended between the authority's cancellation and
     // the sale's part finds it at its next start (or when the sale is opened).
-    if (!marcarCancelamentoComNota(id, chave, comLancamentos, destino, erro)) return SituacaoNotaVenda::Autorizada;
+    if (!marcarCancelamentoComNota(id, chave, comLancamentos, destino, visto, &recusada, erro))
+        return SituacaoNotaVenda::Autorizada;
+    if (!recusada.isEmpty()) {
+        if (recusa) *recusa = recusada;
+        return SituacaoNotaVenda::Autorizada;
+    }
     QString erroVenda;
     const SituacaoNotaVenda s = ganchosVendas().cancelarNotaFiscal(id, chave, [&] {
-        *seguiu = seguirNotaCancelada(id, chave, comLancamentos, destino, &erroVenda, novaNota);
+        *seguiu = seguirNotaCancelada(id, chave, comLancamentos, destino, &erroVenda, novaNota, visto, &recusada);
     });
+    if (recusa) *recusa = recusada;
     if (s == SituacaoNotaVenda::Autorizada && !*seguiu) desmarcarCancelamentoComNota(id);
     if (erro) *erro = erroVenda;
     return s;
@@ -384,6 +448,13 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
                                               "adicionados serão devolvidos ao Estoque."),
                               QStringLiteral("Confirmar Cancelamento")))
         return ResultadoComercio::Recusado;
+    // Decided again on the row taken in each writing transaction: what the question was about.
+    const ComercioVisto visto{d.status, d.chavenfe};
+    const auto recusada = [](const QString& recusa) {
+        mensagens().avisar(QStringLiteral("A Negociação não foi cancelada, pois ") + recusa +
+                           QStringLiteral(" depois da pergunta.\r\rConfira a Negociação e tente de novo, se for o caso."));
+        return ResultadoComercio::Recusado;
+    };
     // A sale whose invoice stands for the tax authority is not cancelled here: its status
     // follows the invoice's cancellation, and only once that was confirmed. One already
     // cancelled (from the invoices' explorer) is not cancelled a second time.
@@ -402,9 +473,15 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
             return ResultadoComercio::Recusado;
         }
         bool cancelada = false;
-        QString erroVenda;
-        const SituacaoNotaVenda s =
-            cancelarNotaFiscalDaVenda(id, d.chavenfe, DestinoNotaCancelada::CancelarVenda, comLancamentos, &cancelada, &erroVenda);
+        QString erroVenda, recusa;
+        const SituacaoNotaVenda s = cancelarNotaFiscalDaVenda(id, d.chavenfe, DestinoNotaCancelada::CancelarVenda, comLancamentos,
+                                                              &cancelada, &erroVenda, nullptr, visto, &recusa);
+        if (!recusa.isEmpty() && s == SituacaoNotaVenda::Cancelada) {
+            mensagens().avisar(QStringLiteral("A nota fiscal foi cancelada, mas a Negociação não, pois ") + recusa +
+                               QStringLiteral(" enquanto a nota era cancelada.\r\rConfira a Negociação."));
+            return ResultadoComercio::Recusado;
+        }
+        if (!recusa.isEmpty()) return recusada(recusa); // nothing was sent
         if (!cancelada && s == SituacaoNotaVenda::Autorizada && !erroVenda.isEmpty()) {
             avisarSeFalhou(QStringLiteral("cancelar"), false, erroVenda);
             return ResultadoComercio::Falhou;
@@ -431,10 +508,11 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
                                           "confirmado."));
         return ResultadoComercio::Recusado;
     }
-    QString erroTransacao;
-    const bool gravou = avisarSeFalhou(QStringLiteral("cancelar"), cancelarNaTransacao(id, comLancamentos, &erroTransacao),
-                                       erroTransacao);
+    QString erroTransacao, recusa;
+    const bool gravou = avisarSeFalhou(QStringLiteral("cancelar"),
+                                       cancelarNaTransacao(id, comLancamentos, visto, &recusa, &erroTransacao), erroTransacao);
     if (!gravou) return ResultadoComercio::Falhou;
+    if (!recusa.isEmpty()) return recusada(recusa);
     mensagens().informar(QStringLiteral("Pedido cancelado com sucesso!") +
                          (comLancamentos ? QString() : avisoLancamentosMantidos(formBanco().Banco(), id)));
     return ResultadoComercio::Concluido;
@@ -470,7 +548,10 @@ ResumoCancelamentosComNota concluirCancelamentosComNota(const QString& comercioi
         switch (ganchosVendas().situacaoNotaFiscal(m.chave, true)) {
         case SituacaoNotaVenda::Cancelada: {
             bool novaNota = false;
-            if (!seguirNotaCancelada(m.id, m.chave, m.comLancamentos, m.destino, &r.erro, &novaNota)) ++r.pendentes;
+            QString recusa; // the sale no longer holds that document: it stands as it is, without the mark
+            if (!seguirNotaCancelada(m.id, m.chave, m.comLancamentos, m.destino, &r.erro, &novaNota, std::nullopt, &recusa)) {
+                if (recusa.isEmpty()) ++r.pendentes;
+            }
             else if (novaNota) ++r.novasNotas;
             else if (m.destino == DestinoNotaCancelada::CancelarVenda) ++r.concluidos;
             break;
@@ -556,11 +637,19 @@ ResultadoComercio reabrirComercio(const QString& id)
                            .arg(pendente)
                      : QStringLiteral("Tem certeza que deseja reabrir esta Negociação?");
     if (!confirmarComTitulo(pergunta, QStringLiteral("Confirmar Reabertura"))) return ResultadoComercio::Recusado;
-    QString erroTransacao;
+    QString erroTransacao, recusa;
     const bool gravou = avisarSeFalhou(QStringLiteral("reabrir"), Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
-        return reabrirComercioNaTransacao(t, id, motivo);
+        ComercioTomado c;
+        if (!tomarComercio(t, id, &c, motivo)) return false;
+        recusa = comercioMudouDesde(c, {d.status, d.chavenfe});
+        return !recusa.isEmpty() || reabrirComercioNaTransacao(t, id, motivo);
     }, &erroTransacao), erroTransacao);
     if (!gravou) return ResultadoComercio::Falhou;
+    if (!recusa.isEmpty()) {
+        mensagens().avisar(QStringLiteral("A Negociação não foi reaberta, pois ") + recusa +
+                           QStringLiteral(" depois da pergunta.\r\rConfira a Negociação e tente de novo, se for o caso."));
+        return ResultadoComercio::Recusado;
+    }
     mensagens().informar(QStringLiteral("Pedido reaberto com sucesso!"));
     return ResultadoComercio::Concluido;
 }

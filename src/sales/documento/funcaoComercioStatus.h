@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The status and type changes of a sale document: finalising, cancelling, reopening and
 // turning a quote or purchase request into a sale or purchase. Each change and the stock pass
@@ -25,6 +26,32 @@ enum class ResultadoComercio {
     PagoAcimaCartao,   // a sale that received more than its total, by card (excessoCartao)
     Falhou,            // not found or a database error (the user was told)
 };
+
+// The one check every status change of a document makes, inside the transaction that writes
+// it: the document's row taken (tomarVenda) and read as it stands then, never a figure read
+// before. A change the user was asked about goes on only while the row still holds what the
+// question was about.
+struct ComercioTomado
+{
+    bool existe = false;
+    int tipo = 0;
+    int status = 0;
+    int comanda = 0;
+    QString imovelid;
+    QString chavenfe;
+};
+// False with erro on a database error or a document another station holds
+// (mensagemVendaOcupada()); a missing document is taken as existe = false.
+bool tomarComercio(const QSqlDatabase& db, const QString& id, ComercioTomado* c, QString* erro = nullptr);
+// What the question was about: the status the document had and its invoice key, each when given.
+struct ComercioVisto
+{
+    std::optional<int> status;
+    std::optional<QString> chavenfe;
+};
+// Empty while the document taken still stands as it was seen; else what became of it meanwhile,
+// in the user's words ("foi finalizada por outra estação").
+QString comercioMudouDesde(const ComercioTomado& agora, const ComercioVisto& visto);
 
 struct OpcoesFinalizar
 {
@@ -47,9 +74,9 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
 
 // The one checked finish of every channel (the sale window and the counter through
 // finalizarComercio, the quick sale, the order servers' payments through
-// fecharVendaPagaNaTransacao), inside the caller's transaction, on what it reads there:
-// the totals stored again from the lines (with the fee by the rule as it stands when
-// taxaAtual), then a sale below zero refused, then sales and purchases paid within tolerancia,
+// fecharVendaPagaNaTransacao), inside the caller's transaction, on what it reads there (the
+// sale's row taken first, tomarComercio): the totals stored again from the lines (with the fee
+// by the rule as it stands when taxaAtual), then a sale below zero refused, then sales and purchases paid within tolerancia,
 // then lines or entries, then the property. Only when every check passed: status 1,
 // fechamento by the database server's clock and the stock movements of its lines made active.
 // A refusal stores nothing but the totals. False with erro on a database error (the caller
@@ -78,7 +105,9 @@ bool finalizarComercioConferido(QSqlDatabase& db, const QString& id, const Confe
 // "fiscalcancelamentos") is removed with the sale's cancellation, so that a program ended in
 // between leaves it for concluirCancelamentosComNota. A sale whose invoice is known cancelled
 // already is cancelled without a second cancellation of it. Runs again on a cancelled
-// document.
+// document. Each transaction takes the sale's row and goes on only while it still has the status
+// and invoice key the question was asked on: a sale finished, invoiced or cancelled by another
+// station meanwhile is left as it is, and the user told how it changed (Recusado).
 // With comLancamentos the document's entries are cancelled in the same transaction (a list
 // cancelling a sale for good); the sale window leaves them, since reopening takes them back.
 ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos = false);
@@ -100,9 +129,16 @@ enum class DestinoNotaCancelada { CancelarVenda = 0, NovaNota = 1 };
 // when the mark could not be written (Autorizada, the reason in erro). Tells nobody. NovaNota
 // keeps for a new document only a sale finished with that key, as it stands when the
 // cancellation is confirmed (*novaNota); any other only loses the mark.
+// With visto (what the caller's question saw of the sale), the mark is written, and the sale
+// follows, only while the sale taken in each of those transactions still stands so: otherwise
+// *recusa says how it changed (comercioMudouDesde), nothing is sent when the mark was refused
+// (Autorizada), and a sale changed while the authority cancelled its document only loses the mark.
+// The sale follows a confirmed cancellation only while it holds that key, in any case.
 SituacaoNotaVenda cancelarNotaFiscalDaVenda(const QString& id, const QString& chave, DestinoNotaCancelada destino,
                                             bool comLancamentos, bool* seguiu, QString* erro = nullptr,
-                                            bool* novaNota = nullptr);
+                                            bool* novaNota = nullptr,
+                                            const std::optional<ComercioVisto>& visto = std::nullopt,
+                                            QString* recusa = nullptr);
 // The invoices' explorer's cancellation of a sale's document: the same, the sale kept for a new
 // document; true once the authority confirmed and the sale, finished with that key, was marked
 // for a new one. A document known cancelled already is not sent again (the operator is told);
@@ -139,7 +175,8 @@ bool cancelarLancamentosDoComercio(QSqlDatabase& db, const QString& comercioId, 
 int numeroNotaSemResposta(const QSqlDatabase& db, const QString& comercioid);
 
 // Asks, then reopens a finalised or cancelled document: status 0 and its lines' stock
-// movements active again, together. A sale with an invoice attempt not settled is asked about
+// movements active again, together, only while the row taken in that transaction still has the
+// status and key the question was asked on (Recusado, the user told, otherwise). A sale with an invoice attempt not settled is asked about
 // with the reason: an authorisation that comes later does not land on the reopened sale.
 ResultadoComercio reabrirComercio(const QString& id);
 // The reopening itself, inside the caller's transaction, for a caller that asked and checked

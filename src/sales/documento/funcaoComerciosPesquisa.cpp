@@ -100,10 +100,16 @@ ResultadoComercio removerComercioCancelado(const QString& id)
     if (!verificarPermissao(QStringLiteral("Cancelar Negociação"), true)) return ResultadoComercio::Recusado;
     if (!mensagens().confirmar(QStringLiteral("Tem certeza que deseja excluir Registro?"))) return ResultadoComercio::Recusado;
 
-    QString erro;
-    const bool ok = Transacao{}.executar(
+    QString erro, recusa;
+    const bool ok = Transacao{.ocupada = mensagemVendaOcupada()}.executar(
         db,
         [&](QSqlDatabase& t, QString* e) {
+            // Still cancelled as the question saw it, on the row taken here: another station may
+            // have reopened it meanwhile.
+            ComercioTomado c;
+            if (!tomarComercio(t, id, &c, e)) return false;
+            recusa = comercioMudouDesde(c, {kStatusComercioCancelado, std::nullopt});
+            if (!recusa.isEmpty()) return true;
             if (!atualizarLinha(t, QStringLiteral("comercios"), id, {{"status", kStatusComercioRemovido}}, e) ||
                 !processarEstoqueNaTransacao(t, id, kStatusMovimentoCancelado, e))
                 return false;
@@ -127,6 +133,11 @@ ResultadoComercio removerComercioCancelado(const QString& id)
     if (!ok) {
         mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao excluir Registro."), erro));
         return ResultadoComercio::Falhou;
+    }
+    if (!recusa.isEmpty()) {
+        mensagens().avisar(QStringLiteral("O Registro não foi excluído, pois a negociação ") + recusa +
+                           QStringLiteral(" depois da pergunta."));
+        return ResultadoComercio::Ignorado;
     }
     return ResultadoComercio::Concluido;
 }

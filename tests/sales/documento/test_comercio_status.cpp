@@ -11,8 +11,12 @@
 #include "core/data/funcaoCarimbo.h"
 #include "sales/documento/pagamento/funcaoDebitoPessoa.h"
 #include "schema/funcaoNumeracaoFiscal.h"
+#include "sales/comandas/funcaoComandasAtendimento.h"
+#include "sales/documento/funcaoComerciosPesquisa.h"
+#include "fiscal/documento/numeracaoFiscal.h"
 
 #include <QElapsedTimer>
+#include <QSqlError>
 
 #include <atomic>
 #include <thread>
@@ -49,6 +53,38 @@ protected:
                      {doc})
             .toInt();
     }
+};
+}
+
+namespace {
+// This station's messages, with a second station's change made the moment this one asks its
+// question: between what the question read of the sale and the write after the answer.
+class PerguntaComOutraEstacao final : public Mensagens
+{
+public:
+    PerguntaComOutraEstacao(Mensagens& base, std::function<void()> mudanca)
+        : m_base(base)
+        , m_mudanca(std::move(mudanca))
+    {
+        instalarMensagens(this);
+    }
+    ~PerguntaComOutraEstacao() override { instalarMensagens(&m_base); }
+    void informar(const QString& t) override { m_base.informar(t); }
+    void avisar(const QString& t) override { m_base.avisar(t); }
+    void erro(const QString& t) override { m_base.erro(t); }
+    bool confirmar(const QString& t) override
+    {
+        if (m_mudanca) std::exchange(m_mudanca, {})();
+        return m_base.confirmar(t);
+    }
+    bool perguntarTexto(const QString& titulo, const QString& rotulo, QString& valor, bool senha) override
+    {
+        return m_base.perguntarTexto(titulo, rotulo, valor, senha);
+    }
+
+private:
+    Mensagens& m_base;
+    std::function<void()> m_mudanca;
 };
 }
 
@@ -625,4 +661,172 @@ TEST_F(Status, AvisoDeLimite)
         EXPECT_EQ(a.legenda, c.legenda) << c.pessoa.toStdString();
         EXPECT_EQ(a.destaque, c.destaque) << c.pessoa.toStdString();
     }
+}
+
+// Each status change is decided on the sale as it stands in the transaction that writes it: a
+// second station that finishes, invoices, cancels or reopens the sale after this one read it
+// (while its question is open, or after the list or window was read) leaves the sale as that
+// station made it, and this one's user is told why; nothing of the sale's stock or invoice moves.
+TEST_F(Status, MudancaDeStatusDecididaNaVendaComoEstaAoGravar)
+{
+    criarTabelasTeste(banco(), {"fiscaloperacoes"});
+    executar("INSERT INTO \"fiscaloperacoes\" (\"id\", \"finnfe\") VALUES ('venda', 1)");
+    executar("INSERT INTO \"fiscaloperacoes\" (\"id\", \"finnfe\") VALUES ('devolucao', 4)");
+    QSqlDatabase outra = QSqlDatabase::cloneDatabase(banco(), "segunda-estacao");
+    ASSERT_TRUE(outra.open()) << outra.lastError().text().toStdString();
+    QStringList notasEnviadas;
+    std::function<void()> enquantoSefazCancela;
+    ganchosVendas().cancelarNotaFiscal = [&](const QString& id, const QString&, const std::function<void()>& aoConfirmar) {
+        notasEnviadas << id;
+        if (enquantoSefazCancela) std::exchange(enquantoSefazCancela, {})();
+        aoConfirmar();
+        return SituacaoNotaVenda::Cancelada;
+    };
+    const auto perguntando = [&](const std::function<void()>& mudanca, const std::function<void()>& agir) {
+        PerguntaComOutraEstacao m(*msgs, mudanca);
+        agir();
+    };
+    const auto numerar = [&](const QString& id, QString* erro) {
+        DadosChaveNFe d;
+        d.cUF = "35";
+        d.cnpj = "11222333000181";
+        d.emissao = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+        NumeroFiscal n;
+        return reservarNumeroFiscal(banco(), id, d, 0, &n, erro);
+    };
+    using Mudanca = std::function<void()>;
+    const struct Caminho
+    {
+        const char* nome;
+        int status;           // the sale as this station read it
+        const char* chave;
+        const char* operacao;
+        int statusOutra;      // what the second station made of it meanwhile
+        const char* chaveOutra;
+        const char* aviso;    // what this station's user is told (nullptr: nothing)
+        std::function<void(const QString& id, const Mudanca& outra)> agir;
+        bool grava = false;   // this station's change goes through (the sale as the second one left it)
+        int statusFinal = 0;
+        bool notaCancelada = false; // the authority was asked to cancel the sale's invoice
+    } caminhos[] = {
+        {"cancelar a venda que outra finalizou", 0, "", "venda", 1, "", "não foi cancelada, pois foi finalizada por outra estação",
+         [&](const QString& id, const Mudanca& outra) {
+             msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true);
+             perguntando(outra, [&] { EXPECT_EQ(cancelarComercio(id), ResultadoComercio::Recusado); });
+         }},
+        {"cancelar a venda que outra faturou", 0, "", "venda", 1, "35260311222333000181650010000000421000000070",
+         "não foi cancelada, pois recebeu uma nota fiscal em outra estação",
+         [&](const QString& id, const Mudanca& outra) {
+             msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true);
+             perguntando(outra, [&] { EXPECT_EQ(cancelarComercio(id), ResultadoComercio::Recusado); });
+         }},
+        {"cancelar a venda que outra cancelou", 0, "", "venda", -1, "", "não foi cancelada, pois já foi cancelada por outra estação",
+         [&](const QString& id, const Mudanca& outra) {
+             msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true);
+             perguntando(outra, [&] { EXPECT_EQ(cancelarComercio(id, true), ResultadoComercio::Recusado); });
+         }},
+        {"cancelar com a nota a venda que outra reabriu", 1, "35260311222333000181650010000000431000000070", "venda", 0,
+         "35260311222333000181650010000000431000000070", "não foi cancelada, pois foi reaberta por outra estação",
+         [&](const QString& id, const Mudanca& outra) {
+             msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true).esperar(Tipo::Informar, "Existe uma Nota Fiscal Emitida");
+             perguntando(outra, [&] { EXPECT_EQ(cancelarComercio(id), ResultadoComercio::Recusado); });
+         }},
+        {"cancelar com a nota a venda que outra reabriu enquanto a SEFAZ cancelava", 1,
+         "35260311222333000181650010000000441000000070", "venda", 0, "35260311222333000181650010000000441000000070",
+         "A nota fiscal foi cancelada, mas a Negociação não, pois foi reaberta por outra estação",
+         [&](const QString& id, const Mudanca& outra) {
+             msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true).esperar(Tipo::Informar, "Existe uma Nota Fiscal Emitida");
+             enquantoSefazCancela = outra;
+             EXPECT_EQ(cancelarComercio(id), ResultadoComercio::Recusado);
+             EXPECT_FALSE(cancelamentoComNotaPendente(banco(), id)); // nothing left to follow
+         },
+         false, 0, true},
+        {"concluir na abertura o cancelamento da nota de uma venda que outra faturou de novo", 1,
+         "35260311222333000181650010000000451000000070", "venda", 1, "35260311222333000181650010000000461000000070", nullptr,
+         [&](const QString& id, const Mudanca& outra) {
+             executar("INSERT INTO \"fiscalcancelamentos\" (\"comercioid\", \"chavenfe\", \"comlancamentos\", \"destino\") "
+                      "VALUES (?, '35260311222333000181650010000000451000000070', 0, 0)",
+                      {id});
+             outra();
+             ganchosVendas().situacaoNotaFiscal = [](const QString&, bool) { return SituacaoNotaVenda::Cancelada; };
+             const ResumoCancelamentosComNota r = concluirCancelamentosComNota(id);
+             ganchosVendas().situacaoNotaFiscal.limpar();
+             EXPECT_EQ(r.concluidos + r.pendentes + r.novasNotas, 0);
+             EXPECT_FALSE(cancelamentoComNotaPendente(banco(), id));
+         }},
+        {"cancelar todas as comandas com uma que outra finalizou", 0, "", "venda", 1, "", nullptr,
+         [&](const QString& id, const Mudanca& outra) {
+             documento(id + "b", kTipoComercioVenda);
+             const QStringList lista{id + "b", id}; // as the tabs window listed them
+             outra();
+             QString erro;
+             QStringList mantidas;
+             EXPECT_TRUE(cancelarComerciosComLancamentos(banco(), lista, &erro, &mantidas)) << erro.toStdString();
+             EXPECT_EQ(mantidas, QStringList{"Comanda 7: foi finalizada por outra estação"});
+             EXPECT_EQ(doc(id + "b")["status"].toInt(), kStatusComercioCancelado); // the one still open
+         }},
+        {"excluir a cancelada que outra reabriu", -1, "", "venda", 0, "", "não foi excluído, pois a negociação foi reaberta",
+         [&](const QString& id, const Mudanca& outra) {
+             msgs->esperar(Tipo::Confirmar, "excluir Registro", true);
+             perguntando(outra, [&] { EXPECT_EQ(removerComercioCancelado(id), ResultadoComercio::Ignorado); });
+         }},
+        {"reabrir a venda que outra cancelou", 1, "", "venda", -1, "", "não foi reaberta, pois já foi cancelada por outra estação",
+         [&](const QString& id, const Mudanca& outra) {
+             msgs->esperar(Tipo::Confirmar, "reabrir", true);
+             perguntando(outra, [&] { EXPECT_EQ(reabrirComercio(id), ResultadoComercio::Recusado); });
+         }},
+        {"emitir de novo a nota da venda que outra reabriu", 1, "", "venda", 0, "", nullptr,
+         [&](const QString& id, const Mudanca& outra) {
+             outra(); // after the window showed it finished with its invoice pending
+             QString erro;
+             EXPECT_FALSE(numerar(id, &erro));
+             EXPECT_EQ(erro, recusaVendaNaoFinalizada());
+         }},
+        // What the emission takes on purpose: a finished sale, and a return of goods issued open.
+        {"emitir a nota da venda finalizada", 1, "", "venda", 1, "", nullptr,
+         [&](const QString& id, const Mudanca& outra) {
+             outra();
+             QString erro;
+             EXPECT_TRUE(numerar(id, &erro)) << erro.toStdString();
+         },
+         true, 1},
+        {"emitir a nota de devolução aberta", 0, "", "devolucao", 0, "", nullptr,
+         [&](const QString& id, const Mudanca& outra) {
+             outra();
+             QString erro;
+             EXPECT_TRUE(numerar(id, &erro)) << erro.toStdString();
+         },
+         true, 0},
+    };
+    int n = 0;
+    for (const Caminho& c : caminhos) {
+        SCOPED_TRACE(c.nome);
+        const QString id = QString("m%1").arg(++n);
+        documento(id, kTipoComercioVenda, c.status, "M1", *c.chave ? QVariant(c.chave) : QVariant(QMetaType(QMetaType::QString)));
+        executar("UPDATE \"comercios\" SET \"comanda\" = 7, \"operacaoid\" = ? WHERE \"id\" = ?", {c.operacao, id});
+        linhaDoc(id + "l", id, "p1", 1, 10);
+        ASSERT_TRUE(processarEstoque(id, c.status == kStatusComercioCancelado ? kStatusMovimentoCancelado : kStatusMovimentoAtivo));
+        notasEnviadas.clear();
+        const Mudanca mudanca = [&] {
+            QSqlQuery q(outra);
+            q.prepare("UPDATE \"comercios\" SET \"status\" = ?, \"chavenfe\" = ? WHERE \"id\" = ?");
+            q.addBindValue(c.statusOutra);
+            q.addBindValue(*c.chaveOutra ? QVariant(c.chaveOutra) : QVariant(QMetaType(QMetaType::QString)));
+            q.addBindValue(id);
+            EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        };
+        if (c.aviso) msgs->esperar(Tipo::Avisar, c.aviso);
+        c.agir(id, mudanca);
+        msgs->verificarConsumidas();
+        const QVariantMap d = doc(id);
+        EXPECT_EQ(d["status"].toInt(), c.grava ? c.statusFinal : c.statusOutra);
+        EXPECT_EQ(d["chavenfe"].toString().trimmed(), QString(c.chaveOutra));
+        EXPECT_EQ(notasEnviadas, c.notaCancelada ? QStringList{id} : QStringList{}); // no invoice cancelled unasked
+        // The stock stands as the sale's status left it before this station acted.
+        EXPECT_EQ(ativos(id), c.status == kStatusComercioCancelado ? 0 : 1);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM \"fiscaltentativas\" WHERE \"comercioid\" = ?", {id}).toInt(), c.grava ? 1 : 0);
+    }
+    outra.close();
+    outra = QSqlDatabase();
+    QSqlDatabase::removeDatabase("segunda-estacao");
 }

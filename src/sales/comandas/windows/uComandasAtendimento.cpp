@@ -510,12 +510,21 @@ void TformComandasAtendimento::cancelarTodas()
         return;
     }
     QString erro;
-    if (!cancelarComerciosComLancamentos(formBanco().Banco(), ids, &erro)) {
+    QStringList mantidas;
+    if (!cancelarComerciosComLancamentos(formBanco().Banco(), ids, &erro, &mantidas)) {
         mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao cancelar as vendas. Nenhuma venda foi cancelada."), erro));
         return;
     }
     atualizar();
-    mensagens().informar(QStringLiteral("Todas as vendas abertas foram CANCELADAS."));
+    if (mantidas.isEmpty()) {
+        mensagens().informar(QStringLiteral("Todas as vendas abertas foram CANCELADAS."));
+        return;
+    }
+    mensagens().avisar(QStringLiteral("%1 de %2 vendas foram CANCELADAS. Ficaram como estão, pois mudaram depois que a "
+                                      "lista foi lida:\r\r")
+                           .arg(ids.size() - mantidas.size())
+                           .arg(ids.size()) +
+                       mantidas.join(QStringLiteral("\r")));
 }
 
 void TformComandasAtendimento::trocarEmpresa()

@@ -685,7 +685,8 @@ void TformComerciosFormulario::emitirNotaFiscal(int modelo, bool finalizar)
     aplicarTipoEStatus();
     btnCalcularTotaisClick();
     aplicarComandos();
-    if (!emitida && m_modeloPendente != 0)
+    // A sale not finished was told so by the emission.
+    if (!emitida && m_modeloPendente != 0 && statusDocumento() == kStatusComercioFinalizado)
         mensagens().avisar(QStringLiteral("A venda está finalizada, mas a nota fiscal não foi autorizada.\r\rUse \"Emitir "
                                           "Novamente a Nota Fiscal...\" quando o problema estiver resolvido."));
 }
