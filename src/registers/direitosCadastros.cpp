@@ -31,6 +31,8 @@ bool DireitosCadastros::permiteItem(bool existente, QString* erro)
     return false;
 }
 
+QString DireitosCadastros::recusaExclusaoItem() { return recusa(textoPermissao(Permissao::ExcluirItens), m_excluirItens); }
+
 QString DireitosCadastros::recusaContagem() { return recusa(textoPermissao(Permissao::AlterarEstoque), m_alterarEstoque); }
 
 QString DireitosCadastros::recusaPessoa(const QString& pessoaId)

@@ -7,8 +7,12 @@
 // (the item record's save, the wizards, the paste imports, the phones' server), so each door
 // meets the same right:
 // - a new item with its prices: "Cadastrar Itens";
-// - a stored item, its prices or what hangs on them: "Editar Itens";
-// - a stock count typed or imported: "Alterar Estoque";
+// - a stored item, its prices or what hangs on them: "Editar Itens"; a stored item or price
+//   removed: "Excluir Itens", as the desktop's removal asks;
+// - a purchase that rewrites a stored price's purchase cost: "Editar Itens", as the invoice
+//   import asks for the same change;
+// - a stock count typed, imported, optimised or filled in for prices never counted:
+//   "Alterar Estoque";
 // - a stored person: "Editar Pessoas", unless the person changes her own register; a new one
 //   typed in its record: "Cadastrar Pessoas";
 // - a complement's link to a category or product price (its own price, name, quantity):
@@ -29,6 +33,7 @@ public:
     // as ultimaRecusa() for the user (a run's error may be another's).
     bool permiteItem(bool existente, QString* erro);
     QString ultimaRecusa() const { return m_ultimaRecusa; }
+    QString recusaExclusaoItem();
     QString recusaContagem();
     QString recusaPessoa(const QString& pessoaId);
     QString recusaPessoaNova();
@@ -39,6 +44,6 @@ private:
     QString m_autor;
     bool m_administrador = false;
     QString m_ultimaRecusa;
-    std::optional<bool> m_cadastrarItens, m_editarItens, m_alterarEstoque, m_editarPessoas, m_cadastrarPessoas,
+    std::optional<bool> m_cadastrarItens, m_editarItens, m_excluirItens, m_alterarEstoque, m_editarPessoas, m_cadastrarPessoas,
         m_cadastrarCategorias;
 };

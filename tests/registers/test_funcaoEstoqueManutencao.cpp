@@ -11,6 +11,13 @@ using Tipo = MensagensRoteirizadas::Tipo;
 class Manutencao : public EstoqueFixture
 {
 protected:
+    // The account's owner: the counts written here ask "Alterar Estoque".
+    void SetUp() override
+    {
+        EstoqueFixture::SetUp();
+        criarTabelasTeste(banco(), {"permissoes", "pessoas"});
+        SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId;
+    }
     void imovel(const QString& id, const QString& empresa)
     {
         executar("INSERT INTO \"imoveis\" (\"id\", \"empresaid\", \"nome\", \"status\") VALUES (?, ?, ?, 1)",

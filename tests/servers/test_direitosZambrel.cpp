@@ -9,10 +9,12 @@ class DireitosZambrel : public PedidoFixture
 protected:
     static QJsonObject texto(const QString& v) { return QJsonObject{{"stringValue", v}}; }
     static QJsonObject inteiro(int v) { return QJsonObject{{"integerValue", QString::number(v)}}; }
-    static QJsonObject comandas(const QJsonObject& campos)
+    // A list route's body of one row.
+    static QJsonObject lista(const char* membro, const QJsonObject& campos)
     {
-        return QJsonObject{{"comandas", QJsonArray{QJsonObject{{"document", QJsonObject{{"fields", campos}}}}}}};
+        return QJsonObject{{membro, QJsonArray{QJsonObject{{"document", QJsonObject{{"fields", campos}}}}}}};
     }
+    static QJsonObject comandas(const QJsonObject& campos) { return lista("comandas", campos); }
     // A logged employee holding exactly these rights.
     QString funcionario(const QStringList& direitos)
     {
@@ -40,7 +42,7 @@ protected:
     QString m_ultimo;
 };
 
-// Every guarded write of the tab cards, categories and registers, on its route: an employee who
+// Every guarded write of the tab cards, categories, registers and places (the desktop's rooms), on its route: an employee who
 // holds the rights that used to open the route ("Cadastrar Itens", "Abrir Caixas") and the
 // rights next to the one asked, but not that one, is refused and nothing is written; with the
 // right the same post is written.
@@ -48,7 +50,8 @@ TEST_F(DireitosZambrel, EachWriteAsksTheDesktopsRightOnItsRoute)
 {
     const QString cartao = linha("comandas", {{"empresaid", kEmpresa}, {"numero", 7}, {"nome", ""}, {"status", 1}});
     const QString categoria = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", "SOBREMESAS"}, {"status", 1}, {"online", 1}});
-    const QString novoCartao = novoId(), novaCategoria = novoId(), novoCaixa = novoId();
+    const QString local = linha("locais", {{"empresaid", kEmpresa}, {"tipo", 1}, {"entrega", 1}, {"nome", "COZINHA"}, {"status", 1}});
+    const QString novoCartao = novoId(), novaCategoria = novoId(), novoCaixa = novoId(), novoLocal = novoId();
     struct Caso
     {
         const char* escrita;
@@ -85,6 +88,16 @@ TEST_F(DireitosZambrel, EachWriteAsksTheDesktopsRightOnItsRoute)
         {"creating a register", "/set_caixa", QJsonObject{{"id", texto(novoCaixa)}, {"nome", texto("CAIXA 2")}, {"tipo", texto("1")}},
          "Cadastrar Caixas", {"Fechar Caixas"},
          [&] { return contar("SELECT COUNT(*) FROM \"caixas\" WHERE \"id\" = ?", {novoCaixa}) == 1; }},
+        {"renaming a place", "/set_locais", lista("locais", {{"id", texto(local)}, {"nome", texto("CHAPA")}}),
+         "Cadastrar Cômodos", {"Excluir Cômodos"},
+         [&] { return valor("SELECT \"nome\" FROM \"locais\" WHERE \"id\" = ?", local).toString() == "CHAPA"; }},
+        {"creating a place", "/set_locais",
+         lista("locais", {{"id", texto(novoLocal)}, {"nome", texto("BAR")}, {"tipo", inteiro(1)}, {"entrega", inteiro(1)}, {"status", inteiro(1)}}),
+         "Cadastrar Cômodos", {"Excluir Cômodos"},
+         [&] { return contar("SELECT COUNT(*) FROM \"locais\" WHERE \"id\" = ?", {novoLocal}) == 1; }},
+        {"removing a place", "/set_locais", lista("locais", {{"id", texto(local)}, {"status", inteiro(-1)}}),
+         "Excluir Cômodos", {"Cadastrar Cômodos"},
+         [&] { return valor("SELECT \"status\" FROM \"locais\" WHERE \"id\" = ?", local).toInt() == -1; }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.escrita);
@@ -98,6 +111,7 @@ TEST_F(DireitosZambrel, EachWriteAsksTheDesktopsRightOnItsRoute)
         // Undone for the next case that writes the same row.
         executarSQL(banco(), "UPDATE \"comandas\" SET \"status\" = 1 WHERE \"id\" = ?", {cartao});
         executarSQL(banco(), "UPDATE \"categorias\" SET \"status\" = 1 WHERE \"id\" = ?", {categoria});
+        executarSQL(banco(), "UPDATE \"locais\" SET \"status\" = 1 WHERE \"id\" = ?", {local});
     }
 }
 

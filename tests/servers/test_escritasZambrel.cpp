@@ -268,7 +268,8 @@ TEST_F(EscritasZambrel, PhonesSavingOneRowAtOnceNeverFail)
 
 // A stored item, price or person is rewritten from a phone only with the right the desktop asks
 // for it: staff with "Cadastrar Itens" creates prices but changes a stored one only with
-// "Editar Itens"; a person changes her own register, another's only with "Editar Pessoas".
+// "Editar Itens", and removes a stored item or price only with "Excluir Itens" ("Editar Itens"
+// is not enough); a person changes her own register, another's only with "Editar Pessoas".
 TEST_F(EscritasZambrel, StoredRowsNeedTheRightToEditThem)
 {
     ASSERT_TRUE(gravarPermissao(garcomId, "Cadastrar Itens", true));
@@ -284,6 +285,7 @@ TEST_F(EscritasZambrel, StoredRowsNeedTheRightToEditThem)
         QJsonObject corpo;
         std::function<bool()> gravou;
         int recusa = 400; // the answer's status without the right
+        const char* vizinho = nullptr; // held in both runs
     };
     const QString vinculo = um("SELECT \"id\" FROM \"complementos\"").value("id").toString();
     const Caso casos[] = {
@@ -304,9 +306,18 @@ TEST_F(EscritasZambrel, StoredRowsNeedTheRightToEditThem)
          QJsonObject{{"id", texto(vinculo)}, {"preconovo", dinheiro(0.5)}},
          [&] { return um("SELECT \"preconovo\" FROM \"complementos\" WHERE \"id\" = ?", {vinculo}).value("preconovo").toDouble() == 0.5; },
          403},
+        {"removing a stored price", "Excluir Itens", "/set_item",
+         QJsonObject{{"itensprecos", QJsonArray{documento({{"id", texto(calabresa)}, {"status", QJsonObject{{"integerValue", "-1"}}}})}}},
+         [&] { return um("SELECT \"status\" FROM \"itensprecos\" WHERE \"id\" = ?", {calabresa}).value("status").toInt() == -1; },
+         400, "Editar Itens"},
+        {"removing a stored item", "Excluir Itens", "/set_item",
+         QJsonObject{{"item", QJsonObject{{"id", texto(calabresaItem)}, {"status", QJsonObject{{"integerValue", "-1"}}}}}},
+         [&] { return um("SELECT \"status\" FROM \"itens\" WHERE \"id\" = ?", {calabresaItem}).value("status").toInt() == -1; },
+         400, "Editar Itens"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        if (c.vizinho) ASSERT_TRUE(gravarPermissao(garcomId, c.vizinho, true));
         const QJsonObject r = postar(c.rota, c.corpo, garcom, c.recusa);
         EXPECT_TRUE(r.value("mensagem").toString().contains(QString("\"") + c.direito + "\"")) << r.value("mensagem").toString().toStdString();
         EXPECT_FALSE(c.gravou());
@@ -314,6 +325,10 @@ TEST_F(EscritasZambrel, StoredRowsNeedTheRightToEditThem)
         postar(c.rota, c.corpo, garcom);
         EXPECT_TRUE(c.gravou());
         ASSERT_TRUE(gravarPermissao(garcomId, c.direito, false));
+        if (c.vizinho) ASSERT_TRUE(gravarPermissao(garcomId, c.vizinho, false));
+        // Undone for the next case and the writes below.
+        executarSQL(banco(), "UPDATE \"itensprecos\" SET \"status\" = 1 WHERE \"id\" = ?", {calabresa});
+        executarSQL(banco(), "UPDATE \"itens\" SET \"status\" = 1 WHERE \"id\" = ?", {calabresaItem});
     }
 
     // What needs no edit right: a new price of a stored item, and the waiter's own register.

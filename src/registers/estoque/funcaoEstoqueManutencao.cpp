@@ -175,10 +175,16 @@ bool estoqueContar(const QString& precoid, double quantidade, QString* erro, boo
     return estoqueOtimizar(precoid, quantidade, erro);
 }
 
-bool estoqueCorrigirContagem(QString* erro, const QString& imovelid)
+bool estoqueCorrigirContagem(QString* erro, const QString& imovelid, bool* recusada)
 {
+    if (recusada) *recusada = false;
     const QString imovel = imovelid.isEmpty() ? lerSessao(&TSessaoGlobal::imovelId) : imovelid;
     if (imovel.isEmpty()) return true;
+    if (const QString recusa = DireitosCadastros().recusaContagem(); !recusa.isEmpty()) {
+        if (recusada) *recusada = true;
+        definirErro(erro, recusa);
+        return false;
+    }
     const QString sql = QStringLiteral(
         "SELECT p.\"id\", m.\"empresaid\" FROM \"itensprecos\" p JOIN \"imoveis\" m ON m.\"id\" = ? "
         "WHERE p.\"status\" = 1 AND NOT EXISTS (SELECT 1 FROM \"estoques\" e WHERE e.\"precoid\" = p.\"id\" "

@@ -43,8 +43,10 @@ bool estoqueContar(const QString& precoid, double quantidade, QString* erro = nu
 // A zero count dated 2000-01-01 for every active price without an active count at the property
 // (empty: the selected property; none selected: nothing), in the property's company, under
 // the initial count's id (an existing row with that id is overwritten). A row that fails is
-// told to the user and the others go on. False with erro when the selection fails.
-bool estoqueCorrigirContagem(QString* erro = nullptr, const QString& imovelid = {});
+// told to the user and the others go on. The right "Alterar Estoque" of the logged employee
+// first: without it nothing is written, false with the refusal in erro and *recusada set.
+// False with erro when the selection fails.
+bool estoqueCorrigirContagem(QString* erro = nullptr, const QString& imovelid = {}, bool* recusada = nullptr);
 
 // Makes sure the running company's general category exists and gives it every item of that
 // company without a category. Items shared by every company (no company) that lack a

@@ -4,6 +4,7 @@
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/records/modeloConsulta.h"
 #include "core/data/conexao/uBanco.h"
+#include "registers/direitosCadastros.h"
 #include "registers/estoque/funcaoEstoqueManutencao.h"
 
 #include <QSqlError>
@@ -146,8 +147,14 @@ bool lerLimiteQuantidade(const QString& texto, const QString& campo, std::option
     return false;
 }
 
-bool otimizarSaldos(const QList<QPair<QString, double>>& saldos, const QString& imovelid, QString* erro)
+bool otimizarSaldos(const QList<QPair<QString, double>>& saldos, const QString& imovelid, QString* erro, bool* recusada)
 {
+    if (recusada) *recusada = false;
+    if (const QString recusa = DireitosCadastros().recusaContagem(); !recusa.isEmpty()) {
+        if (recusada) *recusada = true;
+        if (erro) *erro = recusa;
+        return false;
+    }
     return Transacao{}.executar(
         formBanco().Banco(),
         [&](QSqlDatabase&, QString* e) {

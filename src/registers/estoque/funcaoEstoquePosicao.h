@@ -61,5 +61,8 @@ bool passaFiltroPosicao(const LinhaPosicaoEstoque& l, const FiltroPosicaoEstoque
 bool lerLimiteQuantidade(const QString& texto, const QString& campo, std::optional<double>* limite, QString* erro);
 
 // The optimisation of the listed rows: a fresh count equal to each balance at the property,
-// all in one transaction. False with erro when any fails (then none is written).
-bool otimizarSaldos(const QList<QPair<QString, double>>& saldos, const QString& imovelid, QString* erro = nullptr);
+// all in one transaction, with the right "Alterar Estoque" of the logged employee: without it
+// nothing is written, false with the refusal in erro and *recusada set. False with erro when
+// any fails (then none is written).
+bool otimizarSaldos(const QList<QPair<QString, double>>& saldos, const QString& imovelid, QString* erro = nullptr,
+                    bool* recusada = nullptr);

@@ -9,6 +9,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "registers/direitosCadastros.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
@@ -301,7 +302,8 @@ bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinh
         // Each statement of the transaction stands alone: a refused price update leaves the
         // line written and the transaction usable.
         QString ignorado;
-        comercioAtualizaPrecoCompra(db, l.precoId, linhas.first().campos.value("compraunitario").toDouble(), &ignorado);
+        comercioAtualizaPrecoCompra(db, l.precoId, linhas.first().campos.value("compraunitario").toDouble(), &ignorado,
+                                    l.funcionarioId);
     }
     return true;
 }
@@ -402,12 +404,17 @@ QStringList opcoesObservacao(const QString& obs)
     return r;
 }
 
-bool comercioAtualizaPrecoCompra(const QSqlDatabase& db, const QString& precoId, double compra, QString* erro)
+bool comercioAtualizaPrecoCompra(const QSqlDatabase& db, const QString& precoId, double compra, QString* erro,
+                                 const QString& autor)
 {
     QSqlQuery q(db);
     if (!executarSQL(q, QStringLiteral("SELECT 1 FROM \"itensprecos\" WHERE \"id\" = ?"), {precoId}, erro)) return false;
     if (!q.next()) return true;
     q.finish();
+    if (const QString recusa = DireitosCadastros(autor).recusaItem(true); !recusa.isEmpty()) {
+        definirErro(erro, recusa);
+        return false;
+    }
     return atualizarLinha(db, QStringLiteral("itensprecos"), precoId, {{"compra", arredondarDinheiro(compra)}}, erro);
 }
 

@@ -128,9 +128,12 @@ QStringList quebraAsterisco(const QString& texto);
 QStringList opcoesObservacao(const QString& obs);
 
 // A purchase sets the price's purchase price to what was paid, stamped, inside the caller's
-// transaction. A missing price changes nothing. The line is written whatever this answers: a
-// price that could not be updated never costs the purchase its line.
-bool comercioAtualizaPrecoCompra(const QSqlDatabase& db, const QString& precoId, double compra, QString* erro = nullptr);
+// transaction, when the author (a person id; empty: the logged user) holds "Editar Itens", as
+// the invoice import asks for the same change; without it false with the refusal in erro. A
+// missing price changes nothing. The line is written whatever this answers: a price that could
+// not be updated never costs the purchase its line.
+bool comercioAtualizaPrecoCompra(const QSqlDatabase& db, const QString& precoId, double compra, QString* erro = nullptr,
+                                 const QString& autor = QString());
 
 // What the line dialog shows of an item.
 struct PrecoItemLinha

@@ -86,6 +86,23 @@ bool daEmpresa(const QSqlDatabase& db, const QString& tabela, const QString& id,
     *existe = !linha.isEmpty();
     return *existe && linha[0].toString() == empresa();
 }
+
+// The status a row posts, in whatever form of number it came; nothing when it posts none.
+// *invalido when it posts one that is not a whole number.
+std::optional<qint64> statusPostado(const QJsonObject& documento, bool* invalido)
+{
+    *invalido = false;
+    if (!documento.contains("status")) return std::nullopt;
+    if (const auto i = inteiroCampo(documento, "status")) return i;
+    bool ok = false;
+    if (const auto t = textoCampo(documento, "status")) {
+        const qint64 n = t->trimmed().toLongLong(&ok);
+        if (ok) return n;
+    }
+    if (const auto d = numeroCampo(documento, "status"); d && *d == qint64(*d)) return qint64(*d);
+    *invalido = true;
+    return std::nullopt;
+}
 }
 
 DireitosCadastros direitosDoToken(const DadosToken& quem)
@@ -132,7 +149,13 @@ ResultadoDocumento gravarDocumentoZambrel(QSqlDatabase& db, const QString& tabel
     // A stored row of the guarded registers, as it stands in this transaction.
     if (!gravado.isEmpty()) {
         QString recusa;
-        if (tabela == QLatin1String("itens") || tabela == QLatin1String("itensprecos") || tabela == QLatin1String("itensinsumos"))
+        bool statusInvalido = false;
+        const std::optional<qint64> status = statusPostado(campos, &statusInvalido);
+        // A stored item or price posted below zero is removed, as the desktop's removal does.
+        const bool remove = status && *status < 0;
+        if ((tabela == QLatin1String("itens") || tabela == QLatin1String("itensprecos")) && remove)
+            recusa = direitos ? direitos->recusaExclusaoItem() : mensagemSemPermissao(textoPermissao(Permissao::ExcluirItens));
+        else if (tabela == QLatin1String("itens") || tabela == QLatin1String("itensprecos") || tabela == QLatin1String("itensinsumos"))
             recusa = direitos ? direitos->recusaItem(true) : mensagemSemPermissao(textoPermissao(Permissao::EditarItens));
         else if (tabela == QLatin1String("pessoas"))
             recusa = direitos ? direitos->recusaPessoa(id) : mensagemSemPermissao(textoPermissao(Permissao::EditarPessoas));
@@ -205,23 +228,6 @@ bool exigirDireitos(const DadosToken& quem, const QStringList& direitos, httplib
 bool exigirDireito(const DadosToken& quem, const QString& direito, httplib::Response& res)
 {
     return exigirDireitos(quem, {direito}, res);
-}
-
-// The status a row posts, in whatever form of number it came; nothing when it posts none.
-// *invalido when it posts one that is not a whole number.
-std::optional<qint64> statusPostado(const QJsonObject& documento, bool* invalido)
-{
-    *invalido = false;
-    if (!documento.contains("status")) return std::nullopt;
-    if (const auto i = inteiroCampo(documento, "status")) return i;
-    bool ok = false;
-    if (const auto t = textoCampo(documento, "status")) {
-        const qint64 n = t->trimmed().toLongLong(&ok);
-        if (ok) return n;
-    }
-    if (const auto d = numeroCampo(documento, "status"); d && *d == qint64(*d)) return qint64(*d);
-    *invalido = true;
-    return std::nullopt;
 }
 
 // The rights the desktop asks for the rows posted to a register of its own: its removal (a
@@ -639,8 +645,10 @@ void adicionarEscritasZambrel(RoteadorHttp& r)
                                            direitosCadastro(textoPermissao(Permissao::CadastrarComandas),
                                                             textoPermissao(Permissao::ExcluirComandas)),
                                            {QStringLiteral("Comandas atualizadas com sucesso!"), listas.naoGravado, listas.semCorpo}));
+    // Places of production and delivery are the desktop's rooms, with their rights.
     r.adicionar("/set_locais", rotaLista("locais", "locais", {"nome", "entrega", "status", "codigo", "descricao", "tipo"},
-                                         direitoUnico(kCadastrarItens),
+                                         direitosCadastro(textoPermissao(Permissao::CadastrarComodos),
+                                                          textoPermissao(Permissao::ExcluirComodos)),
                                          {QStringLiteral("Locais atualizadas com sucesso!"), listas.naoGravado, listas.semCorpo}));
     r.adicionar("/set_item", uSetItem);
     auto cadastros = std::make_shared<LimiteTentativas>(kMaximoCadastrosPorEndereco, kJanelaCadastrosSegundos);

@@ -368,7 +368,8 @@ ResultadoConclusao concluirImportacaoCompra(const NotaCompraXML& nota, QList<Lin
     }
     // The counts every other price lacks at the property: a pass of its own (one transaction),
     // whose failure leaves the purchase as it is.
-    if (!estoqueCorrigirContagem(&erro, c.imovel)) r.avisos << QStringLiteral("ERRO 962 => ") + erro;
+    bool recusada = false;
+    if (!estoqueCorrigirContagem(&erro, c.imovel, &recusada)) r.avisos << (recusada ? erro : QStringLiteral("ERRO 962 => ") + erro);
     linhas = copia;
     r.ok = true;
     return r;

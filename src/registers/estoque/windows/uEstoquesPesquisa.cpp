@@ -274,12 +274,17 @@ void TformEstoquesPesquisa::editarItem()
 void TformEstoquesPesquisa::otimizarEstoque()
 {
     QString erro;
-    if (!estoqueCorrigirContagem(&erro, imovelid)) mensagens().erro(QStringLiteral("ERRO 962 => ") + erro);
+    bool recusada = false;
+    if (!estoqueCorrigirContagem(&erro, imovelid, &recusada)) {
+        if (recusada) return mensagens().avisar(erro);
+        mensagens().erro(QStringLiteral("ERRO 962 => ") + erro);
+    }
     QList<QPair<QString, double>> saldos;
     for (int i = 0; i < modelo()->linhas(); ++i)
         if (!grade()->isRowHidden(i))
             saldos.append({modelo()->valor(i, "precoid").toString(), modelo()->valor(i, "totalestoque").toDouble()});
-    if (!otimizarSaldos(saldos, imovelid, &erro)) {
+    if (!otimizarSaldos(saldos, imovelid, &erro, &recusada)) {
+        if (recusada) return mensagens().avisar(erro);
         mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível otimizar o estoque."), erro));
         return;
     }

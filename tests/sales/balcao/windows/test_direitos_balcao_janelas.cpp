@@ -5,9 +5,13 @@
 #include "core/data/conexao/uBanco.h"
 #include "registers/assistentes/funcaoPizzasAssistente.h"
 #include "registers/assistentes/windows/uComplementosAssistente.h"
+#include "registers/estoque/funcaoEstoqueManutencao.h"
+#include "registers/estoque/funcaoEstoquePosicao.h"
+#include "registers/estoque/windows/uEstoquesPesquisa.h"
 #include "registers/itens/funcaoItens.h"
 #include "registers/itens/windows/uItensFormulario.h"
 #include "sales/comercioDeTeste.h"
+#include "sales/documento/funcaoComercioPreco.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/balcao/windows/uComercioSemCadastro.h"
 #include "sales/balcao/windows/uComerciosRapido.h"
@@ -149,9 +153,10 @@ TEST_F(DireitosBalcao, SemODireitoNadaEGravado)
     }
 }
 
-// Each guarded write of an item through each desktop door: the employee registers items
-// ("Cadastrar Itens") but lacks the right on trial; the standard refusal is told and nothing is
-// written; granted, the same keys write it.
+// Each guarded write of an item or its stock through each desktop door: the employee registers
+// items ("Cadastrar Itens") but lacks the right on trial; the standard refusal is told and
+// nothing is written; granted, the same keys write it. A purchase line is written either way:
+// only the price's purchase cost waits for the right, untold.
 TEST_F(DireitosBalcao, CadaPortaDoItemPedeODireitoDaEscrita)
 {
     struct Caso
@@ -162,7 +167,14 @@ TEST_F(DireitosBalcao, CadaPortaDoItemPedeODireitoDaEscrita)
         std::function<void(bool)> esperar;         // messages before the refusal or the write
         std::function<void()> agir;
         std::function<bool()> gravou;
+        bool semAviso = false; // the door goes on without the guarded write, untold
     };
+    // The record's typed count is written as an optimisation's is: the window's own are those
+    // after it.
+    const auto contagensOtimizadas = [this] {
+        return valor("SELECT COUNT(*) FROM \"estoques\" WHERE \"descricao\" LIKE '%Otimização%'").toInt();
+    };
+    int otimizadas = 0;
     const auto vendaP1 = [this] { return valor("SELECT \"venda\" FROM \"itensprecos\" WHERE \"id\" = 'p1'").toDouble(); };
     // The item record on a stored product, as the fiscal prerequisite and the item search open it.
     const auto abrirFicha = [](TformItensFormulario& f) {
@@ -221,12 +233,63 @@ TEST_F(DireitosBalcao, CadaPortaDoItemPedeODireitoDaEscrita)
              if (!r.recusa.isEmpty()) mensagens().avisar(r.recusa);
          },
          [this] { return valor("SELECT \"nome\" FROM \"itens\" WHERE \"id\" = 'i1'").toString() == "PIZZA DE ITEM 1"; }},
+        {"a purchase line's cost", "Editar Itens", {}, {},
+         [this] {
+             static int n = 0;
+             const QString compra = QString("cp%1").arg(++n);
+             documento(compra, kTipoComercioCompra);
+             LinhaPrecoComercio l;
+             l.id = compra + "l";
+             l.comercioId = compra;
+             l.itemId = "i1";
+             l.precoId = "p1";
+             l.valorUnitario = 0.5;
+             QString erro;
+             ASSERT_EQ(comercioGravarLinhaPreco(l, &erro), ResultadoLinha::Gravada) << erro.toStdString();
+             EXPECT_DOUBLE_EQ(valor("SELECT \"compraunitario\" FROM \"comerciositens\" WHERE \"id\" = ?", {l.id}).toDouble(), 0.5);
+         },
+         [this] { return valor("SELECT \"compra\" FROM \"itensprecos\" WHERE \"id\" = 'p1'").toDouble() == 0.5; }, true},
+        {"the count of prices never counted", "Alterar Estoque", {}, {},
+         [this] {
+             executar("UPDATE OR INSERT INTO \"itensprecos\" (\"id\", \"itemid\", \"nome\", \"compra\", \"venda\", \"status\") "
+                      "VALUES ('p9', 'i1', 'PRECO P9', 2, 5, 1) MATCHING (\"id\")");
+             QString erro;
+             bool recusada = false;
+             if (!estoqueCorrigirContagem(&erro, "M1", &recusada)) {
+                 EXPECT_TRUE(recusada) << erro.toStdString();
+                 mensagens().avisar(erro);
+             }
+         },
+         [this] { return valor("SELECT COUNT(*) FROM \"estoques\" WHERE \"precoid\" = 'p9'").toInt() > 0; }},
+        {"\"Otimizar Estoque...\"", "Alterar Estoque", {"Consultar Estoque"},
+         [&, this](bool comDireito) {
+             otimizadas = contagensOtimizadas();
+             if (comDireito) msgs->esperar(Tipo::Informar, "Otimização de Estoque realizada");
+         },
+         [] {
+             TformEstoquesPesquisa p;
+             p.imovelid = "M1";
+             ativarJanela(&p);
+             p.otimizarEstoque();
+             p.reject();
+         },
+         [&] { return contagensOtimizadas() > otimizadas; }},
+        {"the optimisation itself", "Alterar Estoque", {}, {},
+         [] {
+             QString erro;
+             bool recusada = false;
+             if (!otimizarSaldos({{"p1", 4321}}, "M1", &erro, &recusada)) {
+                 EXPECT_TRUE(recusada) << erro.toStdString();
+                 mensagens().avisar(erro);
+             }
+         },
+         [this] { return valor("SELECT COUNT(*) FROM \"estoques\" WHERE \"quantidade\" = 4321").toInt() > 0; }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.porta);
         for (const QString& d : c.outros) ASSERT_TRUE(gravarPermissao("FUNC", d, true));
         if (c.esperar) c.esperar(false);
-        msgs->esperar(Tipo::Avisar, QString("\"") + c.direito + "\"");
+        if (!c.semAviso) msgs->esperar(Tipo::Avisar, QString("\"") + c.direito + "\"");
         c.agir();
         msgs->verificarConsumidas();
         EXPECT_FALSE(c.gravou());
@@ -237,7 +300,7 @@ TEST_F(DireitosBalcao, CadaPortaDoItemPedeODireitoDaEscrita)
         msgs->verificarConsumidas();
         EXPECT_TRUE(c.gravou());
         for (const QString& d : c.outros + QStringList{c.direito}) ASSERT_TRUE(gravarPermissao("FUNC", d, false));
-        executar("UPDATE \"itensprecos\" SET \"venda\" = 5 WHERE \"id\" = 'p1'");
+        executar("UPDATE \"itensprecos\" SET \"venda\" = 5, \"compra\" = 2 WHERE \"id\" = 'p1'");
     }
 }
 
