@@ -15,6 +15,7 @@
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 #include "sales/documento/funcaoComerciosPesquisa.h"
 
 #include <QDateTime>
@@ -90,8 +91,8 @@ bool tomarComercio(const QSqlDatabase& db, const QString& id, ComercioTomado* c,
     *c = {};
     if (!tomarVenda(db, id, erro)) return false;
     ConsultaPreparada q(db);
-    if (!q.executar(QStringLiteral("SELECT \"tipo\", \"status\", \"comanda\", \"imovelid\", \"chavenfe\" FROM \"comercios\" "
-                                   "WHERE \"id\" = ?"),
+    if (!q.executar(QStringLiteral("SELECT \"tipo\", \"status\", \"comanda\", \"imovelid\", \"chavenfe\", \"empresaid\" "
+                                   "FROM \"comercios\" WHERE \"id\" = ?"),
                     {id}, erro))
         return false;
     if (!q.next()) return true;
@@ -101,6 +102,7 @@ bool tomarComercio(const QSqlDatabase& db, const QString& id, ComercioTomado* c,
     c->comanda = q.value(2).toInt();
     c->imovelid = q.value(3).toString().trimmed();
     c->chavenfe = q.value(4).toString().trimmed();
+    c->empresaid = q.value(5).toString();
     return true;
 }
 
@@ -637,14 +639,21 @@ ResultadoComercio reabrirComercio(const QString& id)
                            .arg(pendente)
                      : QStringLiteral("Tem certeza que deseja reabrir esta Negociação?");
     if (!confirmarComTitulo(pergunta, QStringLiteral("Confirmar Reabertura"))) return ResultadoComercio::Recusado;
-    QString erroTransacao, recusa;
-    const bool gravou = avisarSeFalhou(QStringLiteral("reabrir"), Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+    QString erroTransacao, recusa, outraNaComanda;
+    const bool ok = Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+        outraNaComanda.clear();
         ComercioTomado c;
         if (!tomarComercio(t, id, &c, motivo)) return false;
         recusa = comercioMudouDesde(c, {d.status, d.chavenfe});
-        return !recusa.isEmpty() || reabrirComercioNaTransacao(t, id, motivo);
-    }, &erroTransacao), erroTransacao);
-    if (!gravou) return ResultadoComercio::Falhou;
+        return !recusa.isEmpty() || reabrirComercioNaTransacao(t, id, motivo, &outraNaComanda);
+    }, &erroTransacao);
+    if (!ok && !outraNaComanda.isEmpty()) {
+        mensagens().avisar(QStringLiteral("A Negociação não foi reaberta: ") + erroTransacao.left(1).toLower() +
+                           erroTransacao.mid(1) +
+                           QStringLiteral("\r\rFeche essa venda, ou troque o número da comanda dela, e tente de novo."));
+        return ResultadoComercio::Recusado;
+    }
+    if (!avisarSeFalhou(QStringLiteral("reabrir"), ok, erroTransacao)) return ResultadoComercio::Falhou;
     if (!recusa.isEmpty()) {
         mensagens().avisar(QStringLiteral("A Negociação não foi reaberta, pois ") + recusa +
                            QStringLiteral(" depois da pergunta.\r\rConfira a Negociação e tente de novo, se for o caso."));
@@ -654,8 +663,20 @@ ResultadoComercio reabrirComercio(const QString& id)
     return ResultadoComercio::Concluido;
 }
 
-bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro)
+bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro, QString* outraNaComanda)
 {
+    // Reopened, a sale on a tab is the tab's open sale again: the tab's rule decides.
+    ComercioTomado c;
+    if (!tomarComercio(db, id, &c, erro)) return false;
+    if (c.existe && c.tipo == kTipoComercioVenda) {
+        QString outra;
+        if (!outraVendaNaComanda(db, c.empresaid, c.comanda, id, &outra, erro)) return false;
+        if (!outra.isEmpty()) {
+            if (outraNaComanda) *outraNaComanda = outra;
+            if (erro) *erro = mensagemComandaComVenda(c.comanda);
+            return false;
+        }
+    }
     return mudarStatus(db, id, {{"status", kStatusComercioAberto}}, kStatusMovimentoAtivo, erro);
 }
 
@@ -685,13 +706,15 @@ int converterComercio(const QString& id)
     if (!verificarPermissao(QStringLiteral("Iniciar ") + tituloComercio(novo), true)) return -1;
     // Asked by the user's own command: Enter carries it out.
     if (!confirmarComTituloSimPadrao(pergunta, QStringLiteral("Confirmar Transformação"))) return -1;
-    QString erroTransacao;
+    QString erroTransacao, outraNaComanda;
     bool fechouAntes = false;
     const bool gravou = Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+        outraNaComanda.clear();
         // The document as it stands now, held until the change is written: another station may
         // have finished it since it was read.
         ConsultaPreparada q(t);
-        const QString sql = QStringLiteral("SELECT \"status\", \"tipo\" FROM \"comercios\" WHERE \"id\" = ?") +
+        const QString sql = QStringLiteral("SELECT \"status\", \"tipo\", \"comanda\", \"empresaid\" FROM \"comercios\" "
+                                           "WHERE \"id\" = ?") +
                             (ehFirebird(t) ? QStringLiteral(" WITH LOCK") : QString());
         if (!q.executar(sql, {id}, motivo)) return false;
         const bool achou = q.next();
@@ -701,15 +724,30 @@ int converterComercio(const QString& id)
             return false;
         }
         fechouAntes = !achou || q.value(0).toInt() != kStatusComercioAberto || q.value(1).toInt() != d.tipo;
+        const int comanda = achou ? q.value(2).toInt() : 0;
+        const QString empresa = achou ? q.value(3).toString() : QString();
         q.finish();
         if (fechouAntes) {
             if (motivo) *motivo = fechada;
             return false;
         }
+        // A quote on a tab becomes the tab's open sale: only while the tab has none.
+        if (novo == kTipoComercioVenda) {
+            if (!outraVendaNaComanda(t, empresa, comanda, id, &outraNaComanda, motivo)) return false;
+            if (!outraNaComanda.isEmpty()) {
+                if (motivo) *motivo = mensagemComandaComVenda(comanda);
+                return false;
+            }
+        }
         return atualizarLinha(t, kTabela, id, {{"tipo", novo}}, motivo);
     }, &erroTransacao);
     if (!gravou && fechouAntes) {
         mensagens().avisar(fechada);
+        return -1;
+    }
+    if (!gravou && !outraNaComanda.isEmpty()) {
+        mensagens().avisar(QStringLiteral("O Orçamento não foi transformado em Venda: ") + erroTransacao.left(1).toLower() +
+                           erroTransacao.mid(1));
         return -1;
     }
     return avisarSeFalhou(QStringLiteral("transformar"), gravou, erroTransacao) ? novo : -1;

@@ -37,6 +37,7 @@ struct ComercioTomado
     int tipo = 0;
     int status = 0;
     int comanda = 0;
+    QString empresaid;
     QString imovelid;
     QString chavenfe;
 };
@@ -180,8 +181,10 @@ int numeroNotaSemResposta(const QSqlDatabase& db, const QString& comercioid);
 // with the reason: an authorisation that comes later does not land on the reopened sale.
 ResultadoComercio reabrirComercio(const QString& id);
 // The reopening itself, inside the caller's transaction, for a caller that asked and checked
-// already (the stay's check-out putting its lodging charge into the stay's sale).
-bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro);
+// already (the stay's check-out putting its lodging charge into the stay's sale). A sale on a
+// tab reopens only while the tab has no other open sale (outraVendaNaComanda): false with
+// mensagemComandaComVenda, outraNaComanda that sale.
+bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro, QString* outraNaComanda = nullptr);
 
 // Asks, then turns an open quote into a sale or an open purchase request into a purchase;
 // lines, entries and amounts stay, and the new document is finished as any other (its right,

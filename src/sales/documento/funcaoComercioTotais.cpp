@@ -307,3 +307,11 @@ QString mensagemVendaOcupada()
     return QStringLiteral("A venda está sendo alterada por outra estação; tente de novo em instantes.");
 }
 
+bool tomarVenda(const QSqlDatabase& db, const QString& id, QString* erro)
+{
+    QString motivo;
+    if (tomarLinha(db, QStringLiteral("comercios"), id, &motivo)) return true;
+    definirErro(erro, erroConflitoConcorrente(motivo) ? mensagemVendaOcupada() : motivo);
+    return false;
+}
+

@@ -181,6 +181,13 @@ bool gravarTotaisComercio(const QSqlDatabase& db, const QString& id, const Grava
 // station stopped in the middle of a write keeps it until its connection goes): every write of
 // the sale's row meets the bound in its own transaction, and gravarTotaisComercio says this.
 QString mensagemVendaOcupada();
+// Takes the sale's row in the caller's transaction before a decision on it (tomarLinha): what
+// the transaction reads of the sale next stays so until it ends. Another station's hold is
+// waited for kEsperaLinhaOcupadaMs at most, then false with erro = mensagemVendaOcupada(); a
+// sale changed by a station that ended after the transaction began fails as a conflict, for the
+// Transacao to run again; false with the database's error otherwise. A writer whose next
+// statement writes the sale's row anyway needs no call: that write waits the same.
+bool tomarVenda(const QSqlDatabase& db, const QString& id, QString* erro = nullptr);
 // The active lines of a document that count in its totals (not ingredient consumption).
 QList<LinhaTotalComercio> lerLinhasTotaisComercio(const QSqlDatabase& db, const QString& id, bool* ok = nullptr,
                                                  QString* erro = nullptr);

@@ -541,6 +541,44 @@ TEST_F(Status, ReabrirVendaComNotaSemRespostaPerguntaOMotivo)
 
 // An open quote becomes a sale with its id, lines and entries; a closed one stays as it is,
 // since a sale is finished only by the finish (its right, payment and checks).
+// A tab holds one open sale: a finished sale of the tab reopened, or a quote on it turned into
+// a sale, while the tab has another open sale is refused and told; with the tab free it is done.
+TEST_F(Status, ReabrirOuTransformarSoComAComandaLivre)
+{
+    const struct
+    {
+        const char* caso;
+        int tipo, status;
+        bool outraAberta;
+        const char* pergunta;
+        const char* aviso; // empty: done
+    } casos[] = {
+        {"reabrir com outra venda na comanda", kTipoComercioVenda, kStatusComercioFinalizado, true, "reabrir",
+         "A Negociação não foi reaberta: a comanda 7 já tem uma venda aberta."},
+        {"reabrir com a comanda livre", kTipoComercioVenda, kStatusComercioFinalizado, false, "reabrir", ""},
+        {"transformar com outra venda na comanda", kTipoComercioOrcamento, kStatusComercioAberto, true, "transformar",
+         "O Orçamento não foi transformado em Venda: a comanda 7 já tem uma venda aberta."},
+        {"transformar com a comanda livre", kTipoComercioOrcamento, kStatusComercioAberto, false, "transformar", ""},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        executar("DELETE FROM \"comercios\"");
+        documento("d", k.tipo, k.status);
+        if (k.outraAberta) documento("atual", kTipoComercioVenda);
+        executar("UPDATE \"comercios\" SET \"comanda\" = 7");
+        msgs->esperar(Tipo::Confirmar, k.pergunta, true);
+        if (*k.aviso) msgs->esperar(Tipo::Avisar, k.aviso);
+        else if (k.tipo == kTipoComercioVenda) msgs->esperar(Tipo::Informar, "Pedido reaberto com sucesso!");
+        if (k.tipo == kTipoComercioVenda) reabrirComercio("d");
+        else converterComercio("d");
+        msgs->verificarConsumidas();
+        const QVariantMap d = doc("d");
+        EXPECT_EQ(d["status"].toInt(), *k.aviso ? k.status : kStatusComercioAberto);
+        EXPECT_EQ(d["tipo"].toInt(), *k.aviso ? k.tipo : kTipoComercioVenda);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 7 AND \"status\" = 0 AND \"tipo\" = 0").toInt(), 1);
+    }
+}
+
 TEST_F(Status, Converter)
 {
     documento("o1", kTipoComercioOrcamento);
