@@ -560,6 +560,7 @@ void uSetPessoa(const httplib::Request& req, httplib::Response& res, LimiteTenta
     Validacao v;
     const bool ok = Transacao{}.executar(db, [&](QSqlDatabase& b, QString* e) {
         pior = ResultadoDocumento::Gravado;
+        v = {};
         // The company's row first: two sign-ups with one CPF, phone or e-mail follow one
         // another, and the second meets the first one's person.
         if (!tomarLinha(b, QStringLiteral("empresas"), empresa(), e)) return false;
