@@ -1,4 +1,7 @@
+#include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/transacaoBanco.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/funcaoCarimbo.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "fiscal/cadastros/funcaoEmitente.h"
 #include "fiscal/documento/documentoFiscal.h"
@@ -13,6 +16,7 @@
 #include "platform/pastaPrograma.h"
 #include "schema/funcaoNumeracaoFiscal.h"
 #include "support/bancoTeste.h"
+#include "support/duasEstacoes.h"
 #include "support/fixtures.h"
 #include "support/peers/peerEmissor.h"
 #include "support/tabelasDeTeste.h"
@@ -400,6 +404,55 @@ TEST(NumeracaoEstacao, Emitir)
     peer.parar();
     formBanco().desconectar();
     definirPastaPrograma(QString());
+}
+
+// Two stations asking for one sale's invoice at once, each on its own connection: its number
+// taken with its attempt, and the sale's pending mark. A third station holds the row both meet
+// at (the sequence; the sale, with a mark of its own) until both have come to it: the sale ends
+// with one pending attempt of the model and one mark, and both stations go on with them.
+TEST_F(Numeracao, UmaTentativaPendentePorVendaContraUmaSegundaEstacao)
+{
+    executarSQL(banco(), "INSERT INTO \"comercios\" (\"id\", \"tipo\", \"status\", \"total\") VALUES ('V1', 0, 1, 10)");
+    reservar("V0"); // the sequence's row
+    const struct
+    {
+        const char* caminho;
+        std::function<bool(QSqlDatabase&, QString*)> segurar;
+        std::function<bool(QString*)> escrever;
+        const char* contagem;
+    } casos[] = {
+        {"número reservado",
+         [](QSqlDatabase& db, QString* e) {
+             QSqlQuery q(db);
+             return executarSQL(q, "UPDATE \"fiscalnumeracao\" SET \"ultimonumero\" = \"ultimonumero\" WHERE \"modelo\" = 65", {}, e);
+         },
+         [](QString* e) {
+             NumeroFiscal n;
+             return reservarNumeroFiscal(formBanco().Banco(), "V1", chave65(QDateTime(QDate(2026, 3, 15), QTime(10, 0))),
+                                         ultimoNumeroEmitente(65), &n, e);
+         },
+         "SELECT COUNT(*) FROM \"fiscaltentativas\" WHERE \"comercioid\" = 'V1' AND \"modelo\" = 65 AND \"situacao\" = 0"},
+        {"venda marcada com a nota pendente",
+         [](QSqlDatabase& db, QString* e) {
+             return atualizarLinha(db, "comercios", "V1", {{"total", 10}}, e) && marcarNotaPendente(db, "V1", 65, {}, e);
+         },
+         [](QString* e) { return marcarNotaPendente(formBanco().Banco(), "V1", 65, {}, e); },
+         "SELECT COUNT(*) FROM \"fiscalpendencias\" WHERE \"comercioid\" = 'V1' AND \"modelo\" = 65"},
+    };
+    for (int volta = 0; volta < 3; ++volta)
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::string(k.caminho) + ", vez " + std::to_string(volta + 1));
+        executarSQL(banco(), "DELETE FROM \"fiscaltentativas\" WHERE \"comercioid\" = 'V1'");
+        executarSQL(banco(), "DELETE FROM \"fiscalpendencias\"");
+        bool ra = false, rb = false;
+        QString ea, eb;
+        // Both wait in a statement on the sale: the sequence's block names it, as do the mark's
+        // insert and the sale's taking.
+        ASSERT_TRUE(duasEstacoesAoMesmoTempo(k.segurar, [&] { ra = k.escrever(&ea); }, [&] { rb = k.escrever(&eb); }, "comercio"));
+        EXPECT_TRUE(ra) << ea.toStdString();
+        EXPECT_TRUE(rb) << eb.toStdString();
+        EXPECT_EQ(valorSQL(banco(), k.contagem).toInt(), 1);
+    }
 }
 
 class DuasEstacoes : public BancoServidorFixture

@@ -2,12 +2,15 @@
 // company, whole or nothing, and a newer row kept with an answer that says so.
 #include "core/access/funcaoSenha.h"
 #include "pedidoFixture.h"
+#include "core/records/registroDetalhe.h"
 #include "platform/pastaPrograma.h"
+#include "sales/comandas/funcaoComandas.h"
 #include "servers/comum/logServidor.h"
 #include "servers/zambrel/escritasZambrel.h"
 #include "servers/zambrel/pedidos/impressaoZambrel.h"
 #include "servers/zambrel/syncZambrel.h"
 #include "sync/funcaoSyncRecebe.h"
+#include "support/duasEstacoes.h"
 
 #include <QDir>
 #include <QMutex>
@@ -21,6 +24,23 @@ class EscritasZambrel : public PedidoFixture
 {
 protected:
     static QJsonObject texto(const QString& v) { return QJsonObject{{"stringValue", v}}; }
+    // The company's row, that the writers of its "at most one" rules take.
+    void empresaGravada()
+    {
+        if (contar("SELECT COUNT(*) FROM \"empresas\" WHERE \"id\" = ?", {kEmpresa}) == 0)
+            linha("empresas", {{"id", kEmpresa}, {"nome", "LOJA"}});
+    }
+    static bool segurarEmpresa(QSqlDatabase& db, QString* e) { return atualizarLinha(db, "empresas", kEmpresa, {{"nome", "LOJA"}}, e); }
+    // A post from a phone of its own (a client of its thread): the status and the answer.
+    std::pair<int, QJsonObject> doFone(const char* rota, const QJsonObject& corpo, const QString& token)
+    {
+        httplib::Client cl("127.0.0.1", servidor->porta());
+        cl.set_read_timeout(30, 0);
+        auto r = cl.Post(rota, {{"Authorization", "Bearer " + token.toStdString()}}, QJsonDocument(corpo).toJson().toStdString(),
+                         "application/json");
+        if (!r) return {0, {}};
+        return {r->status, objeto(r)};
+    }
 };
 
 // Prices alone are a success; a category posted with another company's id and a status of its
@@ -339,4 +359,100 @@ TEST_F(EscritasZambrel, StoredRowsNeedTheRightToEditThem)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"id\" = ?", {novoPreco}), 1);
     postar("/set_pessoa", QJsonObject{{"pessoa", QJsonObject{{"id", texto(garcomId)}, {"fone2", texto("11955554444")}}}}, garcom);
     EXPECT_EQ(um("SELECT \"fone2\" FROM \"pessoas\" WHERE \"id\" = ?", {garcomId}).value("fone2").toString(), "11955554444");
+}
+
+// Two stations making card 40 of the company active at once: a phone's save, and on the other
+// station each writer of a card (another phone, the record window's save, the generation of a
+// range). A third station holds the company's row until both have come to it: the company ends
+// with one active card 40; a save that would make a second is refused with the card's message,
+// and a generation takes over the card the other saved.
+TEST_F(EscritasZambrel, UmaComandaAtivaPorNumeroContraUmaSegundaEstacao)
+{
+    empresaGravada();
+    const QString mensagem = "Já existe uma comanda ativa com o número 40";
+    const auto fone = [&]() -> std::pair<int, QString> {
+        const auto [status, resposta] = doFone("/set_comandas",
+                      QJsonObject{{"comandas", QJsonArray{QJsonObject{{"document", QJsonObject{{"fields", QJsonObject{
+                          {"id", texto(novoId())}, {"numero", QJsonObject{{"integerValue", "40"}}},
+                          {"status", QJsonObject{{"integerValue", "1"}}}}}}}}}}},
+                      admin);
+        return {status, resposta.value("mensagem").toString()};
+    };
+    const struct
+    {
+        const char* caminho;
+        std::function<std::pair<bool, QString>()> escrever;
+        bool recusada; // refused when it comes second
+    } casos[] = {
+        {"outro celular", [&] { const auto r = fone(); return std::pair{r.first == 200, r.second}; }, true},
+        {"janela de cadastro",
+         [] {
+             RegistroBuffer r("comandas");
+             QSqlDatabase db = formBanco().Banco();
+             r.carregar(db, "nenhuma");
+             r.inserir(novoId(), {{"empresaid", kEmpresa}, {"numero", 40}, {"status", kStatusComandaAtiva}});
+             QString erro;
+             // As the record window saves: its check inside the save's transaction.
+             const bool ok = gravarMestreDetalhe(db, r, {}, &erro, [&](QSqlDatabase& t, QString* e) {
+                 *e = recusaNumeroComanda(t, r.id());
+                 return e->isEmpty();
+             });
+             return std::pair{ok, erro};
+         },
+         true},
+        {"geração de comandas",
+         [] {
+             QString erro;
+             const bool ok = gerarComandas(formBanco().Banco(), {kEmpresa, 40, 40, ""}, nullptr, &erro);
+             return std::pair{ok, erro};
+         },
+         false},
+    };
+    for (int volta = 0; volta < 3; ++volta)
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::string(k.caminho) + ", vez " + std::to_string(volta + 1));
+        executarSQL(banco(), "DELETE FROM \"comandas\"");
+        std::pair<int, QString> ra;
+        std::pair<bool, QString> rb;
+        ASSERT_TRUE(duasEstacoesAoMesmoTempo(segurarEmpresa, [&] { ra = fone(); }, [&] { rb = k.escrever(); }));
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comandas\" WHERE \"empresaid\" = ? AND \"numero\" = 40 AND \"status\" = 1", {kEmpresa}), 1);
+        const bool aGravou = ra.first == 200;
+        if (!aGravou) EXPECT_TRUE(ra.second.contains(mensagem)) << ra.first << " " << ra.second.toStdString();
+        if (k.recusada) {
+            EXPECT_NE(aGravou, rb.first) << ra.second.toStdString() << " / " << rb.second.toStdString();
+            if (!rb.first) EXPECT_TRUE(rb.second.contains(mensagem)) << rb.second.toStdString();
+        } else {
+            EXPECT_TRUE(rb.first) << rb.second.toStdString();
+        }
+    }
+}
+
+// Two sign-ups with one CPF, phone or e-mail at once: a third station holds the company's row
+// until both have come to it; one person is registered, the other is told that the register
+// exists.
+TEST_F(EscritasZambrel, UmCadastroPorDocumentoContraUmaSegundaEstacao)
+{
+    empresaGravada();
+    const struct
+    {
+        const char* coluna;
+        QString valor;
+        int code;
+    } casos[] = {{"docfin", "52998224725", 101}, {"fone1", "11977776666", 102}, {"email", "gemeos@loja.com", 103}};
+    for (int volta = 0; volta < 3; ++volta)
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::string(k.coluna) + ", vez " + std::to_string(volta + 1));
+        executarSQL(banco(), "DELETE FROM \"pessoas\" WHERE \"" + QString(k.coluna) + "\" = ?", {k.valor});
+        const auto cadastro = [&](const QString& nome) {
+            const QJsonObject p{{"id", texto("")}, {"nome", texto(nome)}, {k.coluna, texto(k.valor)}};
+            const auto [status, resposta] = doFone("/set_pessoa", QJsonObject{{"pessoa", p}}, admin);
+            return std::pair{status, resposta.value("code").toInt()};
+        };
+        std::pair<int, int> ra, rb;
+        ASSERT_TRUE(duasEstacoesAoMesmoTempo(segurarEmpresa, [&] { ra = cadastro("PRIMEIRA PESSOA"); },
+                                             [&] { rb = cadastro("SEGUNDA PESSOA"); }));
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"pessoas\" WHERE \"" + QString(k.coluna) + "\" = ? AND \"status\" = 1", {k.valor}), 1);
+        EXPECT_NE(ra.first == 200, rb.first == 200) << ra.first << " / " << rb.first;
+        EXPECT_EQ((ra.first == 200 ? rb : ra).second, k.code);
+    }
 }

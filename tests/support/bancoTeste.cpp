@@ -28,10 +28,11 @@ QVariant valorSQL(const QSqlDatabase& db, const QString& sql, const QVariantList
     return q.value(0);
 }
 
-int esperandoLinha(const QSqlDatabase& db)
+int esperandoLinha(const QSqlDatabase& db, const QString& trecho)
 {
     return valorSQL(db, "SELECT COUNT(*) FROM MON$STATEMENTS s WHERE s.MON$STATE = 1 "
-                        "AND s.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND s.MON$SQL_TEXT CONTAINING 'WITH LOCK'")
+                        "AND s.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND s.MON$SQL_TEXT CONTAINING CAST(? AS VARCHAR(100))",
+                    {trecho})
         .toInt();
 }
 

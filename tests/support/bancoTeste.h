@@ -25,5 +25,6 @@ QStringList idsDaConsulta(const QSqlDatabase& db, const ConsultaSQL& consulta);
 
 // How many statements of other connections are running a row's taking (SELECT ... WITH LOCK)
 // now, as the server's monitoring tables show them: the stations waiting there for a row
-// another one holds. Read in a transaction of its own.
-int esperandoLinha(const QSqlDatabase& db);
+// another one holds. Read in a transaction of its own. trecho: another part of the text that
+// names the statements waited in (a sequence's update).
+int esperandoLinha(const QSqlDatabase& db, const QString& trecho = QStringLiteral("WITH LOCK"));

@@ -161,7 +161,20 @@ bool caixaAlterarStatus(const QString& caixaId, int novoStatus)
 
 bool caixaAlterarStatus(const QString& caixaId, int novoStatus, int statusAtual)
 {
-    return atualizarLinhaSe(formBanco().Banco(), "caixas", caixaId, {{"status", novoStatus}}, {{"status", statusAtual}}) == 1;
+    bool mudou = false;
+    const bool ok = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
+        mudou = false;
+        const std::optional<DadosCaixa> caixa = travarCaixa(db, caixaId, e);
+        if (!caixa || caixa->status != statusAtual) return e->isEmpty();
+        // The entry read again with the row taken: an opening or closing made since the
+        // caller's read decides, not the status the caller saw.
+        const std::optional<OperacaoCaixa> ultima = caixaUltimaOperacaoLancamento(db, caixaId, agoraDoBanco(), e);
+        if (!e->isEmpty()) return false;
+        if ((ultima && ultima->abertura()) != (novoStatus == kStatusCaixaAberto)) return true;
+        mudou = atualizarLinha(db, "caixas", caixaId, {{"status", novoStatus}}, e);
+        return mudou;
+    });
+    return ok && mudou;
 }
 
 void validarStatusCaixas()
@@ -176,14 +189,16 @@ void validarStatusCaixas()
     q.addBindValue(valorDataHora(db, agoraDoBanco()));
     q.addBindValue(empresa);
     if (!q.exec()) return;
+    QList<std::pair<QString, int>> desencontrados; // each repaired once the list is read
     while (q.next()) {
         const int status = q.value(1).toInt();
         const bool ultimaAbertura = q.value(2).toString() == QLatin1String(kCategoriaAberturaCaixa);
-        if (status == kStatusCaixaAberto && !ultimaAbertura)
-            caixaAlterarStatus(q.value(0).toString(), kStatusCaixaFechado, status);
-        else if (status == kStatusCaixaFechado && ultimaAbertura)
-            caixaAlterarStatus(q.value(0).toString(), kStatusCaixaAberto, status);
+        if ((status == kStatusCaixaAberto && !ultimaAbertura) || (status == kStatusCaixaFechado && ultimaAbertura))
+            desencontrados.append({q.value(0).toString(), status});
     }
+    q.finish();
+    for (const auto& [id, status] : desencontrados)
+        caixaAlterarStatus(id, status == kStatusCaixaAberto ? kStatusCaixaFechado : kStatusCaixaAberto, status);
 }
 
 bool validarCaixaFechamento(const QString& caixaId, int statusCaixa)

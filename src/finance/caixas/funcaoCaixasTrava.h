@@ -22,8 +22,10 @@ std::optional<OperacaoCaixa> caixaUltimaOperacaoLancamento(const QSqlDatabase& d
 // opening as the latest entry; opening needs anything but an opening.
 bool operacaoCaixaPermitida(const std::optional<OperacaoCaixa>& ultima, bool abrir);
 
-// Sets the register's status only while the stored one is still statusAtual (what the caller
-// read), so a repair never undoes another station's opening or closing. False otherwise.
+// A repair of the register's status: sets it, with the register's row taken, only while the
+// stored one is still statusAtual (what the caller read) and the latest opening or closing,
+// read again there, calls for novoStatus, so a repair never undoes another station's opening
+// or closing. False otherwise.
 bool caixaAlterarStatus(const QString& caixaId, int novoStatus, int statusAtual);
 
 // The message of a register that is closed (or removed) when money is booked to it.

@@ -16,15 +16,20 @@
 
 bool marcarNotaPendente(QSqlDatabase db, const QString& comercioid, int modelo, const QString& motivo, QString* erro)
 {
-    QSqlQuery q(db);
-    if (!executarSQL(q, QStringLiteral("UPDATE \"fiscalpendencias\" SET \"datahora\" = ? WHERE \"comercioid\" = ? AND \"modelo\" = ?"),
-                  {agoraEstacao(), comercioid, modelo}, erro))
-        return false;
-    if (q.numRowsAffected() > 0) return true;
-    return executarSQL(q,
-                    QStringLiteral("INSERT INTO \"fiscalpendencias\" (\"comercioid\", \"modelo\", \"motivo\", \"datahora\") "
-                                   "VALUES (?, ?, ?, ?)"),
-                    {comercioid, modelo, motivo.left(500), agoraEstacao()}, erro);
+    return Transacao{}.executar(db, [&](QSqlDatabase& t, QString* e) {
+        // The sale's row first: a second station marking the sale waits, then finds this
+        // one's mark and refreshes it instead of failing on its key.
+        if (!tomarLinha(t, QStringLiteral("comercios"), comercioid, e)) return false;
+        QSqlQuery q(t);
+        if (!executarSQL(q, QStringLiteral("UPDATE \"fiscalpendencias\" SET \"datahora\" = ? WHERE \"comercioid\" = ? AND \"modelo\" = ?"),
+                         {agoraEstacao(), comercioid, modelo}, e))
+            return false;
+        if (q.numRowsAffected() > 0) return true;
+        return executarSQL(q,
+                           QStringLiteral("INSERT INTO \"fiscalpendencias\" (\"comercioid\", \"modelo\", \"motivo\", \"datahora\") "
+                                          "VALUES (?, ?, ?, ?)"),
+                           {comercioid, modelo, motivo.left(500), agoraEstacao()}, e);
+    }, erro);
 }
 
 void motivoNotaPendente(QSqlDatabase db, const QString& comercioid, int modelo, const QString& motivo)

@@ -10,7 +10,8 @@
 // interrupted by the program's end. The sale stays finished with its stock moved; the mark lets
 // the sale window and the register offer "emitir novamente" and lets the register's closing
 // list what is still missing. It is set before the emission starts and cleared in the same
-// transaction that stores the authorisation.
+// transaction that stores the authorisation. A sale has one mark per model: the mark is
+// written with the sale's row taken, so two stations marking one sale leave one mark.
 
 bool marcarNotaPendente(QSqlDatabase db, const QString& comercioid, int modelo, const QString& motivo = {},
                         QString* erro = nullptr);

@@ -1,5 +1,6 @@
 #include "sales/comandas/funcaoComandas.h"
 
+#include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/text/codigos/funcaoMD5.h"
@@ -48,6 +49,7 @@ bool gerarComandas(const QSqlDatabase& banco, const GeracaoComandas& g, int* gra
         banco,
         [&](QSqlDatabase& db, QString* motivo) {
             n = 0;
+            if (!tomarLinha(db, QStringLiteral("empresas"), g.empresaId, motivo)) return false;
             QSqlQuery busca(db);
             busca.prepare(QStringLiteral("SELECT \"id\" FROM \"comandas\" WHERE \"empresaid\" = ? AND (\"numero\" = ? OR \"id\" = ?)"));
             for (int numero = g.inicial; numero <= g.final; ++numero) {
@@ -80,4 +82,34 @@ bool gerarComandas(const QSqlDatabase& banco, const GeracaoComandas& g, int* gra
         erro);
     if (ok && gravadas) *gravadas = n;
     return ok;
+}
+
+QString recusaNumeroComanda(const QSqlDatabase& db, const QString& comandaId, bool* erroBanco)
+{
+    if (erroBanco) *erroBanco = false;
+    const auto falha = [&](const QString& e) {
+        if (erroBanco) *erroBanco = true;
+        return textoConflitoParaUsuario(e);
+    };
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT \"empresaid\", \"numero\", \"status\" FROM \"comandas\" WHERE \"id\" = ?"));
+    q.addBindValue(comandaId);
+    if (!q.exec()) return falha(textoErroBanco(db, q.lastError()));
+    if (!q.next() || q.value(1).isNull() || q.value(2).toInt() != kStatusComandaAtiva) return {};
+    const QString empresa = q.value(0).toString();
+    const int numero = q.value(1).toInt();
+    q.finish();
+    QString e;
+    if (!empresa.isEmpty() && !tomarLinha(db, QStringLiteral("empresas"), empresa, &e)) return falha(e);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"comandas\" WHERE \"empresaid\" = ? AND \"numero\" = ? "
+                             "AND \"status\" = ? AND \"id\" <> ?"));
+    q.addBindValue(empresa);
+    q.addBindValue(numero);
+    q.addBindValue(kStatusComandaAtiva);
+    q.addBindValue(comandaId);
+    if (!q.exec() || !q.next()) return falha(textoErroBanco(db, q.lastError()));
+    if (q.value(0).toInt() == 0) return {};
+    return QStringLiteral("Já existe uma comanda ativa com o número %1: escolha outro número ou inative a outra comanda.")
+        .arg(numero);
 }

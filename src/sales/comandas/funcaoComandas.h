@@ -35,6 +35,16 @@ struct GeracaoComandas
 // Creates or refreshes the cards inicial..final of the company in one transaction: a card of
 // the company with that number or that generated id is updated in place (its id and notes
 // kept), otherwise one is inserted with the generated id. Each becomes active, unnamed, with
-// the generated barcode. False with the reason in erro (nothing written) on a database error
-// or a range outside 0..999 or reversed.
+// the generated barcode. The company's row is taken first, so that a second station numbering
+// cards of the company waits and then finds this one's cards. False with the reason in erro
+// (nothing written) on a database error or a range outside 0..999 or reversed.
 bool gerarComandas(const QSqlDatabase& db, const GeracaoComandas& g, int* gravadas = nullptr, QString* erro = nullptr);
+
+// A company has one active card of each number. Every writer of a card (the record window,
+// the order-tab server) checks it with this, inside the transaction of its write, after or
+// before the write: the card's company row is taken (another station's card of that company
+// waits for this transaction), then the card as it stands in the transaction is compared with
+// the company's other active cards. The refusal for the user when another active card has its
+// number; empty when the card is free to stand (or is gone, inactive, numberless). A database
+// error, or the company's row held past the wait, is the refusal too, with erroBanco set.
+QString recusaNumeroComanda(const QSqlDatabase& db, const QString& comandaId, bool* erroBanco = nullptr);

@@ -15,6 +15,7 @@
 #include "finance/caixas/funcaoCaixas.h"
 #include "platform/pastaPrograma.h"
 #include "registers/direitosCadastros.h"
+#include "sales/comandas/funcaoComandas.h"
 #include "servers/comum/limiteTentativas.h"
 #include "servers/comum/logServidor.h"
 #include "servers/comum/parametrosRequisicao.h"
@@ -275,9 +276,14 @@ struct Textos
     QString gravadoNovo; // a row that did not exist yet; empty: gravado
 };
 
+// A register's rule checked on each row a route wrote, in the route's transaction (the row's
+// id): the refusal for the phone, empty when the row may stand; erroBanco when it is the
+// database's failure instead.
+using ConferenciaLinha = std::function<QString(QSqlDatabase&, const QString& id, bool* erroBanco)>;
+
 // Writes the documents of a route in one transaction; answers as the route's texts say.
 void gravarTodos(httplib::Response& res, const QString& tabela, const QList<QJsonObject>& documentos, const QStringList& colunas,
-                 const Textos& t)
+                 const Textos& t, const ConferenciaLinha& conferir = {})
 {
     QSqlDatabase db = formBanco().Banco();
     if (!db.isOpen()) {
@@ -295,6 +301,15 @@ void gravarTodos(httplib::Response& res, const QString& tabela, const QList<QJso
                 return false;
             }
             if (r == ResultadoDocumento::MantidoMaisNovo) pior = r;
+            if (conferir && r == ResultadoDocumento::Gravado) {
+                bool erroBanco = false;
+                const QString recusa = conferir(b, textoCampo(d, "id").value_or(QString()), &erroBanco);
+                if (!recusa.isEmpty()) {
+                    pior = erroBanco ? ResultadoDocumento::Falhou : ResultadoDocumento::Recusado;
+                    *e = recusa;
+                    return false;
+                }
+            }
         }
         return true;
     }, &motivo);
@@ -335,7 +350,8 @@ RotaHttp rotaUmaLinha(QString tabela, QStringList colunas, DireitosDosDocumentos
     };
 }
 
-RotaHttp rotaLista(QString membro, QString tabela, QStringList colunas, DireitosDosDocumentos direitos, Textos t)
+RotaHttp rotaLista(QString membro, QString tabela, QStringList colunas, DireitosDosDocumentos direitos, Textos t,
+                   ConferenciaLinha conferir = {})
 {
     return [=](const httplib::Request& req, httplib::Response& res) {
         const std::optional<DadosToken> quem = exigirLogin(req, res);
@@ -348,7 +364,7 @@ RotaHttp rotaLista(QString membro, QString tabela, QStringList colunas, Direitos
         QList<QJsonObject> documentos;
         for (const QJsonValue& v : corpo->value(membro).toArray()) documentos << camposDoDocumento(v);
         if (!exigirDireitos(*quem, direitos(documentos), res)) return;
-        gravarTodos(res, tabela, documentos, colunas, t);
+        gravarTodos(res, tabela, documentos, colunas, t, conferir);
     };
 }
 
@@ -543,20 +559,19 @@ void uSetPessoa(const httplib::Request& req, httplib::Response& res, LimiteTenta
     QSqlDatabase db = formBanco().Banco();
     if (!db.isOpen()) return responder(res, 503, 404, QStringLiteral("falha"));
     QString motivo;
-    Validacao v = funcaoValidarPessoa(db, id, pessoa, &motivo);
-    if (v.code == 500) {
-        const QString registro = registrarErroServidor("Erro 57: " + motivo);
-        return responder(res, 500, 404, "falha (registro " + registro + ")");
-    }
-    if (v.code != 200) {
-        registrarLogServidor(QStringLiteral("Erro 47: Cadastro inválido."));
-        return responder(res, 400, v.code, v.mensagem);
-    }
     const bool comEndereco = corpo->value("endereco").isObject();
     std::optional<DireitosCadastros> direitos;
     if (quem) direitos = direitosDoToken(*quem);
     ResultadoDocumento pior = ResultadoDocumento::Gravado;
+    Validacao v;
     const bool ok = Transacao{}.executar(db, [&](QSqlDatabase& b, QString* e) {
+        pior = ResultadoDocumento::Gravado;
+        v = {};
+        // The company's row first: two sign-ups with one CPF, phone or e-mail follow one
+        // another, and the second meets the first one's person.
+        if (!tomarLinha(b, QStringLiteral("empresas"), empresa(), e)) return false;
+        v = funcaoValidarPessoa(b, id, pessoa, e);
+        if (v.code != 200) return false;
         pior = gravarDocumentoZambrel(b, "pessoas", pessoa, colunas, e, direitos ? &*direitos : nullptr);
         if (pior == ResultadoDocumento::Recusado || pior == ResultadoDocumento::Falhou) return false;
         if (!comEndereco || !pessoa.contains("nome")) return true;
@@ -574,6 +589,14 @@ void uSetPessoa(const httplib::Request& req, httplib::Response& res, LimiteTenta
         }
         return true;
     }, &motivo);
+    if (!ok && v.code == 500) {
+        const QString registro = registrarErroServidor("Erro 57: " + motivo);
+        return responder(res, 500, 404, "falha (registro " + registro + ")");
+    }
+    if (!ok && v.code != 200) {
+        registrarLogServidor(QStringLiteral("Erro 47: Cadastro inválido."));
+        return responder(res, 400, v.code, v.mensagem);
+    }
     if (!ok && pior == ResultadoDocumento::Recusado) return responder(res, 400, 404, motivo);
     if (!ok) {
         const QString registro = registrarErroServidor("Erro 86 -> " + motivo);
@@ -644,7 +667,10 @@ void adicionarEscritasZambrel(RoteadorHttp& r)
     r.adicionar("/set_comandas", rotaLista("comandas", "comandas", {"numero", "barras", "nome", "status", "obs"},
                                            direitosCadastro(textoPermissao(Permissao::CadastrarComandas),
                                                             textoPermissao(Permissao::ExcluirComandas)),
-                                           {QStringLiteral("Comandas atualizadas com sucesso!"), listas.naoGravado, listas.semCorpo}));
+                                           {QStringLiteral("Comandas atualizadas com sucesso!"), listas.naoGravado, listas.semCorpo},
+                                           [](QSqlDatabase& db, const QString& id, bool* erroBanco) {
+                                               return recusaNumeroComanda(db, id, erroBanco);
+                                           }));
     // Places of production and delivery are the desktop's rooms, with their rights.
     r.adicionar("/set_locais", rotaLista("locais", "locais", {"nome", "entrega", "status", "codigo", "descricao", "tipo"},
                                          direitosCadastro(textoPermissao(Permissao::CadastrarComodos),

@@ -10,10 +10,12 @@
 #include "finance/caixas/funcaoCaixasTrava.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "core/data/conexao/bancoConcorrente.h"
+#include "core/data/funcaoCarimbo.h"
 #include "core/access/uLoginFuncionarioLogica.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "platform/firebird/servidorFirebird.h"
 #include "support/tabelasDeTeste.h"
+#include "support/duasEstacoes.h"
 #include "support/portaLivre.h"
 
 #include <QDir>
@@ -312,6 +314,48 @@ TEST_F(CaixasConcorrencia, CaixaPresoNumPagamentoAvisaEmPoucosSegundos)
     ASSERT_TRUE(vender("C1", 7, &erro)) << erro.toStdString();
     ASSERT_TRUE(vender("C1", 8, &erro)) << erro.toStdString();
     EXPECT_EQ(contar("\"valor\" = 7 OR \"valor\" = 8"), 2);
+}
+
+// Two stations making one closed register open at once: an opening on one, and on the other
+// each path that makes it open (another opening, a repair of the status decided on an earlier
+// read). A third station holds the register's row until both have come to it: the register
+// ends with one opening, its status open, and a second opening is refused with the register's
+// message.
+TEST_F(CaixasConcorrencia, CaixaComUmaSoAberturaContraUmaSegundaEstacao)
+{
+    const struct
+    {
+        const char* caminho;
+        std::function<bool(QString*)> escrever;
+        bool recusaOutra; // the second opening is refused once the other went first
+    } casos[] = {
+        {"outra abertura", [](QString* erro) { return operar("C1", true, 5, erro) == FalhaOperacaoCaixa::Nenhuma; }, true},
+        {"status reparado pelo que foi lido antes",
+         [](QString*) { return caixaAlterarStatus("C1", kStatusCaixaAberto, kStatusCaixaFechado); }, false},
+    };
+    for (int volta = 0; volta < 3; ++volta)
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::string(k.caminho) + ", vez " + std::to_string(volta + 1));
+        ASSERT_EQ(operar("C1", false, 0), FalhaOperacaoCaixa::Nenhuma);
+        const int aberturasAntes = contar("\"caixaid\" = 'C1' AND \"categoria\" = ?", {kCategoriaAberturaCaixa});
+        bool ra = false, rb = false;
+        QString ea, eb;
+        ASSERT_TRUE(duasEstacoesAoMesmoTempo(
+            [](QSqlDatabase& db, QString* e) { return atualizarLinha(db, "caixas", "C1", {{"nome", "CAIXA C1"}}, e); },
+            [&] { ra = operar("C1", true, 5, &ea) == FalhaOperacaoCaixa::Nenhuma; }, [&] { rb = k.escrever(&eb); }));
+        EXPECT_EQ(contar("\"caixaid\" = 'C1' AND \"categoria\" = ?", {kCategoriaAberturaCaixa}), aberturasAntes + 1);
+        EXPECT_EQ(statusCaixa("C1"), kStatusCaixaAberto);
+        QString erro;
+        const auto ultima = caixaUltimaOperacaoLancamento("C1", &erro);
+        ASSERT_TRUE(ultima.has_value()) << erro.toStdString();
+        EXPECT_TRUE(ultima->abertura());
+        if (k.recusaOutra) {
+            EXPECT_NE(ra, rb) << ea.toStdString() << " / " << eb.toStdString();
+            EXPECT_EQ(ra ? eb : ea, "O caixa CAIXA C1 acabou de ser aberto por outra estação: nada foi gravado por esta.");
+        } else {
+            EXPECT_TRUE(ra) << ea.toStdString();
+        }
+    }
 }
 
 namespace {

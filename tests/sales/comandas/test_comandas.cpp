@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         ComercioFixture::SetUp();
-        criarTabelasTeste(banco(), {"comandas"});
+        criarTabelasTeste(banco(), {"comandas", "empresas"});
         produto("1");
     }
     void TearDown() override

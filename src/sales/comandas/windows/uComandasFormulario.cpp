@@ -1,5 +1,6 @@
 #include "sales/comandas/windows/uComandasFormulario.h"
 
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/comandas/funcaoComandas.h"
@@ -39,4 +40,9 @@ bool TformComandasFormulario::validar()
         return false;
     }
     return true;
+}
+
+QString TformComandasFormulario::recusaDaGravacao(bool)
+{
+    return recusaNumeroComanda(formBanco().Banco(), registro().id());
 }

@@ -3,7 +3,7 @@
 #include "core/windows/base/uFormularioBase.h"
 
 // One order-tab card: number, barcode, name, notes and status. A new card belongs to the
-// selected company.
+// selected company, and no other active card of the company may have its number.
 class TformComandasFormulario : public TformFormularioBase
 {
     Q_OBJECT
@@ -14,4 +14,5 @@ protected:
     QVariantMap valoresNovo() const override;
     QString permissao() const override { return textoPermissao(Permissao::CadastrarComandas); }
     bool validar() override;
+    QString recusaDaGravacao(bool gravado) override;
 };

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         ComercioFixture::SetUp();
-        criarTabelasTeste(banco(), {"comandas"});
+        criarTabelasTeste(banco(), {"comandas", "empresas"});
         SessaoGlobal.usuarioId = "U1"; // the account administrator: every right
     }
     void TearDown() override
