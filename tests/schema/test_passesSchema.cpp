@@ -108,13 +108,13 @@ TEST_P(PassesSchema, BancoVazioRecebeTudoESegundaPassadaNaoMudaNada)
     }
 
     // A complete database: the catalogue is read once per pass (the triggers of the sales
-    // summary, of the kept stock and register balances and of the search trigrams, and the
-    // fiscal numbering tables, included), nothing is written but
-    // the two repairs, nothing is reported.
+    // summary, of the kept stock and register balances, of the search trigrams and of the
+    // production tickets' rows, and the fiscal numbering tables, included), nothing is written
+    // but the two repairs, nothing is reported.
     const Passe segunda = rodarPasses(db());
     ASSERT_TRUE(segunda.ok);
     EXPECT_TRUE(segunda.linhas.isEmpty());
-    EXPECT_LE(segunda.comandos, 10u);
+    EXPECT_LE(segunda.comandos, 11u);
 }
 
 TEST_P(PassesSchema, TabelaComMenosColunasRecebeSoAsQueFaltam)
@@ -278,5 +278,5 @@ TEST_F(PassesServidor, BancoVazioCompletoESegundaPassadaSoLe)
     }
     const Passe segunda = rodarPasses(banco());
     EXPECT_TRUE(segunda.ok && segunda.linhas.isEmpty());
-    EXPECT_LE(segunda.comandos, 10u);
+    EXPECT_LE(segunda.comandos, 11u);
 }

@@ -14,6 +14,11 @@
 #include <csignal>
 #include <cerrno>
 
+QString tituloTicketProducao(const QString& comercioId, const QString& reserva)
+{
+    return "Pedido #" + comercioId.left(5).toUpper() + "-" + reserva.left(8).toUpper();
+}
+
 bool ticketsProducaoDaVenda(const QSqlDatabase& db, const QString& comercioId, QList<TicketProducao>* tickets, QString* erro)
 {
     tickets->clear();

@@ -32,6 +32,10 @@ struct TicketProducao
     bool retido() const { return trabalho > 0; }
 };
 
+// The job name of a ticket in the print system, whichever program sends it: the order's code and
+// its reservation's, by which a sender that did not live to note the job's number finds it.
+QString tituloTicketProducao(const QString& comercioId, const QString& reserva);
+
 // The sale's tickets as the rows hold them, one per reservation.
 bool ticketsProducaoDaVenda(const QSqlDatabase& db, const QString& comercioId, QList<TicketProducao>* tickets,
                             QString* erro = nullptr);

@@ -64,13 +64,6 @@ SituacaoTrabalhoImpressao esperarTrabalho(const QString& fila, int trabalho)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
-
-// The ticket's job name: the order's code, and its reservation's, by which a sender that did
-// not live to note the job's number finds it in the print system.
-QString tituloTicket(const QString& comercioId, const QString& reserva)
-{
-    return "Pedido #" + comercioId.left(5).toUpper() + "-" + reserva.left(8).toUpper();
-}
 }
 
 bool imprimirProducaoNovosServidor(const QString& comercioId, const std::function<void(const QString&)>& aviso, QString* erro)
@@ -106,7 +99,7 @@ bool imprimirProducaoNovosServidor(const QString& comercioId, const std::functio
                 for (const QString& id : t.linhas) retidas.insert(id);
                 continue;
             }
-            t.trabalho = trabalhoPorTitulo(t.fila, tituloTicket(comercioId, t.reserva));
+            t.trabalho = trabalhoPorTitulo(t.fila, tituloTicketProducao(comercioId, t.reserva));
             if (t.trabalho <= 0) {
                 // The print system never took it: free to be sent again now.
                 if (!concluirTicketProducao(db, t, DestinoTicketProducao::Falhou,
@@ -201,7 +194,7 @@ bool imprimirProducaoNovosServidor(const QString& comercioId, const std::functio
         QString falha;
         int trabalho = 0;
         if (!enviarTextoImpressoraServidor(c.nome, local, " " + gerarTextoCupom(dados, itens, opcoesCupomServidor(c, kImpressaoEntregaNovos)) + "\r\n",
-                                           c.colunas, tituloTicket(comercioId, t.reserva), &falha, &trabalho)) {
+                                           c.colunas, tituloTicketProducao(comercioId, t.reserva), &falha, &trabalho)) {
             if (!concluirTicketProducao(db, t, DestinoTicketProducao::Falhou, falha, &motivo)) falhaGravacao(motivo);
             falhaDoLocal(local, falha);
             continue;

@@ -9,7 +9,9 @@
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "platform/impressao/impressoras.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "sales/ganchosVendas.h"
+#include "sales/impressao/funcaoImpressoesProducao.h"
 #include "sales/impressao/windows/impressaoTexto.h"
 #include "sales/impressao/windows/uComerciosCupomPersonalizar.h"
 
@@ -358,14 +360,14 @@ void TformComerciosCupom::falhou(const QString& erro)
         gravarLog("Erro 827 ComercioCupom " + erro, QStringLiteral("GRAVISSIMO"), QStringLiteral("/"));
 }
 
-bool TformComerciosCupom::imprimirTextoAtual(bool* semImpressora)
+bool TformComerciosCupom::imprimirTextoAtual(bool* semImpressora, const QString& titulo)
 {
     *semImpressora = impressorapadrao < 0 || m_impressora.isEmpty();
     if (*semImpressora) return false;
     QString erro;
     // One blank first, as the printers of the shops were set up for it.
     if (imprimirTextoFila(m_impressora, " " + memoImpressao->toPlainText() + "\r\n", m_fonte, qtdcolunas,
-                          "Pedido #" + comercioid.left(5).toUpper(), &erro))
+                          titulo.isEmpty() ? "Pedido #" + comercioid.left(5).toUpper() : titulo, &erro))
         return true;
     falhou(erro);
     return false;
@@ -396,16 +398,45 @@ bool TformComerciosCupom::btnImprimirClick()
     if (m_concluido) return m_erros.isEmpty();
     btnFiltrarLocaisClick();
     bool ok = true;
-    if (!m_itens.isEmpty()) {
-        bool semImpressora = false;
-        // A place set to print nothing keeps its lines unprinted, without a complaint.
-        if (imprimirTextoAtual(&semImpressora)) {
-            for (const QVariantMap& i : m_itens) m_impressos << i.value("id").toString();
-        } else if (!semImpressora) {
-            const QString nome = nomeLocal(formBanco().Banco(), OrigemID);
-            m_erros.last() = "Local " + (nome.isEmpty() ? OrigemID : nome) + ": " + m_erros.last();
+    // A place set to print nothing keeps its lines unprinted, without a complaint.
+    if (!m_itens.isEmpty() && impressorapadrao >= 0 && !m_impressora.isEmpty()) {
+        const QSqlDatabase db = formBanco().Banco();
+        const auto falhaDoLocal = [&](const QString& erro) {
+            const QString nome = nomeLocal(db, OrigemID);
+            m_erros << "Local " + (nome.isEmpty() ? OrigemID : nome) + ": " + erro;
             ok = false;
             if (isVisible() && !m_emLote) mensagens().avisar("Não foi possível imprimir o pedido.\r\r" + m_erros.last());
+        };
+        // The new lines are this ticket's before it goes, as for every sender: those another
+        // program reserved since the sale was read are left to it, and the text shows the rest.
+        // A ticket of every line prints them all again and reserves nothing.
+        const bool reservar = tipodeimpressao == kImpressaoEntregaNovos;
+        QStringList ids;
+        for (const QVariantMap& i : m_itens) ids << i.value("id").toString();
+        TicketProducao t;
+        t.reserva = novoId();
+        t.localId = OrigemID;
+        t.fila = m_impressora;
+        t.linhas = ids;
+        QString erro;
+        if (reservar && !reservarTicketProducao(db, comercioid, OrigemID, ids, m_impressora, t.reserva, &t.linhas, &erro)) {
+            falhaDoLocal(erro);
+        } else if (!t.linhas.isEmpty()) {
+            if (t.linhas.size() != ids.size()) {
+                m_itens.removeIf([&](const QVariantMap& i) { return !t.linhas.contains(i.value("id").toString()); });
+                btnGerarImpressaoClick();
+            }
+            bool semImpressora = false;
+            // A ticket the print system took is printed for the desktop, as it always was;
+            // one it refused is free for the next send of any program.
+            if (imprimirTextoAtual(&semImpressora, reservar ? tituloTicketProducao(comercioid, t.reserva) : QString())) {
+                m_impressos << t.linhas;
+                if (!concluirTicketProducao(db, t, DestinoTicketProducao::Impresso, {}, &erro)) m_erros << erro;
+            } else {
+                const QString falha = m_erros.takeLast();
+                if (reservar && !concluirTicketProducao(db, t, DestinoTicketProducao::Falhou, falha, &erro)) m_erros << erro;
+                falhaDoLocal(falha);
+            }
         }
     }
     if (m_localAtual + 1 < m_locais.size()) selecionarLocal(m_localAtual + 1);
@@ -435,8 +466,6 @@ void TformComerciosCupom::concluirProducao()
 {
     if (m_concluido) return;
     m_concluido = true;
-    QString erro;
-    if (!marcarItensImpressos(formBanco().Banco(), m_impressos, &erro)) m_erros << erro;
     accept();
 }
 

@@ -27,9 +27,12 @@ inline constexpr const char* kSemItensParaProducao =
 // btnImprimirProducaoAutomaticoClick (every place's ticket) and reads the answer.
 //
 // Tickets walk the sale's production places; each place prints on its own printer with its own
-// settings (stored under the place's id by the place register). Only the lines of a ticket that
-// the print system took are marked printed, when the walk ends: a place without a printer or
-// whose print failed keeps its lines for the next send, and the failures are told.
+// settings (stored under the place's id by the place register). A ticket of the new lines
+// reserves them through the rows every sender shares (funcaoImpressoesProducao.h) just before it
+// goes, so a line a server reserved after this window read the sale is left to the server. Only the lines
+// of a ticket that the print system took are marked printed, as soon as it took them: a place
+// without a printer or whose print failed keeps its lines for the next send, and the failures
+// are told when the walk ends.
 class TformComerciosCupom : public TformDialogoBase
 {
     Q_OBJECT
@@ -93,7 +96,7 @@ public:
     // Tickets only, after the load step: no line goes to any production place, so nothing
     // would print (lines of items without a place are never printed).
     bool semItensParaProducao() const;
-    // The line ids the last ticket walk marked printed.
+    // The line ids the last ticket walk marked printed (its own tickets' lines only).
     QStringList itensImpressos() const { return m_impressos; }
     int localAtual() const { return m_localAtual; }
     QFont fonteImpressao() const { return m_fonte; }
@@ -110,9 +113,10 @@ private:
     bool producao() const { return ehImpressaoProducao(tipodeimpressao); }
     void selecionarLocal(int indice);
     void alternarOpcao(QAction* item, const QString& chave);
-    // Ends a ticket walk: marks what was printed and closes the window.
+    // Ends a ticket walk and closes the window.
     void concluirProducao();
-    bool imprimirTextoAtual(bool* semImpressora);
+    // titulo: the print job's name (empty: the order's code).
+    bool imprimirTextoAtual(bool* semImpressora, const QString& titulo = {});
     void falhou(const QString& erro);
 
     DadosCupom m_dados;
