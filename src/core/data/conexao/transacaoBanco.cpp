@@ -34,10 +34,11 @@ constexpr char kTpbEscrita[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurr
 // parameters gets the bounded wait above, any other goes to the client library as asked.
 extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS* st, isc_tr_handle* tr, short quantos, ...)
 {
+    // The client library's block of one attachment's start (its length is a 32-bit count).
     struct Bloco
     {
         isc_db_handle* anexo;
-        long tamanho;
+        ISC_LONG tamanho;
         const char* tpb;
     };
     std::vector<Bloco> blocos;
