@@ -478,7 +478,6 @@ private:
         c.identificacao = m_p.identificacao;
         c.pessoaId = m_p.pessoaId;
         c.entregaTipo = m_p.entregaTipo;
-        c.imovelId = imovelDaEstacao();
         c.funcionarioId = m_quem.perfil == QLatin1String("funcionario") ? m_quem.pessoa : QString();
         if (!vendaId.isEmpty()) {
             m_base = v.base;
@@ -497,6 +496,8 @@ private:
         m_base = baseTotaisVendaNova(int(m_p.comanda));
         m_pessoaVenda = m_p.pessoaId.value_or(QString());
         c.idNova = vendaId;
+        // The station's property is read from the settings file only for a sale it opens.
+        c.imovelId = imovelDaEstacao();
         return !abrirVendaPedido(db, c, erro).isEmpty();
     }
 
