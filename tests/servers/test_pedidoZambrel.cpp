@@ -258,6 +258,15 @@ TEST_F(PedidoZambrel, AReopenedTabMovesTheStockOfItsNewOrders)
                          "FROM \"comerciositens\" i WHERE i.\"comercioid\" = c.\"id\" AND i.\"status\" = 1 AND i.\"tipo\" <> 3)",
                          {v}),
                   1);
+
+    // With a fee set, the reopened tab's next order moves its stock and takes the fee by the
+    // rule as it stands, both asked of the server together.
+    ASSERT_TRUE(gravarTaxaServico({false, true, "10", "0"}));
+    EXPECT_EQ(postarNaComanda(31), reaberta);
+    EXPECT_EQ(movimentos(reaberta), 3);
+    const QVariantMap v = um("SELECT \"subtotal\", \"servico\" FROM \"comercios\" WHERE \"id\" = ?", {reaberta});
+    EXPECT_NEAR(v.value("servico").toDouble(), v.value("subtotal").toDouble() / 10, 0.005);
+    EXPECT_GT(v.value("servico").toDouble(), 0);
 }
 
 // Every row one order writes (the sale, its lines, the stock of a reopened sale, the delivery

@@ -354,7 +354,7 @@ bool gravarPedidosComanda(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedid
 
     // The prices and ingredients of every order at once, each read once: those of every line an
     // order may write (an order's writes only add to what a later one finds written).
-    QStringList aPrecificar, comIngredientes;
+    QStringList aPrecificar, comIngredientes, produtos;
     const auto juntar = [](QStringList& lista, const QString& id) {
         if (!lista.contains(id)) lista << id;
     };
@@ -364,6 +364,7 @@ bool gravarPedidosComanda(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedid
             if (!o.carrinhoInteiro && g != gravadas.cend() && (l.umaVez || l.quantidade <= g->quantidade)) continue;
             juntar(aPrecificar, l.precoId);
             juntar(comIngredientes, l.precoId);
+            juntar(produtos, l.precoId);
             for (const QString& s : l.outrosPrecos) juntar(aPrecificar, s);
             for (const QString& c : l.complementos.value_or(QStringList())) juntar(comIngredientes, c);
         }
@@ -372,6 +373,11 @@ bool gravarPedidosComanda(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedid
     if (!aPrecificar.isEmpty() && (!lerPrecosPedido(db, aPrecificar, o.somenteAVenda, &precos, erro) ||
                                    !lerIngredientesPrecos(db, comIngredientes, &ingredientes, erro)))
         return false;
+    // The complement groups of every known product at once (a product's are the same for every
+    // order of the call); an unknown price refuses its order before they matter.
+    QHash<QString, QList<GrupoComplemento>> grupos;
+    produtos.removeIf([&](const QString& id) { return !precos.contains(id) || precos.value(id).tipo == kTipoLinhaComplemento; });
+    if (!produtos.isEmpty() && !carregarGruposComplementosPrecos(db, produtos, &grupos, erro)) return false;
 
     struct VendaDaChamada
     {
@@ -381,7 +387,6 @@ bool gravarPedidosComanda(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedid
     std::map<qint64, VendaDaChamada> porComanda; // the tabs' sales, by tab
     std::vector<std::unique_ptr<VendaDaChamada>> semComanda;
     QList<VendaDaChamada*> emOrdem; // in the order their first order came
-    QHash<QString, QList<GrupoComplemento>> grupos;
     for (PedidoDaComanda* p : pedidos) {
         if (!destinos(*p)) return false;
         if (p->jaGravado) continue;

@@ -12,6 +12,7 @@
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
+#include "sales/documento/funcaoComercioTaxaServico.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
 #include "schema/tabelas/tiposColunasSchema.h"
@@ -237,13 +238,40 @@ const QString kLinhasComEstoque = QStringLiteral(
     "FROM \"comerciositens\" l JOIN \"estoques\" e ON e.\"id\" = l.\"id\" WHERE l.\"comercioid\" = ");
 }
 
+namespace {
+bool atualizarEstoqueMovido(QSqlDatabase& db, const QString& comercioId, bool movido, QString* erro)
+{
+    if (!movido || statusComercio(db, comercioId) != kStatusComercioAberto) return true;
+    return processarEstoqueNaTransacao(db, comercioId, kStatusMovimentoAtivo, erro);
+}
+}
+
 bool comercioAtualizarEstoqueLinhas(QSqlDatabase& db, const QString& comercioId, QString* erro)
 {
     QStringList movidas;
     if (!lerIds(db, "SELECT FIRST 1 l.\"id\" " + kLinhasComEstoque + "?", {comercioId}, &movidas, erro))
         return false;
-    if (movidas.isEmpty() || statusComercio(db, comercioId) != kStatusComercioAberto) return true;
-    return processarEstoqueNaTransacao(db, comercioId, kStatusMovimentoAtivo, erro);
+    return atualizarEstoqueMovido(db, comercioId, !movidas.isEmpty(), erro);
+}
+
+bool comercioAtualizarEstoqueLinhas(QSqlDatabase& db, const QString& comercioId, RegraTaxaServico* regra, QString* erro)
+{
+    *regra = RegraTaxaServico{};
+    // The rule's rows marked 0, the first line whose stock moved marked 1.
+    const QString sql = "SELECT 0, r.\"chave\", r.\"valor\" FROM (" + consultaRegraTaxaServico() +
+                        ") r UNION ALL SELECT 1, CAST(NULL AS VARCHAR(100)), x.\"id\" FROM (SELECT FIRST 1 l.\"id\" " +
+                        kLinhasComEstoque + "?) x";
+    QVariantList valores = valoresRegraTaxaServico();
+    valores << comercioId;
+    ConsultaPreparada q(db);
+    if (!q.executar(sql, valores, erro)) return false;
+    bool movido = false;
+    while (q.next()) {
+        if (q.value(0).toInt() == 1) movido = true;
+        else lerLinhaRegraTaxaServico(q.value(1).toString(), q.value(2).toString(), regra);
+    }
+    q.finish();
+    return atualizarEstoqueMovido(db, comercioId, movido, erro);
 }
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+struct RegraTaxaServico;
+
 // The lines of a sale document ("comerciositens"): a product line and the ingredient lines it
 // consumes, removal, and the details editor's arithmetic. A line and what it brings along are
 // written in one transaction with the document's totals, so a document never holds half of a
@@ -78,6 +80,9 @@ bool comercioAtualizarInsumos(QSqlDatabase& db, const QString& comercioId, const
 // movements are written again from them (removed lines cancel theirs). A document that never
 // moved stock is left alone. Inside the caller's transaction.
 bool comercioAtualizarEstoqueLinhas(QSqlDatabase& db, const QString& comercioId, QString* erro = nullptr);
+// The same, with the service fee's rule as it stands now (lerRegraTaxaServico) read in the same
+// statement for the totals the caller stores next: an order's writer asks the server once.
+bool comercioAtualizarEstoqueLinhas(QSqlDatabase& db, const QString& comercioId, RegraTaxaServico* regra, QString* erro);
 
 // A line's way to the customer: a line of an item whose production is followed waits as
 // requested until it is handed over; any other is handed over at once; an ingredient line is

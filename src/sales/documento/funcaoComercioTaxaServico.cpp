@@ -128,23 +128,32 @@ bool gravarTaxaServico(const ConfigTaxaServico& c)
     return true;
 }
 
+// By their ids (the key and the company): the table's primary key.
+QString consultaRegraTaxaServico()
+{
+    return QStringLiteral("SELECT \"chave\", \"valor\" FROM \"configuracoes\" WHERE \"id\" IN (?, ?, ?)");
+}
+
+QVariantList valoresRegraTaxaServico()
+{
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    return {idConfiguracao(kChaveTaxaServicoTipo, empresa), idConfiguracao(kChaveTaxaServicoValor, empresa),
+            idConfiguracao(kChaveTaxaServicoCouvert, empresa)};
+}
+
+void lerLinhaRegraTaxaServico(const QString& chave, const QString& valor, RegraTaxaServico* regra)
+{
+    if (chave == kChaveTaxaServicoTipo) regra->tipo = valor;
+    else if (chave == kChaveTaxaServicoValor) regra->valor = numeroTaxaServico(valor).value_or(0);
+    else if (chave == kChaveTaxaServicoCouvert) regra->couvert = numeroTaxaServico(valor).value_or(0);
+}
+
 bool lerRegraTaxaServico(const QSqlDatabase& db, RegraTaxaServico* regra, QString* erro)
 {
     *regra = RegraTaxaServico{};
-    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
-    // By their ids (the key and the company): the table's primary key.
     ConsultaPreparada q(db);
-    if (!q.executar(QStringLiteral("SELECT \"chave\", \"valor\" FROM \"configuracoes\" WHERE \"id\" IN (?, ?, ?)"),
-                    {idConfiguracao(kChaveTaxaServicoTipo, empresa), idConfiguracao(kChaveTaxaServicoValor, empresa),
-                     idConfiguracao(kChaveTaxaServicoCouvert, empresa)},
-                    erro))
-        return false;
-    while (q.next()) {
-        const QString chave = q.value(0).toString(), valor = q.value(1).toString();
-        if (chave == kChaveTaxaServicoTipo) regra->tipo = valor;
-        else if (chave == kChaveTaxaServicoValor) regra->valor = numeroTaxaServico(valor).value_or(0);
-        else if (chave == kChaveTaxaServicoCouvert) regra->couvert = numeroTaxaServico(valor).value_or(0);
-    }
+    if (!q.executar(consultaRegraTaxaServico(), valoresRegraTaxaServico(), erro)) return false;
+    while (q.next()) lerLinhaRegraTaxaServico(q.value(0).toString(), q.value(1).toString(), regra);
     q.finish();
     return true;
 }

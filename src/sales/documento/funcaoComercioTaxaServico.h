@@ -60,3 +60,8 @@ QString mensagemTaxaNaoAlterada(int comanda, const QString& vendaId);
 // server reads them where it stores a sale's totals, not once at its start). A fee or cover
 // that does not convert counts as 0. False with erro on a database error.
 bool lerRegraTaxaServico(const QSqlDatabase& db, RegraTaxaServico* regra, QString* erro = nullptr);
+// That read for a caller that joins it to a read of its own in one statement: its text (each
+// row "chave", "valor"), its values, and each of its rows taken into the rule.
+QString consultaRegraTaxaServico();
+QVariantList valoresRegraTaxaServico();
+void lerLinhaRegraTaxaServico(const QString& chave, const QString& valor, RegraTaxaServico* regra);

@@ -122,10 +122,11 @@ TotaisComercio calcularTotaisComercio(const EntradaTotaisComercio& e)
     return t;
 }
 
-bool aplicarTaxaServicoAtual(const QSqlDatabase& db, EntradaTotaisComercio* e, QString* erro)
+bool aplicarTaxaServicoAtual(const QSqlDatabase& db, EntradaTotaisComercio* e, QString* erro, const RegraTaxaServico* lida)
 {
     RegraTaxaServico r;
-    if (!lerRegraTaxaServico(db, &r, erro)) return false;
+    if (lida) r = *lida;
+    else if (!lerRegraTaxaServico(db, &r, erro)) return false;
     if (!taxaSegueRegra(*e, r)) return true;
     e->taxaAutomatica = true;
     e->regraTaxa = r;
@@ -274,7 +275,7 @@ bool gravarTotaisComercio(const QSqlDatabase& db, const QString& id, const Grava
     if (g.regraNova) {
         e.taxaAutomatica = true;
         e.regraTaxa = g.regraNova;
-    } else if ((g.taxaAtual || !dinheiroZero(e.servico)) && !aplicarTaxaServicoAtual(db, &e, erro)) {
+    } else if ((g.taxaAtual || !dinheiroZero(e.servico)) && !aplicarTaxaServicoAtual(db, &e, erro, g.regraLida ? &*g.regraLida : nullptr)) {
         // A fee the rule made goes on following it whoever writes the lines (a line added at
         // the counter to a tab the phones fill), so that the next phone order does not take it
         // for one typed by hand.

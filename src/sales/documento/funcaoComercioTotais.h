@@ -102,7 +102,9 @@ bool taxaSegueRegra(const EntradaTotaisComercio& e, const RegraTaxaServico& regr
 // settings as they stand now in the database, so a fee set at the counter counts from the next
 // order on every server without a restart; a fee typed by hand (taxaSegueRegra false) stays.
 // False with erro on a database error.
-bool aplicarTaxaServicoAtual(const QSqlDatabase& db, EntradaTotaisComercio* e, QString* erro = nullptr);
+// lida: the rule as it stands now, read by the caller in this transaction; none: read here.
+bool aplicarTaxaServicoAtual(const QSqlDatabase& db, EntradaTotaisComercio* e, QString* erro = nullptr,
+                             const RegraTaxaServico* lida = nullptr);
 
 struct TotaisComercio
 {
@@ -163,6 +165,9 @@ struct GravacaoTotaisComercio
     // the stored one, unless that was typed by hand, also on a document that has no fee yet.
     // Without it a stored fee that follows the rule follows it still; no fee or a typed one stays.
     bool taxaAtual = false;
+    // With taxaAtual, the rule as it stands now when the writer already read it in this
+    // transaction (with the stock of its lines: comercioAtualizarEstoqueLinhas); none: read here.
+    std::optional<RegraTaxaServico> regraLida;
     // The fee by this rule whatever is stored: the rule changed, for a document whose fee
     // followed the rule before.
     std::optional<RegraTaxaServico> regraNova;

@@ -73,27 +73,37 @@ const QString kSqlOpcoes = QStringLiteral(
     "AND k.\"status\" = 1 AND p.\"status\" = 1 AND i.\"status\" = 1 "
     "ORDER BY i.\"nome\", k.\"id\"");
 
-bool carregarGrupos(const LerLinhas& ler, const QString& precoId, QList<GrupoComplemento>* grupos, QString* erro)
+// The groups of several prices in one statement, each row with its price first, each price's
+// in the order of kSqlGrupos. A price without a row of its own in the prices has none here.
+const QString kSqlGruposPrecos = QStringLiteral(
+    "SELECT x.\"id\", c.\"id\", c.\"nome\", c.\"descricao\", c.\"tipo\", c.\"ordem\", c.\"minimo\", c.\"maximo\", "
+    "c.\"diversos\" FROM \"itensprecos\" x LEFT JOIN \"itens\" xi ON xi.\"id\" = x.\"itemid\" JOIN \"categorias\" c ON "
+    "c.\"status\" = 1 AND EXISTS (SELECT 1 FROM \"complementos\" k WHERE k.\"categoriaid\" = c.\"id\" AND k.\"status\" = 1 "
+    "AND (k.\"produtoprecoid\" = x.\"id\" OR k.\"categoriaid\" = xi.\"categoriaid\")) WHERE x.\"id\" IN (%1) "
+    "ORDER BY x.\"id\", c.\"tipo\", c.\"ordem\", c.\"nome\", c.\"id\"");
+
+GrupoComplemento grupoDaLinha(const QVector<QVariant>& l, int primeira)
 {
-    grupos->clear();
+    GrupoComplemento g;
+    g.id = l[primeira].toString();
+    g.nome = l[primeira + 1].toString();
+    g.descricao = l[primeira + 2].toString();
+    g.tipo = l[primeira + 3].toInt();
+    g.ordem = l[primeira + 4].toInt();
+    g.minimo = l[primeira + 5].toInt();
+    g.maximo = l[primeira + 6].toInt();
+    g.diversos = l[primeira + 7].toInt();
+    return g;
+}
+
+// The options of the groups named by ids, each added to every group of that id in grupos (the
+// groups of one price or of several), in the order of kSqlOpcoes.
+bool carregarOpcoes(const LerLinhas& ler, const QStringList& ids, const QList<QList<GrupoComplemento>*>& grupos, QString* erro)
+{
+    QHash<QString, QList<GrupoComplemento*>> porId;
+    for (QList<GrupoComplemento>* lista : grupos)
+        for (GrupoComplemento& g : *lista) porId[g.id] << &g;
     QList<QVector<QVariant>> linhas;
-    if (!ler(kSqlGrupos, {precoId, precoId}, 8, &linhas, erro)) return false;
-    QHash<QString, int> porId;
-    QStringList ids;
-    for (const QVector<QVariant>& l : std::as_const(linhas)) {
-        GrupoComplemento g;
-        g.id = l[0].toString();
-        g.nome = l[1].toString();
-        g.descricao = l[2].toString();
-        g.tipo = l[3].toInt();
-        g.ordem = l[4].toInt();
-        g.minimo = l[5].toInt();
-        g.maximo = l[6].toInt();
-        g.diversos = l[7].toInt();
-        porId.insert(g.id, int(grupos->size()));
-        ids << g.id;
-        grupos->append(g);
-    }
     for (qsizetype inicio = 0; inicio < ids.size(); inicio += kValoresPorLista) {
         const QStringList parte = ids.mid(inicio, kValoresPorLista);
         const QVariantList valores(parte.cbegin(), parte.cend());
@@ -113,31 +123,70 @@ bool carregarGrupos(const LerLinhas& ler, const QString& precoId, QList<GrupoCom
             o.nomenovo = l[9].toString();
             // A link stored without a quantity offers one unit.
             o.quantidade = l[10].isNull() ? 1 : l[10].toDouble();
-            (*grupos)[*grupo].opcoes.append(o);
+            for (GrupoComplemento* g : *grupo) g->opcoes.append(o);
         }
     }
     return true;
+}
+
+bool carregarGrupos(const LerLinhas& ler, const QString& precoId, QList<GrupoComplemento>* grupos, QString* erro)
+{
+    grupos->clear();
+    QList<QVector<QVariant>> linhas;
+    if (!ler(kSqlGrupos, {precoId, precoId}, 8, &linhas, erro)) return false;
+    QStringList ids;
+    for (const QVector<QVariant>& l : std::as_const(linhas)) {
+        grupos->append(grupoDaLinha(l, 0));
+        ids << grupos->last().id;
+    }
+    return carregarOpcoes(ler, ids, {grupos}, erro);
+}
+
+LerLinhas lerNaConexao(const QSqlDatabase& db)
+{
+    return [&db](const QString& sql, const QVariantList& valores, int colunas, QList<QVector<QVariant>>* linhas, QString* motivo) {
+        linhas->clear();
+        ConsultaPreparada q(db);
+        if (!q.executar(sql, valores, motivo)) return false;
+        while (q.next()) {
+            QVector<QVariant> l(colunas);
+            for (int c = 0; c < colunas; ++c) l[c] = q.value(c);
+            linhas->append(std::move(l));
+        }
+        q.finish();
+        return true;
+    };
 }
 }
 
 bool carregarGruposComplementos(const QSqlDatabase& db, const QString& precoId, QList<GrupoComplemento>* grupos,
                                 QString* erro)
 {
-    return carregarGrupos(
-        [&db](const QString& sql, const QVariantList& valores, int colunas, QList<QVector<QVariant>>* linhas,
-              QString* motivo) {
-            linhas->clear();
-            ConsultaPreparada q(db);
-            if (!q.executar(sql, valores, motivo)) return false;
-            while (q.next()) {
-                QVector<QVariant> l(colunas);
-                for (int c = 0; c < colunas; ++c) l[c] = q.value(c);
-                linhas->append(std::move(l));
-            }
-            q.finish();
-            return true;
-        },
-        precoId, grupos, erro);
+    return carregarGrupos(lerNaConexao(db), precoId, grupos, erro);
+}
+
+bool carregarGruposComplementosPrecos(const QSqlDatabase& db, const QStringList& precoIds, QHash<QString, QList<GrupoComplemento>>* grupos,
+                                      QString* erro)
+{
+    const LerLinhas ler = lerNaConexao(db);
+    QHash<QString, QList<GrupoComplemento>> lidos;
+    for (const QString& id : precoIds) lidos.insert(id, {});
+    QList<QVector<QVariant>> linhas;
+    QStringList ids;
+    for (qsizetype inicio = 0; inicio < precoIds.size(); inicio += kValoresPorLista) {
+        const QStringList parte = precoIds.mid(inicio, kValoresPorLista);
+        if (!ler(kSqlGruposPrecos.arg(marcasLista(parte.size())), QVariantList(parte.cbegin(), parte.cend()), 9, &linhas, erro))
+            return false;
+        for (const QVector<QVariant>& l : std::as_const(linhas)) {
+            lidos[l[0].toString()].append(grupoDaLinha(l, 1));
+            if (!ids.contains(lidos[l[0].toString()].last().id)) ids << lidos[l[0].toString()].last().id;
+        }
+    }
+    QList<QList<GrupoComplemento>*> listas;
+    for (auto i = lidos.begin(); i != lidos.end(); ++i) listas << &i.value();
+    if (!carregarOpcoes(ler, ids, listas, erro)) return false;
+    for (auto i = lidos.cbegin(); i != lidos.cend(); ++i) grupos->insert(i.key(), i.value());
+    return true;
 }
 
 bool carregarGruposComplementos(const QString& precoId, QList<GrupoComplemento>* grupos, QString* erro)

@@ -1,6 +1,7 @@
 #pragma once
 #include "sales/documento/funcaoComercioPreco.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -56,6 +57,11 @@ struct GrupoComplemento
 // database error (what was read stays).
 bool carregarGruposComplementos(const QSqlDatabase& db, const QString& precoId, QList<GrupoComplemento>* grupos,
                                 QString* erro = nullptr);
+// The groups of each of several prices, read on db as the one price's are, in two statements
+// for them all; every price named gets its list (empty: none), and must name a row of the
+// prices (a missing one reads as having no groups).
+bool carregarGruposComplementosPrecos(const QSqlDatabase& db, const QStringList& precoIds, QHash<QString, QList<GrupoComplemento>>* grupos,
+                                      QString* erro = nullptr);
 // The same read on this thread's main connection through its statements kept prepared (the
 // line dialog's confirmation at the counter: no prepare nor transaction of its own).
 bool carregarGruposComplementos(const QString& precoId, QList<GrupoComplemento>* grupos, QString* erro = nullptr);

@@ -127,8 +127,15 @@ bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const
                std::any_of(i->cbegin(), i->cend(), [](const IngredientesLidos::Ingrediente& g) { return g.controlaEstoque; });
     };
     const bool movemEstoque = std::any_of(linhas.cbegin(), linhas.cend(), moveEstoque);
-    if (opcoes.acompanharEstoqueReaberto && movemEstoque && !comercioAtualizarEstoqueLinhas(db, comercioId, erro))
-        return false;
+    if (opcoes.acompanharEstoqueReaberto && movemEstoque) {
+        // The fee's rule for the totals comes with the stock's question, in one statement.
+        if (opcoes.taxaAtual) {
+            RegraTaxaServico regra;
+            if (!comercioAtualizarEstoqueLinhas(db, comercioId, &regra, erro)) return false;
+            totais.regraLida = regra;
+        } else if (!comercioAtualizarEstoqueLinhas(db, comercioId, erro))
+            return false;
+    }
     return gravarTotaisComercio(db, comercioId, totais, erro);
 }
 

@@ -454,6 +454,35 @@ TEST_F(Pizzaria, InsumosDoDialogoRecarregadosPorPreco)
     EXPECT_EQ(lerInsumosTemp(trabalho).size(), 2);
 }
 
+// The groups of several prices read at once are each price's own read alone, in the same
+// order, a group two prices share with its options for both.
+TEST_F(Pizzaria, GruposDeVariosPrecosDeUmaVez)
+{
+    produto("ceb", "E1", 1, 1, "PIZ", 0, 1);
+    vinculo("k3", "PIZ", "pceb", {});
+    vinculo("k5", "BOR", {}, "pmar");
+    const auto texto = [](const QList<GrupoComplemento>& grupos) {
+        QStringList t;
+        for (const GrupoComplemento& g : grupos) {
+            QStringList opcoes;
+            for (const OpcaoComplemento& o : g.opcoes) opcoes << o.precoid + " " + o.texto();
+            t << g.id + ": " + opcoes.join(", ");
+        }
+        return t.join(" | ");
+    };
+    const QStringList precos{"pcal", "pmar", "pque"};
+    QHash<QString, QList<GrupoComplemento>> juntos;
+    ASSERT_TRUE(carregarGruposComplementosPrecos(banco(), precos, &juntos));
+    ASSERT_EQ(juntos.size(), 3);
+    for (const QString& p : precos) {
+        QList<GrupoComplemento> sozinho;
+        ASSERT_TRUE(carregarGruposComplementos(banco(), p, &sozinho));
+        EXPECT_EQ(texto(juntos.value(p)), texto(sozinho)) << qPrintable(p);
+    }
+    EXPECT_EQ(juntos.value("pcal").size(), 2);
+    EXPECT_EQ(juntos.value("pmar").size(), 2);
+}
+
 // The groups of a price, their ways of choosing, captions, prices, minimums and maximums.
 TEST_F(Pizzaria, RegrasDoEscolhedor)
 {

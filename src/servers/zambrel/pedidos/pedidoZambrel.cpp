@@ -482,7 +482,6 @@ private:
         c.identificacao = m_p.identificacao;
         c.pessoaId = m_p.pessoaId;
         c.entregaTipo = m_p.entregaTipo;
-        c.imovelId = imovelDaEstacao();
         c.funcionarioId = m_quem.perfil == QLatin1String("funcionario") ? m_quem.pessoa : QString();
         if (!vendaId.isEmpty()) {
             m_base = v.base;
@@ -502,6 +501,8 @@ private:
         m_pessoaVenda = m_p.pessoaId.value_or(QString());
         c.idNova = vendaId;
         c.aguardaAceite = aguardaBalcao();
+        // The station's property is read from the settings file only for a sale it opens.
+        c.imovelId = imovelDaEstacao();
         return !abrirVendaPedido(db, c, erro).isEmpty();
     }
 
