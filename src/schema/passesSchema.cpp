@@ -2,6 +2,7 @@
 
 #include "schema/derivados/funcaoBuscaTexto.h"
 #include "schema/funcaoCartoesAndamento.h"
+#include "schema/funcaoComandasTravas.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoImpressoesProducao.h"
 #include "schema/funcaoNumeracaoFiscal.h"
@@ -27,6 +28,7 @@ bool executarPassesSchema(QSqlDatabase db, const EscritorLog& log, QString* erro
         verificarNumeracaoFiscal(db, &proprias);
         verificarImpressoesProducao(db, &proprias);
         verificarCartoesAndamento(db, &proprias);
+        verificarComandasTravas(db, &proprias);
     }
     verificarBuscaTexto(db);
     return colunas;

@@ -2,6 +2,7 @@
 // Creates only the tables a test needs, from the schema's own list (faster than the whole
 // table pass on every test).
 #include "schema/funcaoCartoesAndamento.h"
+#include "schema/funcaoComandasTravas.h"
 #include "schema/funcaoImpressoesProducao.h"
 #include "schema/tabelas/dialetoSchema.h"
 #include "schema/tabelas/tabelasSchema.h"
@@ -24,5 +25,7 @@ inline void criarTabelasTeste(QSqlDatabase db, const QStringList& nomes)
         if (nome == QLatin1String("comerciositens")) verificarImpressoesProducao(db);
         // The card charges in flight beside the entries they lead to.
         if (nome == QLatin1String("lancamentos")) verificarCartoesAndamento(db);
+        // The tabs' openings meet on their tab's row.
+        if (nome == QLatin1String("comercios")) verificarComandasTravas(db);
     }
 }

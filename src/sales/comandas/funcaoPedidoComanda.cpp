@@ -233,7 +233,7 @@ QString nomeVendaPedido(const CabecalhoPedido& c)
 
 QString abrirVendaPedido(const QSqlDatabase& db, const CabecalhoPedido& c, QString* erro)
 {
-    // A tab holds one open sale: the opening takes the company's row (abrirDocumento), so that a
+    // A tab holds one open sale: the opening takes the tab's row (abrirDocumento), so that a
     // second one at once (the other server, another station) waits, runs again and finds this
     // sale instead of opening another.
     AberturaDocumento a;

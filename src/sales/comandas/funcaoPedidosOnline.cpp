@@ -37,7 +37,7 @@ bool juntarNaComanda(QSqlDatabase& db, const QString& comercioId, QString* venda
     const int comanda = q.value(1).toInt(), tipo = q.value(2).toInt();
     q.finish();
     // Accepted, the order is an open sale on its tab unless the tab has one: the tab's rule
-    // decides, on the company's row, as every opening on a tab does.
+    // decides, on the tab's row, as every opening on a tab does.
     QString aberta;
     if (tipo == kTipoComercioVenda && !outraVendaNaComanda(db, empresa, comanda, comercioId, &aberta, erro)) return false;
     if (aberta.isEmpty()) return true;

@@ -41,12 +41,33 @@ QVariantMap cabecalhoDocumento(const QSqlDatabase& db, const AberturaDocumento& 
     return campos;
 }
 
+namespace {
+// The tab's own row taken in the caller's transaction (made the first time the tab is opened):
+// two openings of one tab meet there, openings of other tabs go on. Two first openings of a tab
+// at once meet on its key instead: the second runs again, as after any conflict.
+bool tomarComanda(const QSqlDatabase& db, const QString& empresaId, int comanda, QString* erro)
+{
+    if (!ehFirebird(db)) return true;
+    ConsultaPreparada q(db);
+    QString motivo;
+    if (q.executar(QStringLiteral("UPDATE OR INSERT INTO \"comandastravas\" (\"empresaid\", \"comanda\") "
+                                  "VALUES (CAST(? AS VARCHAR(32)), ?) MATCHING (\"empresaid\", \"comanda\")"),
+                   {empresaId, comanda}, &motivo))
+        return true;
+    if (erro)
+        *erro = motivo.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)
+                    ? mensagemRegistroOcupado()
+                    : textoConflitoParaUsuario(motivo);
+    return false;
+}
+}
+
 bool outraVendaNaComanda(const QSqlDatabase& db, const QString& empresaId, int comanda, const QString& alemDe,
                          QString* outra, QString* erro)
 {
     outra->clear();
     if (comanda <= 0) return true;
-    if (!tomarLinha(db, QStringLiteral("empresas"), empresaId, erro)) return false;
+    if (!tomarComanda(db, empresaId, comanda, erro)) return false;
     ConsultaPreparada q(db);
     if (!q.executar(QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"status\" = ? AND \"tipo\" = ? "
                                    "AND \"empresaid\" = CAST(? AS VARCHAR(32)) AND \"comanda\" = ? "

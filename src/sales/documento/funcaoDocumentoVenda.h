@@ -60,11 +60,11 @@ struct AberturaDocumento
 QVariantMap cabecalhoDocumento(const QSqlDatabase& db, const AberturaDocumento& a);
 
 // A tab holds one open sale of its company. Every write that makes an open sale on a tab
-// number (a new one, one moved onto the tab) first takes the company's row in the caller's
-// transaction, so that a second one at once, on any station or server, waits for this one's
-// end and runs again, and then looks at the tab there: outra is another open sale on that tab
-// (not alemDe), empty when the tab is free. False with erro on a database error or a row held
-// for the whole wait.
+// number (a new one, one moved onto the tab) first takes the tab's own row ("comandastravas")
+// in the caller's transaction, so that a second one on that tab at once, on any station or
+// server, waits for this one's end and runs again, and then looks at the tab there: outra is
+// another open sale on that tab (not alemDe), empty when the tab is free. False with erro on a
+// database error or a row held for the whole wait.
 bool outraVendaNaComanda(const QSqlDatabase& db, const QString& empresaId, int comanda, const QString& alemDe,
                          QString* outra, QString* erro = nullptr);
 QString mensagemComandaComVenda(int comanda);

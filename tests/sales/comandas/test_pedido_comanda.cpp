@@ -174,7 +174,7 @@ TEST_F(PedidoComanda, UmaChamadaEscreveOsPedidosDeVariasComandas)
 // once: a phone's first order on one, and on the other each path that opens a tab's sale (the
 // other server's first order, the tab screen's "start every card", the self-service station,
 // the counter accepting a customer's order that waited on the tab).
-// A third holds the company's row until both wait for it, so that both have read "no sale"
+// A third holds the tab's row until both wait for it, so that both have read "no sale"
 // before either opens one. The tab ends with one open sale, holding what both wrote.
 TEST_F(PedidoComanda, DuasEstacoesNaComandaSemVendaAbremUmaSo)
 {
@@ -248,7 +248,8 @@ TEST_F(PedidoComanda, DuasEstacoesNaComandaSemVendaAbremUmaSo)
         std::atomic<bool> tomou{false}, soltar{false};
         std::thread guarda([&] {
             Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
-                if (!atualizarLinha(db, "empresas", "E1", {{"nome", "LOJA (PRESA)"}}, e)) return false;
+                QString livre;
+                if (!outraVendaNaComanda(db, "E1", 9, {}, &livre, e)) return false;
                 tomou = true;
                 esperarAte([&] { return soltar.load(); });
                 return false;
@@ -270,7 +271,7 @@ TEST_F(PedidoComanda, DuasEstacoesNaComandaSemVendaAbremUmaSo)
             estacoes[1].ok = k.escrever(&estacoes[1].erro);
             estacoes[1].pronta = true;
         });
-        esperarAte([&] { return (estacoes[0].pronta && estacoes[1].pronta) || esperandoLinha(banco()) >= 2; });
+        esperarAte([&] { return (estacoes[0].pronta && estacoes[1].pronta) || esperandoLinha(banco(), "comandastravas") >= 2; });
         soltar = true;
         guarda.join();
         for (std::thread& t : threads) t.join();
@@ -280,4 +281,34 @@ TEST_F(PedidoComanda, DuasEstacoesNaComandaSemVendaAbremUmaSo)
                                     "i.\"comercioid\" WHERE c.\"comanda\" = 9 AND i.\"tipo\" = 0").toInt(),
                   k.linhas);
     }
+}
+
+// Openings of different tabs do not wait for each other: while a station holds tab 9's row in
+// the middle of its opening, a phone's first order on tab 10 opens its sale.
+TEST_F(PedidoComanda, AberturaDeOutraComandaNaoEspera)
+{
+    criarTabelasTeste(banco(), {"itensinsumos", "complementos", "configuracoes"});
+    produto("1");
+    std::atomic<bool> tomou{false}, soltar{false};
+    std::thread guarda([&] {
+        Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
+            QString livre;
+            if (!outraVendaNaComanda(db, "E1", 9, {}, &livre, e)) return false;
+            tomou = true;
+            esperarAte([&] { return soltar.load(); });
+            return false;
+        });
+    });
+    ASSERT_TRUE(esperarAte([&] { return tomou.load(); }));
+    CabecalhoPedido c;
+    c.comanda = 10;
+    VendaPedido v;
+    QString erro;
+    const bool ok = Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* e) {
+        return vendaDaComandaPedido(t, c, &v, e);
+    }, &erro);
+    soltar = true;
+    guarda.join();
+    EXPECT_TRUE(ok) << erro.toStdString();
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 10 AND \"status\" = 0").toInt(), 1);
 }
