@@ -56,11 +56,10 @@ std::optional<DevidoCartao> lerDevidoCartao(const QSqlDatabase& db, const QStrin
     }
     DevidoCartao d;
     {
+        // Taken above: a second card payment of the sale waits until this one ends.
         ConsultaPreparada q(db);
-        // Taken as it is read: a second card payment of the sale waits until this one ends.
-        QString sql = QStringLiteral("SELECT \"status\", \"total\" FROM \"comercios\" WHERE \"id\" = ?");
-        if (ehFirebird(db)) sql += QStringLiteral(" WITH LOCK");
-        if (!q.executar(sql, {comercioId}, erro)) return std::nullopt;
+        if (!q.executar(QStringLiteral("SELECT \"status\", \"total\" FROM \"comercios\" WHERE \"id\" = ?"), {comercioId}, erro))
+            return std::nullopt;
         if (!q.next()) return d;
         d.existe = true;
         d.aberta = q.value(0).toInt() == kVendaAberta;

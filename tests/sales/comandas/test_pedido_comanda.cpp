@@ -7,6 +7,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "support/bancoTeste.h"
+#include "support/duasEstacoes.h"
 #include "support/esperarAte.h"
 
 #include <QSqlQuery>
@@ -14,9 +15,26 @@
 #include <atomic>
 #include <functional>
 #include <thread>
-#include <vector>
 
 namespace {
+// Each line the order writes as a plain product line at its price, as a server builds one.
+bool montarLinhasSimples(QSqlDatabase& t, PedidoDaComanda& p, const ContextoPedidoComanda& c, QList<LinhaDocumento>* novas,
+                         QString*)
+{
+    for (qsizetype n = 0; n < p.linhas.size(); ++n) {
+        if (!p.destinos[n].escrever) continue;
+        ValoresLinhaComercio v;
+        v.id = p.destinos[n].id;
+        v.comercioId = p.venda;
+        v.precoId = p.linhas[n].precoId;
+        v.descricao = "PEDIDO";
+        v.quantidade = p.destinos[n].quantidade;
+        v.vendaUnitario = c.precos[v.precoId].venda;
+        novas->append(LinhaDocumento{montarLinhaComercio(t, v)});
+    }
+    return true;
+}
+
 class PedidoComanda : public ComercioFixture
 {
 protected:
@@ -109,20 +127,7 @@ TEST_F(PedidoComanda, UmaChamadaEscreveOsPedidosDeVariasComandas)
         return p;
     };
     OpcoesPedidoComanda o;
-    o.montar = [](QSqlDatabase& t, PedidoDaComanda& p, const ContextoPedidoComanda& c, QList<LinhaDocumento>* novas, QString*) {
-        for (qsizetype n = 0; n < p.linhas.size(); ++n) {
-            if (!p.destinos[n].escrever) continue;
-            ValoresLinhaComercio v;
-            v.id = p.destinos[n].id;
-            v.comercioId = p.venda;
-            v.precoId = p.linhas[n].precoId;
-            v.descricao = "PEDIDO";
-            v.quantidade = p.destinos[n].quantidade;
-            v.vendaUnitario = c.precos[v.precoId].venda;
-            novas->append(LinhaDocumento{montarLinhaComercio(t, v)});
-        }
-        return true;
-    };
+    o.montar = montarLinhasSimples;
     const auto gravar = [&](QList<PedidoDaComanda*> pedidos, QString* erro) {
         return Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* e) { return gravarPedidosComanda(t, pedidos, o, e); },
                                     erro);
@@ -183,20 +188,7 @@ TEST_F(PedidoComanda, DuasEstacoesNaComandaSemVendaAbremUmaSo)
     executar("INSERT INTO \"empresas\" (\"id\", \"nome\") VALUES ('E1', 'LOJA')");
     executar("INSERT INTO \"comandas\" (\"id\", \"empresaid\", \"numero\", \"status\") VALUES ('k9', 'E1', 9, 1)");
     OpcoesPedidoComanda o;
-    o.montar = [](QSqlDatabase& t, PedidoDaComanda& p, const ContextoPedidoComanda& c, QList<LinhaDocumento>* novas, QString*) {
-        for (qsizetype n = 0; n < p.linhas.size(); ++n) {
-            if (!p.destinos[n].escrever) continue;
-            ValoresLinhaComercio v;
-            v.id = p.destinos[n].id;
-            v.comercioId = p.venda;
-            v.precoId = p.linhas[n].precoId;
-            v.descricao = "PEDIDO";
-            v.quantidade = p.destinos[n].quantidade;
-            v.vendaUnitario = c.precos[v.precoId].venda;
-            novas->append(LinhaDocumento{montarLinhaComercio(t, v)});
-        }
-        return true;
-    };
+    o.montar = montarLinhasSimples;
     const auto pedido = [&](QString* erro) {
         PedidoDaComanda p;
         p.cabecalho.comanda = 9;
@@ -245,36 +237,18 @@ TEST_F(PedidoComanda, DuasEstacoesNaComandaSemVendaAbremUmaSo)
                      "\"tipo\", \"descricao\", \"vendatotal\", \"compratotal\", \"datainclusao\") "
                      "VALUES ('la', 'aguarda', 'p1', 1, 1, 0, 'DO CLIENTE', 5, 2, CURRENT_TIMESTAMP)");
         }
-        std::atomic<bool> tomou{false}, soltar{false};
-        std::thread guarda([&] {
-            Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
-                QString livre;
-                if (!outraVendaNaComanda(db, "E1", 9, {}, &livre, e)) return false;
-                tomou = true;
-                esperarAte([&] { return soltar.load(); });
-                return false;
-            });
-        });
-        ASSERT_TRUE(esperarAte([&] { return tomou.load(); }));
         struct Estacao
         {
             bool ok = false;
             QString erro;
-            std::atomic<bool> pronta{false};
         } estacoes[2];
-        std::vector<std::thread> threads;
-        threads.emplace_back([&] {
-            estacoes[0].ok = pedido(&estacoes[0].erro);
-            estacoes[0].pronta = true;
-        });
-        threads.emplace_back([&] {
-            estacoes[1].ok = k.escrever(&estacoes[1].erro);
-            estacoes[1].pronta = true;
-        });
-        esperarAte([&] { return (estacoes[0].pronta && estacoes[1].pronta) || esperandoLinha(banco(), "comandastravas") >= 2; });
-        soltar = true;
-        guarda.join();
-        for (std::thread& t : threads) t.join();
+        ASSERT_TRUE(duasEstacoesAoMesmoTempo(
+            [](QSqlDatabase& db, QString* e) {
+                QString livre;
+                return outraVendaNaComanda(db, "E1", 9, {}, &livre, e);
+            },
+            [&] { estacoes[0].ok = pedido(&estacoes[0].erro); }, [&] { estacoes[1].ok = k.escrever(&estacoes[1].erro); },
+            "comandastravas"));
         for (const Estacao& e : estacoes) EXPECT_TRUE(e.ok) << e.erro.toStdString();
         EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 9 AND \"status\" = 0").toInt(), 1);
         EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"comerciositens\" i JOIN \"comercios\" c ON c.\"id\" = "
