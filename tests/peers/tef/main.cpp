@@ -120,7 +120,6 @@ void responder(const QList<QPair<QString, QString>>& pedido)
 {
     const QString cabecalho = valor(pedido, "000-000");
     const QString id = valor(pedido, "001-000");
-    registrar(pedido);
     // A confirmation or undoing is kept before it is acknowledged: whoever saw the status file
     // finds it in the state.
     if (cabecalho == QLatin1String("CNF") || cabecalho == QLatin1String("NCN")) {
@@ -209,10 +208,13 @@ void verificar()
     const QByteArray conteudo = f.readAll();
     f.close();
     if (!conteudo.contains("999-999")) return;
+    // Logged before the file is taken: whoever sees the request gone finds it in the log.
+    const QList<QPair<QString, QString>> pedido = ler(conteudo);
+    registrar(pedido);
     QFile::remove(caminho);
     // A folder removed meanwhile: the answer is lost, as with the real client.
     if (!QDir(pastaResp).exists()) return;
-    responder(ler(conteudo));
+    responder(pedido);
 }
 }
 
