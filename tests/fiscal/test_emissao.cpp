@@ -774,8 +774,9 @@ TEST_F(Emissao, VendaFinalizadaComNotaSoDepoisDaMontagemAceitarEmCadaCaminho)
     SessaoGlobal.imovelId = QStringLiteral("M1");
     SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = QStringLiteral("dono"); // the owner holds every right
     ganchosVendas().prepararNotaFiscal = [](QWidget*, const QString&, int) { return true; };
-    ganchosVendas().conferirMontagemNotaFiscal = [](const QString& id, int modelo) {
-        return recusaMontagemNotaFiscal(formBanco().Banco(), id, modelo);
+    ganchosVendas().conferirMontagemNotaFiscal = recusaMontagemNotaFiscalNaTransacao;
+    ganchosVendas().marcarNotaPendente = [](QSqlDatabase& db, const QString& id, int modelo, QString* erro) {
+        return marcarNotaPendente(db, id, modelo, {}, erro);
     };
     ganchosVendas().totalNotaFiscal = [](const QString& id, int modelo) {
         double total = 0;
@@ -786,9 +787,10 @@ TEST_F(Emissao, VendaFinalizadaComNotaSoDepoisDaMontagemAceitarEmCadaCaminho)
         return emitirNotaFiscalSemJanela(id, modelo, opcoes());
     };
     enum class Caminho { Janela, PDV, Balcao };
-    const auto finalizar = [](const QString& id) {
+    const auto finalizar = [](const QString& id, int modeloNota) {
         OpcoesFinalizar o;
         o.tolerancia = kToleranciaNotaFiscal;
+        o.modeloNota = modeloNota;
         o.imovelDaEstacao = QStringLiteral("M1");
         return finalizarComercio(id, o) == ResultadoComercio::Concluido;
     };
@@ -837,12 +839,12 @@ TEST_F(Emissao, VendaFinalizadaComNotaSoDepoisDaMontagemAceitarEmCadaCaminho)
         case Caminho::Janela: {
             FinalizacaoComNota f;
             f.modelo = k.modelo;
-            f.finalizar = [&] { return finalizar(v); };
+            f.finalizar = [&](int m) { return finalizar(v, m); };
             emitida = finalizarComNotaFiscal(nullptr, v, f) == ResultadoNotaFiscal::Emitida;
             break;
         }
         case Caminho::PDV: emitida = pdvFinalizarNFCe(nullptr, v, {.imovelDaEstacao = QStringLiteral("M1")}); break;
-        case Caminho::Balcao: emitida = emitirNFCeComercio(nullptr, v, [&] { return finalizar(v); }) == ResultadoNotaFiscal::Emitida; break;
+        case Caminho::Balcao: emitida = emitirNFCeComercio(nullptr, v, [&](int m) { return finalizar(v, m); }) == ResultadoNotaFiscal::Emitida; break;
         }
         msgs->verificarConsumidas();
         const QVariantMap venda = linhaSQL(banco(), "comercios", v);
@@ -852,6 +854,98 @@ TEST_F(Emissao, VendaFinalizadaComNotaSoDepoisDaMontagemAceitarEmCadaCaminho)
         if (*k.recusa)
             EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\" WHERE \"comercioid\" = ?", {v}).toInt(), 0);
     }
+    ganchosVendas().limpar();
+}
+
+// The finish with its invoice decides on the sale as its own transaction holds it: a line
+// another station removes while the finish's question is open (the property asked) leaves a
+// sale paid above its total, refused with the amounts; a delivery set meanwhile to an address
+// the assembly refuses is refused by the assembly run in that transaction. Nothing is finished
+// or numbered then. A sale that is finished carries its pending mark in the finish's own commit:
+// the emission finds it, and a mark that cannot be written undoes the finish.
+TEST_F(Emissao, FinalizacaoComNotaDecididaNaVendaComoATransacaoATem)
+{
+    SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = QStringLiteral("dono");
+    ganchosVendas().prepararNotaFiscal = [](QWidget*, const QString&, int) { return true; };
+    ganchosVendas().conferirMontagemNotaFiscal = recusaMontagemNotaFiscalNaTransacao;
+    ganchosVendas().marcarNotaPendente = [](QSqlDatabase& db, const QString& id, int modelo, QString* erro) {
+        return marcarNotaPendente(db, id, modelo, {}, erro);
+    };
+    int marcadaAoEmitir = -1;
+    ganchosVendas().emitirNotaFiscal = [&](QWidget*, const QString& id, int) {
+        marcadaAoEmitir = modeloNotaPendente(formBanco().Banco(), id);
+        return false; // the program ends here
+    };
+    QSqlDatabase outra = QSqlDatabase::cloneDatabase(banco(), "segunda-estacao");
+    ASSERT_TRUE(outra.open()) << outra.lastError().text().toStdString();
+    clienteTeste(c, "fora", 9, "Sao Paulu", "SP");
+    const struct
+    {
+        const char* caso;
+        bool pdv;
+        const char* durante; // the second station's change, %1 the sale
+        const char* aviso;   // empty: finished
+    } casos[] = {
+        {"linha removida na janela", false, "UPDATE \"comerciositens\" SET \"status\" = -1 WHERE \"id\" = (SELECT MIN(\"id\") FROM "
+         "\"comerciositens\" WHERE \"comercioid\" = '%1')",
+         "Os pagamentos da venda (R$ 30,00) passam o total da nota fiscal (R$ 20,00) em R$ 10,00 sem troco lançado"},
+        {"linha removida no PDV", true, "UPDATE \"comerciositens\" SET \"status\" = -1 WHERE \"id\" = (SELECT MIN(\"id\") FROM "
+         "\"comerciositens\" WHERE \"comercioid\" = '%1')",
+         "Os pagamentos da venda (R$ 30,00) passam o total da nota fiscal (R$ 20,00) em R$ 10,00 sem troco lançado"},
+        {"entrega a um endereço que a nota recusa", false,
+         "UPDATE \"comercios\" SET \"pessoaid\" = 'fora', \"entregastatus\" = 1, \"entregatipo\" = 0 WHERE \"id\" = '%1'",
+         "O município \"Sao Paulu\""},
+        {"nada muda", true, "", ""},
+    };
+    int n = 0;
+    for (const auto& k : casos) {
+        const QString v = QStringLiteral("vt%1").arg(++n);
+        SCOPED_TRACE(k.caso);
+        vendaNFCeTeste(c, v, 3, 0);
+        c.lancamento(v, 1, "DINHEIRO", 30);
+        OpcoesFinalizar o;
+        o.tolerancia = kToleranciaNotaFiscal;
+        o.escolherImovel = [&] {
+            if (*k.durante) {
+                QSqlQuery q(outra);
+                EXPECT_TRUE(q.exec(QString::fromUtf8(k.durante).arg(v))) << q.lastError().text().toStdString();
+            }
+            return QStringLiteral("M1");
+        };
+        msgs->esperar(Tipo::Avisar, "informar o imóvel");
+        if (*k.aviso) msgs->esperar(Tipo::Avisar, QString::fromUtf8(k.aviso));
+        marcadaAoEmitir = -1;
+        if (k.pdv) {
+            pdvFinalizarNFCe(nullptr, v, o);
+        } else {
+            FinalizacaoComNota f;
+            f.finalizar = [&](int modeloNota) {
+                o.modeloNota = modeloNota;
+                return finalizarComercio(v, o) == ResultadoComercio::Concluido;
+            };
+            finalizarComNotaFiscal(nullptr, v, f);
+        }
+        msgs->verificarConsumidas();
+        const QVariantMap venda = linhaSQL(banco(), "comercios", v);
+        EXPECT_EQ(venda.value("status").toInt(), *k.aviso ? kStatusComercioAberto : kStatusComercioFinalizado);
+        EXPECT_EQ(marcadaAoEmitir, *k.aviso ? -1 : 65);
+        EXPECT_EQ(modeloNotaPendente(banco(), v), *k.aviso ? 0 : 65);
+        EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\" WHERE \"comercioid\" = ?", {v}).toInt(), 0);
+    }
+    // A mark that cannot be written leaves the sale open: never finished without it.
+    ganchosVendas().marcarNotaPendente = [](QSqlDatabase&, const QString&, int, QString* erro) {
+        *erro = QStringLiteral("disco cheio");
+        return false;
+    };
+    vendaNFCeTeste(c, "vsemmarca", 1, 0);
+    c.lancamento("vsemmarca", 1, "DINHEIRO", 10);
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"imovelid\" = 'M1' WHERE \"id\" = 'vsemmarca'");
+    msgs->esperar(Tipo::Erro, "nada foi alterado");
+    EXPECT_FALSE(pdvFinalizarNFCe(nullptr, "vsemmarca", {}));
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "vsemmarca").value("status").toInt(), kStatusComercioAberto);
+    outra.close();
+    outra = {};
+    QSqlDatabase::removeDatabase("segunda-estacao");
     ganchosVendas().limpar();
 }
 

@@ -124,9 +124,14 @@ const char* const kSqlPagamentos =
     "\"cnpjcredenciadora\", \"id\", \"categoria\", \"vencimento\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1 "
     "ORDER BY \"emissao\", \"id\"";
 
+// Whether this thread's assembly reads inside the caller's transaction (the finish's check of
+// the sale it holds): the prepared reads run in a transaction of their own, which would not see
+// what the caller's has written and not committed yet.
+thread_local bool lerNaTransacaoDoChamador = false;
+
 // The rows of one read. On the thread's main connection the statement stays prepared between
-// documents (preparing costs the server far more than running it); on another connection it
-// is an ordinary query.
+// documents (preparing costs the server far more than running it); on another connection, or
+// inside the caller's transaction, it is an ordinary query.
 class Consulta
 {
 public:
@@ -138,7 +143,7 @@ public:
     {
         m_linhas.clear();
         m_pos = -1;
-        if (m_db.connectionName() == formBanco().Banco().connectionName())
+        if (!lerNaTransacaoDoChamador && m_db.connectionName() == formBanco().Banco().connectionName())
             return formBanco().linhasPreparadas(sql, valores, nullptr, &m_linhas, erro);
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
@@ -1380,6 +1385,17 @@ QString recusaMontagemNotaFiscal(QSqlDatabase db, const QString& comercioid, int
     QString erro;
     if (montar(db, pedido, &d, false, &erro, true)) return {};
     return erro.isEmpty() ? QStringLiteral("A nota fiscal não pôde ser montada.") : erro;
+}
+
+QString recusaMontagemNotaFiscalNaTransacao(QSqlDatabase& db, const QString& comercioid, int modelo)
+{
+    struct Leitura
+    {
+        bool antes = lerNaTransacaoDoChamador;
+        Leitura() { lerNaTransacaoDoChamador = true; }
+        ~Leitura() { lerNaTransacaoDoChamador = antes; }
+    } leitura;
+    return recusaMontagemNotaFiscal(db, comercioid, modelo);
 }
 
 bool prepararMontagemDocumentoFiscal(QSqlDatabase db, QString* erro)
