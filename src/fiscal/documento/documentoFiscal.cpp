@@ -3,6 +3,7 @@
 
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoCNPJCPF.h"
@@ -16,7 +17,6 @@
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "finance/fiados/funcaoSaldoPessoa.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include <QDir>
 #include <QFile>
