@@ -264,7 +264,7 @@ bool emTransacaoGravandoNovas(QSqlDatabase db, const std::function<bool(QSqlData
     for (int tentativa = 0;; ++tentativa) {
         QString motivo;
         if (Transacao{}.executar(db, passos, &motivo)) return true;
-        if (tentativa < 3 && motivo.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)) continue;
+        if (tentativa < 3 && falhaDoServidor(motivo).chaveDuplicada) continue;
         if (erro) *erro = motivo;
         return false;
     }
