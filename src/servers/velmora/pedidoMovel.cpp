@@ -535,7 +535,9 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
     if (!g.jaGravado) filaImpressaoMovel().pedir(0, g.venda);
     // The page says the order is stored (the phone forgets the cart it sent); a warning of the
     // kitchen's print stays until the waiter reads it and taps "Continuar".
-    if (const QString aviso = avisoImpressaoPedido(filaImpressaoMovel().aguardarTentativa(0, g.venda)); !aviso.isEmpty())
+    SituacaoImpressao impressao = filaImpressaoMovel().aguardarTentativa(0, g.venda);
+    nomearLocaisRetidos(&impressao, g.venda);
+    if (const QString aviso = avisoImpressaoPedido(impressao); !aviso.isEmpty())
         return pagina(alertaMovel(QStringLiteral("warning"), html(aviso)) + kMarcaPedidoGravado, usuario, cliente);
     return pagina(alertaMovel(QStringLiteral("success"), QStringLiteral("Pedido Recebido com Sucesso!")) + kMarcaPedidoGravado, usuario, cliente,
                   true);

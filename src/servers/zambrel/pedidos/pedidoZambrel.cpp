@@ -646,6 +646,7 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
     if (opcoes.imprimirNovosPedidos) {
         FilaImpressaoZambrel::instancia().pedir(TipoImpressaoZambrel::Producao, g.vendaId, opcoes.imprimirCupomEntregas);
         r.impressao = FilaImpressaoZambrel::instancia().aguardarTentativa(int(TipoImpressaoZambrel::Producao), g.vendaId);
+        nomearLocaisRetidos(&r.impressao, g.vendaId);
     }
     return responder(200, 200, QStringLiteral("sucesso"));
 }
