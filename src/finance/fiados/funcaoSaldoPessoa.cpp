@@ -3,6 +3,7 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -220,17 +221,18 @@ ConsultaSQL consultaSaldoItens(const QString& pessoaId, const QDateTime& inicio,
     return {QStringLiteral("SELECT i.*, f.\"nome\" AS \"funcionarionome\" FROM \"comerciositens\" i"
                            " JOIN \"comercios\" c ON c.\"id\" = i.\"comercioid\""
                            " LEFT JOIN \"pessoas\" f ON f.\"id\" = i.\"funcionarioid\""
-                           " WHERE c.\"pessoaid\" = ? AND c.\"tipo\" = 0 AND c.\"status\" IN (0, 1) AND i.\"status\" = 1"
+                           " WHERE c.\"pessoaid\" = ? AND c.\"tipo\" = ? AND c.\"status\" IN (?, ?) AND i.\"status\" = 1"
                            " AND i.\"datainclusao\" >= ? AND i.\"datainclusao\" <= ? ORDER BY i.\"datainclusao\" DESC"),
-            {pessoaId, valorDataHora(db, QDateTime(inicio.date(), QTime(0, 0))), valorDataHora(db, fimDoDia(fim))}};
+            {pessoaId, kTipoComercioVenda, kStatusComercioAberto, kStatusComercioFinalizado, valorDataHora(db, QDateTime(inicio.date(), QTime(0, 0))), valorDataHora(db, fimDoDia(fim))}};
 }
 
 QString comercioAbertoPessoa(const QString& pessoaId)
 {
     QSqlQuery q(formBanco().Banco());
-    q.prepare("SELECT FIRST 1 \"id\" FROM \"comercios\" WHERE \"pessoaid\" = ? AND \"status\" = 0 AND \"empresaid\" = ?"
+    q.prepare("SELECT FIRST 1 \"id\" FROM \"comercios\" WHERE \"pessoaid\" = ? AND \"status\" = ? AND \"empresaid\" = ?"
               " ORDER BY \"abertura\"");
     q.addBindValue(pessoaId);
+    q.addBindValue(kStatusComercioAberto);
     q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
     if (q.exec() && q.next()) return q.value(0).toString();
     return {};

@@ -3,6 +3,7 @@
 
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoCNPJCPF.h"
@@ -14,7 +15,6 @@
 #include "fiscal/cadastros/funcaoRegrasICMS.h"
 #include "fiscal/documento/regrasDialogosEmissao.h"
 #include "fiscal/emissor/arquivosEmissor.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,6 +5,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/relogioServidor.h"
+#include "core/data/statusComercio.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
 #include "sales/ganchosVendas.h"

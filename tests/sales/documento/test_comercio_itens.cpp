@@ -1,3 +1,4 @@
+#include "core/data/statusComercio.h"
 #include "core/ganchos.h"
 #include "sales/ganchosVendas.h"
 #include "core/records/registroBuffer.h"

@@ -14,6 +14,7 @@
 #include "sales/comandas/funcaoComandasAtendimento.h"
 #include "sales/documento/funcaoComerciosPesquisa.h"
 #include "fiscal/documento/numeracaoFiscal.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>

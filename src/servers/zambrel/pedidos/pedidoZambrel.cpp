@@ -7,9 +7,9 @@
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/comandas/funcaoPedidoComanda.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
 #include "sales/documento/funcaoComercioDivisao.h"
@@ -93,7 +93,7 @@ bool contarAguardando(QSqlDatabase& db, const QString& empresa, int comanda, con
     ConsultaPreparada q(db);
     if (!q.executar(QStringLiteral("SELECT \"id\", \"comanda\", \"pessoaid\" FROM \"comercios\" WHERE \"status\" = ? "
                                    "AND \"empresaid\" = CAST(? AS VARCHAR(32))"),
-                    {kStatusPedidoAguardando, empresa}, erro))
+                    {kStatusComercioAguardando, empresa}, erro))
         return false;
     *daComanda = 0;
     *doCliente = 0;
@@ -402,7 +402,7 @@ public:
         // Written open (the sale engine adds lines to open sales only), it waits once the
         // transaction commits: nobody ever sees it open.
         if (ok && aguardaBalcao())
-            ok = atualizarLinha(db, "comercios", vendaId, {{"status", kStatusPedidoAguardando}}, erro);
+            ok = atualizarLinha(db, "comercios", vendaId, {{"status", kStatusComercioAguardando}}, erro);
         return ok;
     }
 
