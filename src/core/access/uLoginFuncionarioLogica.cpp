@@ -58,13 +58,16 @@ void avisarRelogioDivergente()
     if (!mensagem.isEmpty()) mensagens().avisar(mensagem);
 }
 
-void entrar(const QString& id, const QString& nome)
+// senhaGravada: the password's form stored for the person now (empty for the administrator),
+// which her session is tied to.
+void entrar(const QString& id, const QString& nome, const QString& senhaGravada = QString())
 {
     bool tinhaImovel = false;
     {
         QMutexLocker l(&travaSessao());
         SessaoGlobal.usuarioId = id;
         SessaoGlobal.usuarioNome = nome;
+        SessaoGlobal.usuarioSenha = senhaGravada;
         // A login always starts without a working cash register or a selected property; the
         // screens that need one ask for it again.
         SessaoGlobal.caixaId.clear();
@@ -137,16 +140,17 @@ QString conferirSenhaConta(const QString& login, const QString& senha)
 
 // The password was right but stored in an older form: from now on only its hash is kept.
 // A failure here does not stop the login; the next login tries again.
-void atualizarSenhaPessoa(const QString& pessoaId, const QString& senha)
+QString atualizarSenhaPessoa(const QString& pessoaId, const QString& senha)
 {
     const QString hash = gerarHashSenha(senha);
     QString erro = QStringLiteral("hash não gerado");
     if (!hash.isEmpty()
         && atualizarLinha(formBanco().Banco(), QStringLiteral("pessoas"), pessoaId, {{QStringLiteral("senha"), hash}}, &erro))
-        return;
+        return hash;
     if (SessaoGlobal.modoProducao.load() != 1)
         gravarLog("Senha de acesso não convertida para o formato protegido (pessoa " + pessoaId + "): " + erro,
                   QStringLiteral("erro_senha_funcionario"), QStringLiteral("\\"));
+    return QString();
 }
 
 LoginLembrado lerLoginLembrado()
@@ -216,8 +220,12 @@ ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& loginDigitado, 
     } else {
         bool antiga = false;
         if (conferirSenha(senha, p.senha, &antiga)) {
-            if (antiga) atualizarSenhaPessoa(p.id, senha);
-            entrar(p.id, p.nome);
+            QString gravada = p.senha;
+            if (antiga) {
+                const QString hash = atualizarSenhaPessoa(p.id, senha);
+                if (!hash.isEmpty()) gravada = hash;
+            }
+            entrar(p.id, p.nome, gravada);
             r = R::Funcionario;
         } else {
             mensagens().avisar(QStringLiteral("Sua senha está incorreta!"));

@@ -557,6 +557,8 @@ private:
             return recusar(400, *erro + " (linha " + n + ")", erro);
         case ResultadoLinha::ComercioFechado:
             return recusar(409, QStringLiteral("Este pedido não está mais aberto. Abra um novo pedido."), erro);
+        case ResultadoLinha::SemDireito:
+            return recusar(403, *erro, erro);
         case ResultadoLinha::Falhou:
             break;
         }
