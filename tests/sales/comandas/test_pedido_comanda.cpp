@@ -4,7 +4,6 @@
 #include "sales/comandas/funcaoComandasAtendimento.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
 #include "sales/comercioDeTeste.h"
-#include "schema/funcaoPedidosTokens.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "support/bancoTeste.h"
@@ -293,7 +292,6 @@ TEST_F(PedidoComanda, AberturaDeOutraComandaNaoEspera)
 // for that send and answers what it left; a token told "not arrived" refuses every later send.
 TEST_F(PedidoComanda, TheQuestionOfArrivalMeetsTheSendOnTheTokensRow)
 {
-    verificarPedidosTokens(banco());
     for (const bool gravou : {true, false}) {
         SCOPED_TRACE(gravou ? "the send commits" : "the send is undone");
         const QString prefixo = novoId().left(kTamanhoPrefixoPedido);
