@@ -82,6 +82,9 @@ TformLancamentosFormulario::TformLancamentosFormulario(QWidget* pai)
     });
     abas->addTab(outros, QStringLiteral("Outros Vínculos"));
     m_paginaQuitacoes = new QWidget(abas);
+    // A tab only while there are settlements: until then a hidden child, or it would be drawn
+    // over the tabs' own pages.
+    m_paginaQuitacoes->hide();
     auto* lq = new QVBoxLayout(m_paginaQuitacoes);
     gradeQuitacoes = new TGradeConsulta(QStringLiteral("gradeQuitacoes"), m_paginaQuitacoes);
     gradeQuitacoes->definirColunas({
@@ -242,6 +245,7 @@ void TformLancamentosFormulario::carregarQuitacoes()
     const int indice = abas->indexOf(m_paginaQuitacoes);
     if (!ok || !gradeQuitacoes->temLinhas()) {
         if (indice >= 0) abas->removeTab(indice);
+        m_paginaQuitacoes->hide();
         return;
     }
     if (indice < 0) abas->addTab(m_paginaQuitacoes, QStringLiteral("Quitações"));
