@@ -295,7 +295,10 @@ bool pdvFinalizarNFCe(QWidget* pai, const QString& comercioId, const OpcoesFinal
     // The finish the invoice's checks lead to lets off what they let off.
     OpcoesFinalizar o = opcoes;
     o.tolerancia = kToleranciaNotaFiscal;
-    const auto finalizar = [&] { return finalizarComercio(comercioId, o) == ResultadoComercio::Concluido; };
+    const auto finalizar = [&](int modeloNota) {
+        o.modeloNota = modeloNota;
+        return finalizarComercio(comercioId, o) == ResultadoComercio::Concluido;
+    };
     if (emitirNFCeComercio(pai, comercioId, finalizar) == ResultadoNotaFiscal::Parada) return false;
     return !pdvCalcularTotais(comercioId).chavenfe.isEmpty();
 }

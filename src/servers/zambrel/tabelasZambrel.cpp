@@ -401,8 +401,9 @@ void tblComercios(const httplib::Request& req, httplib::Response& res)
     if (!comercioId.isEmpty()) {
         // The staff's view of one tab says when the kitchen did not get its last order (the
         // print failed and waits for its retry) or its print is still being tried.
-        const SituacaoImpressao impressao =
+        SituacaoImpressao impressao =
             c.equipe() ? FilaImpressaoZambrel::instancia().situacao(int(TipoImpressaoZambrel::Producao), comercioId) : SituacaoImpressao{};
+        nomearLocaisRetidos(&impressao, comercioId);
         // A customer asks by id for an order of its own also once refused or accepted into the
         // table's tab (removed): the page says what became of it.
         QVariantList v{avisoImpressaoPedido(impressao, false), impressao.aguardando ? 1 : 0, comercioId,
