@@ -209,6 +209,7 @@ void TformLancamentosFormulario::carregarListas()
 void TformLancamentosFormulario::aoCarregar()
 {
     const bool existente = registro().estado() != RegistroBuffer::Estado::Inserindo;
+    m_emissaoInicial = existente ? QDateTime() : registro().valor("emissao").toDateTime();
     if (existente) {
         caixaid = registro().valor("caixaid").toString();
         btnSalvar->setEnabled(registro().valor("operacao").toInt() != kOperacaoFechamento &&
@@ -361,6 +362,25 @@ bool TformLancamentosFormulario::validar()
     for (const char* c : {"categoria", "formadepagamento", "vencimento", "valor", "comissao"})
         registro().definir(c, normal.value(c));
     lbValidacao->hide();
+    return true;
+}
+
+bool TformLancamentosFormulario::gravarRegistro(QString* erro)
+{
+    const QDateTime emissao = registro().valor("emissao").toDateTime();
+    const bool agora = registro().estado() == RegistroBuffer::Estado::Inserindo && m_emissaoInicial.isValid() &&
+                       emissao.isValid() && m_emissaoInicial.secsTo(emissao) == 0;
+    if (!agora) return TformFormularioBase::gravarRegistro(erro);
+    QVariantMap campos;
+    for (const QString& c : registro().campos())
+        if (!registro().valor(c).isNull()) campos.insert(c, registro().valor(c));
+    campos.insert("id", id);
+    if (!gravarLancamento(campos, erro, EmissaoLancamento::Agora)) return false;
+    // The row as written (the server's time in it), edited from here on as a stored one.
+    if (!registro().carregar(formBanco().Banco(), id, erro)) return false;
+    registro().editar();
+    m_emissaoInicial = QDateTime();
+    exibirRegistro();
     return true;
 }
 
