@@ -142,8 +142,9 @@ int main(int argc, char** argv)
     ganchosVendas().prepararNotaFiscal = [](QWidget*, const QString& id, int) {
         return verificarPrerequisitosNFCe(formBanco().Banco(), id, QStringLiteral("op65")).ok();
     };
-    ganchosVendas().conferirMontagemNotaFiscal = [](const QString& id, int modelo) {
-        return recusaMontagemNotaFiscal(formBanco().Banco(), id, modelo);
+    ganchosVendas().conferirMontagemNotaFiscal = recusaMontagemNotaFiscalNaTransacao;
+    ganchosVendas().marcarNotaPendente = [](QSqlDatabase& db, const QString& id, int modelo, QString* erro) {
+        return marcarNotaPendente(db, id, modelo, {}, erro);
     };
     ganchosVendas().emitirNotaFiscal = [](QWidget*, const QString& id, int modelo) {
         marcarNotaPendente(formBanco().Banco(), id, modelo);

@@ -6,6 +6,7 @@
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoImpressoesProducao.h"
 #include "schema/funcaoNumeracaoFiscal.h"
+#include "schema/funcaoPedidosTokens.h"
 #include "schema/derivados/funcaoResumoVendas.h"
 #include "schema/derivados/funcaoSaldosCaixa.h"
 #include "schema/derivados/funcaoSaldosEstoque.h"
@@ -30,6 +31,7 @@ bool executarPassesSchema(QSqlDatabase db, const EscritorLog& log, QString* erro
         verificarImpressoesProducao(db, &proprias);
         verificarCartoesAndamento(db, &proprias, colunas ? &lidas : nullptr);
         verificarComandasTravas(db, &proprias);
+        verificarPedidosTokens(db, &proprias);
     }
     verificarBuscaTexto(db);
     return colunas;

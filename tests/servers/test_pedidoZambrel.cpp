@@ -3,6 +3,7 @@
 #include "pedidoFixture.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/data/funcaoConfiguracoes.h"
+#include "core/data/statusComercio.h"
 #include "sales/documento/funcaoComercioTaxaServico.h"
 #include "sales/documento/funcaoComerciosPesquisa.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
@@ -154,7 +155,7 @@ TEST_F(PedidoZambrel, TheLoginDecidesTabCustomerAndRight)
     EXPECT_NE(r.value("comercioid").toString(), venda7);
     const QVariantMap daMesa = um("SELECT \"comanda\", \"status\" FROM \"comercios\" WHERE \"id\" = ?", {r.value("comercioid").toString()});
     EXPECT_EQ(daMesa.value("comanda").toInt(), 7);
-    EXPECT_EQ(daMesa.value("status").toInt(), kStatusPedidoAguardando);
+    EXPECT_EQ(daMesa.value("status").toInt(), kStatusComercioAguardando);
 
     const QString cliente = pessoa("MARIA CLIENTE", "maria@x.com", "m1");
     QJsonObject corpo = pedido(0, {linhaPost("c2", refri, 1)});
@@ -548,7 +549,7 @@ TEST_F(PedidoZambrel, ACustomersOrderWaitsForTheCounterAndJoinsTheTabWhenAccepte
 
     const QString daMesa = postar("/set_pedido", pedido(7, {linhaPost(novoId(), refri, 2)}), mesa).value("comercioid").toString();
     const QString recusado = postar("/set_pedido", pedido(7, {linhaPost(novoId(), refri, 1)}), mesa).value("comercioid").toString();
-    EXPECT_EQ(status(daMesa), kStatusPedidoAguardando);
+    EXPECT_EQ(status(daMesa), kStatusComercioAguardando);
     EXPECT_DOUBLE_EQ(total(daMesa), 24);
     EXPECT_DOUBLE_EQ(total(venda7), 42);
     EXPECT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::seconds(30)));
@@ -571,13 +572,13 @@ TEST_F(PedidoZambrel, ACustomersOrderWaitsForTheCounterAndJoinsTheTabWhenAccepte
 
     // A delivery order, even one naming an open sale of its own, waits as a new order.
     const QString entrega = postar("/set_pedido", pedido(0, {linhaPost(novoId(), refri, 1)}), maria).value("comercioid").toString();
-    EXPECT_EQ(status(entrega), kStatusPedidoAguardando);
+    EXPECT_EQ(status(entrega), kStatusComercioAguardando);
     ASSERT_EQ(decidirPedidoOnline(banco(), entrega, kStatusComercioAberto, nullptr, &erro, {}, &aceita), DecisaoPedido::Gravada);
     EXPECT_EQ(aceita, entrega);
     EXPECT_EQ(status(entrega), kStatusComercioAberto);
     const QString outra = postar("/set_pedido", pedido(0, {linhaPost(novoId(), refri, 1)}, entrega), maria).value("comercioid").toString();
     EXPECT_NE(outra, entrega);
-    EXPECT_EQ(status(outra), kStatusPedidoAguardando);
+    EXPECT_EQ(status(outra), kStatusComercioAguardando);
     EXPECT_DOUBLE_EQ(total(entrega), 12);
 }
 
@@ -631,7 +632,7 @@ TEST_F(PedidoZambrel, CustomersCannotFloodTheCounterNorATable)
     for (int i = 0; i < 6; ++i)
         executarSQL(banco(), "INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"comanda\") "
                              "VALUES (?, 'OUTRA', 0, ?, 9)",
-                    {novoId(), kStatusPedidoAguardando});
+                    {novoId(), kStatusComercioAguardando});
     // A stranger and the party log in within one second: each is a customer of its own.
     const QString primeiro = loginMesa(), festa = loginMesa();
     ASSERT_NE(primeiro, festa);
@@ -646,7 +647,7 @@ TEST_F(PedidoZambrel, CustomersCannotFloodTheCounterNorATable)
     EXPECT_EQ(pedir(9, loginMesa(), 429).value("mensagem").toString(), mesaCheia.arg(6));
     EXPECT_EQ(pedir(9, festa, 429).value("mensagem").toString(), mesaCheia.arg(6));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ?",
-                     {kStatusPedidoAguardando, kEmpresa}),
+                     {kStatusComercioAguardando, kEmpresa}),
               6);
 
     // A customer signed up without a login counts against its own limit on every tab.
@@ -677,10 +678,10 @@ TEST_F(PedidoZambrel, CustomersCannotFloodTheCounterNorATable)
     EXPECT_EQ(recusados, 6);
     EXPECT_EQ(comanda, 9);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"comanda\" = 9 AND \"empresaid\" = ?",
-                     {kStatusPedidoAguardando, kEmpresa}),
+                     {kStatusComercioAguardando, kEmpresa}),
               0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ?",
-                     {kStatusPedidoAguardando, kEmpresa}),
+                     {kStatusComercioAguardando, kEmpresa}),
               3);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"obs\" = 'Recusado: QR FOTOGRAFADO'",
                      {kStatusComercioCancelado}),

@@ -6,6 +6,7 @@
 #include "core/data/conexao/bancoConcorrente.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/statusComercio.h"
 #include "core/reports/funcaoGerarGrafico.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoExibicaoCampos.h"
@@ -330,7 +331,9 @@ bool gravarSaldoConferido(bool conferido)
 VendasPendentes verificarVendasAbertasCaixa()
 {
     QSqlQuery q(formBanco().Banco());
-    q.prepare("SELECT FIRST 1 1 FROM \"comercios\" WHERE \"status\" = 0 AND \"tipo\" = 0 AND \"empresaid\" = ?");
+    q.prepare("SELECT FIRST 1 1 FROM \"comercios\" WHERE \"status\" = ? AND \"tipo\" = ? AND \"empresaid\" = ?");
+    q.addBindValue(kStatusComercioAberto);
+    q.addBindValue(kTipoComercioVenda);
     q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
     if (!q.exec()) {
         mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível verificar as vendas em aberto."),

@@ -3,6 +3,7 @@
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/pagamentos/funcaoRegraPagamento.h"
@@ -13,9 +14,6 @@
 #include <QDateTime>
 
 namespace {
-// The sale side's open status (kStatusComercioAberto): the only one a payment goes onto.
-constexpr int kVendaAberta = 0;
-
 void definirErro(QString* erro, const QString& m)
 {
     if (erro) *erro = m;
@@ -65,7 +63,7 @@ std::optional<DevidoCartao> lerDevidoCartao(const QSqlDatabase& db, const QStrin
             return std::nullopt;
         if (!q.next()) return d;
         d.existe = true;
-        d.aberta = q.value(0).toInt() == kVendaAberta;
+        d.aberta = q.value(0).toInt() == kStatusComercioAberto;
         d.total = arredondarDinheiro(q.value(1).toDouble());
         q.finish();
     }

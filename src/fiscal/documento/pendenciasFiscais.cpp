@@ -4,10 +4,10 @@
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "fiscal/documento/numeracaoFiscal.h"
 #include "fiscal/emissor/consultaNFe.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -14,7 +14,6 @@
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
 #include "sales/documento/entrada/funcaoBuscarItemCodigo.h"
 #include "sales/documento/funcaoComercioItens.h"

@@ -5,6 +5,7 @@
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/records/registroBuffer.h"
 #include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -79,7 +80,7 @@ int statusComercio(const QSqlDatabase& db, const QString& comercioId)
 {
     ConsultaPreparada q(db);
     if (!q.executar(QStringLiteral("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?"), {comercioId}) || !q.next())
-        return -2;
+        return kStatusComercioRemovido;
     const int status = q.value(0).toInt();
     q.finish();
     return status;
@@ -454,7 +455,7 @@ ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& li
 {
     const QSqlDatabase db = formBanco().Banco();
     const int status = statusComercio(db, comercioId);
-    if (status == -2) {
+    if (status == kStatusComercioRemovido) {
         definirErro(erro, QStringLiteral("Negociação não localizada."));
         return ResultadoLinha::NaoEncontrado;
     }

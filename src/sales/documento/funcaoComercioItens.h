@@ -174,7 +174,8 @@ ResultadoLinha previsaoLinhaComercio(const LinhaProdutoComercio& linha, int tipo
 // totals stored, in one transaction.
 ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& linhaId, QString* erro = nullptr);
 
-// The document's status (0 open); -2 when it does not exist or could not be read.
+// The document's status (kStatusComercioAberto: open); kStatusComercioRemovido when it does not
+// exist or could not be read, as for a removed one.
 int statusComercio(const QSqlDatabase& db, const QString& comercioId);
 
 // The totals of a line from its quantity (rounded to 3 places first) and unit prices. A line

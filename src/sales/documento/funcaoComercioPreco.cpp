@@ -6,11 +6,11 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "registers/direitosCadastros.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QDateTime>

@@ -5,6 +5,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/relogioServidor.h"
+#include "core/data/statusComercio.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
 #include "sales/ganchosVendas.h"
@@ -164,6 +165,7 @@ bool finalizarComercioConferido(QSqlDatabase& db, const QString& id, const Confe
         return true;
     }
     double falta = 0;
+    bool pagoAcima = false;
     if (tipo == kTipoComercioVenda || tipo == kTipoComercioCompra) {
         bool lidos = true;
         const double lancado = comercioTotalLancado(tipo, lerLancamentosComercio(db, id, &lidos));
@@ -189,7 +191,16 @@ bool finalizarComercioConferido(QSqlDatabase& db, const QString& id, const Confe
                 *resultado = ResultadoComercio::PagoAcimaCartao;
                 return true;
             }
+            // Cash beyond the total is change only once it is booked as change: an excess
+            // left by a line removed after the payment would close the sale over money owed
+            // back and its invoice refused (866). The ST an NF-e charges on top is what the
+            // buyer owes; the finish with its invoice leaves the exact sum to the assembly.
+            const auto totalNota = ganchosVendas().totalNotaFiscal.funcao();
+            const double nota = c.modeloNota == 0 && totalNota ? totalNota(id, kModeloNFe) : 0;
+            pagoAcima = c.modeloNota == 0 && !dentroDaTolerancia(-falta, c.tolerancia) &&
+                        !(nota > total && dentroDaTolerancia(arredondarDinheiro(lancado - nota), c.tolerancia));
         }
+        if (c.detalhe) *c.detalhe = {total, lancado, {}};
     }
     const int linhas = contar(db,
                               QStringLiteral("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? "
@@ -206,9 +217,38 @@ bool finalizarComercioConferido(QSqlDatabase& db, const QString& id, const Confe
         *resultado = ResultadoComercio::SemImovel;
         return true;
     }
+    // Asked last, on what stands after any question: a document of entries only (no goods)
+    // keeps what it received.
+    if (pagoAcima && linhas > 0) {
+        *resultado = ResultadoComercio::PagoAcima;
+        return true;
+    }
+    // The invoice's assembly on what this transaction holds, and the sale's invoice pending in
+    // the finish's own commit: nothing between a finished sale and its document.
+    if (c.modeloNota != 0) {
+        const auto montagem = ganchosVendas().conferirMontagemNotaFiscal.funcao();
+        const QString recusa = montagem ? montagem(db, id, c.modeloNota) : QString();
+        if (!recusa.isEmpty()) {
+            if (c.detalhe) c.detalhe->recusaNota = recusa;
+            *resultado = ResultadoComercio::NotaRecusada;
+            return true;
+        }
+    }
     if (!transicaoFinalizar(db, id, novoImovel, c.abaterFalta && falta > 0 ? falta : 0, erro)) return false;
+    if (c.modeloNota != 0) {
+        const auto marcar = ganchosVendas().marcarNotaPendente.funcao();
+        if (marcar && !marcar(db, id, c.modeloNota, erro)) return false;
+    }
     *resultado = ResultadoComercio::Concluido;
     return true;
+}
+
+QString mensagemPagoAcima(const DetalheFinalizar& d)
+{
+    return QStringLiteral("Os pagamentos da venda (%1) passam o seu total (%2) em %3 sem troco lançado: a venda não foi "
+                          "finalizada.\r\rLance o troco ou cancele o pagamento excedente no financeiro da venda e finalize "
+                          "de novo.")
+        .arg(floatParaMoeda(d.lancado), floatParaMoeda(d.total), floatParaMoeda(arredondarDinheiro(d.lancado - d.total)));
 }
 
 ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& opcoes)
@@ -220,6 +260,9 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
     ConferenciaFinalizar c;
     c.tolerancia = opcoes.tolerancia;
     c.imovelId = opcoes.imovelDaEstacao.trimmed();
+    c.modeloNota = opcoes.modeloNota;
+    DetalheFinalizar detalhe;
+    c.detalhe = &detalhe;
     bool perguntado = false;
     for (;;) {
         ResultadoComercio r = ResultadoComercio::Falhou;
@@ -246,6 +289,8 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
             mensagens().avisar(QStringLiteral("A venda recebeu em cartão mais do que o seu total. Cancele o lançamento "
                                               "excedente (e estorne o cartão) antes de finalizar."));
             break;
+        case ResultadoComercio::PagoAcima: mensagens().avisar(mensagemPagoAcima(detalhe)); break;
+        case ResultadoComercio::NotaRecusada: mensagens().avisar(detalhe.recusaNota); break;
         case ResultadoComercio::SemItens:
             mensagens().avisar(QStringLiteral("Ates de finalizar você deve adicionar itens e/ou lançamentos."));
             break;

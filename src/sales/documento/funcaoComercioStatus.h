@@ -24,6 +24,8 @@ enum class ResultadoComercio {
     TotalNegativo,     // a sale whose total is below zero
     SemImovel,         // no property, and none was picked
     PagoAcimaCartao,   // a sale that received more than its total, by card (excessoCartao)
+    PagoAcima,         // a sale that received more than its total and the tolerance, beyond the change booked
+    NotaRecusada,      // the assembly of the invoice the finish leads to refused the sale as the finish held it
     Falhou,            // not found or a database error (the user was told)
 };
 
@@ -66,6 +68,10 @@ struct OpcoesFinalizar
     // the invoice's checks take kToleranciaQuitacaoBalcao), so that nothing they passed is
     // refused by the finish.
     double tolerancia = kToleranciaQuitacaoDocumento;
+    // The model of the invoice the finish leads to (kModeloNFCe, kModeloNFe), 0: none. Its
+    // assembly is checked on the sale as the finish's transaction holds it, and its pending
+    // mark is written in that commit.
+    int modeloNota = 0;
 };
 
 // Finalises an open document, every check made by finalizarComercioConferido inside the
@@ -83,7 +89,17 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
 // A refusal stores nothing but the totals. False with erro on a database error (the caller
 // rolls back); *resultado is Concluido, Ignorado (not open), TotalNegativo,
 // PagamentoPendente, PagoAcimaCartao (a sale paid beyond its total and the tolerance with a
-// card among its entries: the card's excess is undone first), SemItens or SemImovel.
+// card among its entries: the card's excess is undone first), PagoAcima (paid beyond it in
+// cash with no change booked for it: a line removed after the payment), SemItens, SemImovel
+// or NotaRecusada (with modeloNota: the invoice's assembly refused the sale, last of all).
+// With modeloNota the invoice is marked pending (ganchosVendas().marcarNotaPendente) in the
+// same transaction as the finish.
+struct DetalheFinalizar
+{
+    double total = 0;   // the sale's total as stored by the finish
+    double lancado = 0; // its entries, the change taken off
+    QString recusaNota; // the assembly's refusal
+};
 struct ConferenciaFinalizar
 {
     double tolerancia = kToleranciaQuitacaoDocumento;
@@ -94,7 +110,11 @@ struct ConferenciaFinalizar
     // A document without property takes this one; none either: refused when exigirImovel.
     QString imovelId;
     bool exigirImovel = true;
+    int modeloNota = 0;
+    DetalheFinalizar* detalhe = nullptr; // filled when given
 };
+// The message of a sale paid above its total with no change booked for the excess.
+QString mensagemPagoAcima(const DetalheFinalizar& d);
 bool finalizarComercioConferido(QSqlDatabase& db, const QString& id, const ConferenciaFinalizar& c,
                                 ResultadoComercio* resultado, QString* erro);
 

@@ -5,6 +5,7 @@
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
@@ -64,8 +65,9 @@ std::optional<VendaAberta> lerVendaAberta(const QSqlDatabase& db, const QString&
     q.prepare(QStringLiteral("SELECT c.\"id\", c.\"comanda\", c.\"identificacao\", p.\"nome\", c.\"pessoaid\", c.\"tipo\", c.\"subtotal\", "
                              "c.\"desconto\", c.\"acrescimo\", c.\"servico\", c.\"frete\", c.\"total\" FROM \"comercios\" c "
                              "LEFT JOIN \"pessoas\" p ON p.\"id\" = c.\"pessoaid\" "
-                             "WHERE c.\"id\" = ? AND c.\"status\" = 0 AND c.\"empresaid\" = ?"));
+                             "WHERE c.\"id\" = ? AND c.\"status\" = ? AND c.\"empresaid\" = ?"));
     q.addBindValue(id);
+    q.addBindValue(kStatusComercioAberto);
     q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
     if (!q.exec()) {
         *erro = q.lastError().text();

@@ -3,6 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "servers/comum/documentosLinha.h"
@@ -343,11 +344,12 @@ QString condicaoVendaVisivelZambrel(const DadosToken& token, QVariantList& valor
     if (perfilEquipe(token.perfil)) return sql;
     const int comanda = comandaDoQrCode(token);
     if (comanda >= 0) {
-        valores << comanda;
         // The table's tab, and the table's orders waiting, refused or accepted into it (asked
         // by their ids, which only the phone that sent them knows): the customer sees what
         // became of an order.
-        return sql + QStringLiteral(" AND c.\"status\" IN (0, 10, -1, -2) AND c.\"comanda\" = ?");
+        valores << kStatusComercioAberto << kStatusComercioAguardando << kStatusComercioCancelado << kStatusComercioRemovido
+                << comanda;
+        return sql + QStringLiteral(" AND c.\"status\" IN (?, ?, ?, ?) AND c.\"comanda\" = ?");
     }
     valores << token.pessoa;
     return sql + QStringLiteral(" AND c.\"pessoaid\" = ?");
@@ -399,30 +401,34 @@ void tblComercios(const httplib::Request& req, httplib::Response& res)
     if (!comercioId.isEmpty()) {
         // The staff's view of one tab says when the kitchen did not get its last order (the
         // print failed and waits for its retry) or its print is still being tried.
-        const SituacaoImpressao impressao =
+        SituacaoImpressao impressao =
             c.equipe() ? FilaImpressaoZambrel::instancia().situacao(int(TipoImpressaoZambrel::Producao), comercioId) : SituacaoImpressao{};
-        QVariantList v{avisoImpressaoPedido(impressao, false), impressao.aguardando ? 1 : 0, comercioId};
-        // A customer asks by id for an order of its own also once refused (-1) or accepted
-        // into the table's tab (-2): the page says what became of it.
+        nomearLocaisRetidos(&impressao, comercioId);
+        // A customer asks by id for an order of its own also once refused or accepted into the
+        // table's tab (removed): the page says what became of it.
+        QVariantList v{avisoImpressaoPedido(impressao, false), impressao.aguardando ? 1 : 0, comercioId,
+                       c.equipe() ? kStatusComercioAberto : kStatusComercioRemovido};
         const QString sql = "SELECT c.*, CAST(? AS VARCHAR(1000)) AS \"avisoimpressao\", CAST(? AS INTEGER) AS \"imprimindo\" "
-                            "FROM \"comercios\" c WHERE c.\"id\" = ? AND c.\"status\" > "
-                            + QString::number(c.equipe() ? -1 : -3) + " AND " + condicaoVendaVisivel(c, v);
+                            "FROM \"comercios\" c WHERE c.\"id\" = ? AND c.\"status\" >= ? AND "
+                            + condicaoVendaVisivel(c, v);
         return c.responder(QStringLiteral("comercios"), sql, v, fora);
     }
     if (c.perfil() == QLatin1String("cliente"))
         return c.responder(QStringLiteral("comercios"),
-                           QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = 0 AND c.\"empresaid\" = ? AND "
-                                          "c.\"status\" > -2 AND c.\"pessoaid\" = ?"),
-                           {empresa(), c.pid()}, fora);
+                           QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = ? AND c.\"empresaid\" = ? AND "
+                                          "c.\"status\" >= ? AND c.\"pessoaid\" = ?"),
+                           {kTipoComercioVenda, empresa(), kStatusComercioCancelado, c.pid()}, fora);
     if (const int comanda = comandaDoQrCode(*c.token); comanda >= 0)
         return c.responder(QStringLiteral("comercios"),
-                           QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = 0 AND c.\"empresaid\" = ? AND "
-                                          "c.\"status\" = 0 AND c.\"comanda\" = ?"),
-                           {empresa(), comanda}, fora);
+                           QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = ? AND c.\"empresaid\" = ? AND "
+                                          "c.\"status\" = ? AND c.\"comanda\" = ?"),
+                           {kTipoComercioVenda, empresa(), kStatusComercioAberto, comanda}, fora);
     if (c.equipe())
         return c.responderCatalogo(QStringLiteral("comercios"),
-                                   QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = 0 AND c.\"empresaid\" = ? AND c.\"status\" = ?"),
-                                   {empresa(), status == QLatin1String("10") ? 10 : 0}, fora, true);
+                                   QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = ? AND c.\"empresaid\" = ? AND c.\"status\" = ?"),
+                                   {kTipoComercioVenda, empresa(),
+                                    status == QString::number(kStatusComercioAguardando) ? kStatusComercioAguardando : kStatusComercioAberto},
+                                   fora, true);
     c.vazio();
 }
 
@@ -441,7 +447,8 @@ void tblComerciosItens(const httplib::Request& req, httplib::Response& res)
         v << comercioId;
     } else {
         if (!c.equipe()) return c.vazio();
-        sql += QStringLiteral("c.\"status\" = 0 AND ");
+        sql += QStringLiteral("c.\"status\" = ? AND ");
+        v << kStatusComercioAberto;
     }
     sql += condicaoVendaVisivel(c, v);
     c.responder(QStringLiteral("comerciositens"), sql, v, fora);

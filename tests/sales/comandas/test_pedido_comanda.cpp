@@ -232,7 +232,7 @@ TEST_F(PedidoComanda, DuasEstacoesNaComandaSemVendaAbremUmaSo)
         executar("DELETE FROM \"comerciositens\"");
         executar("DELETE FROM \"comercios\"");
         if (k.comPedidoAguardando) {
-            venda("aguarda", kTipoComercioVenda, 9, "2026-12-25T10:00:00", kStatusPedidoAguardando);
+            venda("aguarda", kTipoComercioVenda, 9, "2026-12-25T10:00:00", kStatusComercioAguardando);
             executar("INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"precoid\", \"quantidade\", \"status\", "
                      "\"tipo\", \"descricao\", \"vendatotal\", \"compratotal\", \"datainclusao\") "
                      "VALUES ('la', 'aguarda', 'p1', 1, 1, 0, 'DO CLIENTE', 5, 2, CURRENT_TIMESTAMP)");

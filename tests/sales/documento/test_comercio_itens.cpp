@@ -1,3 +1,4 @@
+#include "core/data/statusComercio.h"
 #include "core/ganchos.h"
 #include "sales/ganchosVendas.h"
 #include "core/records/registroBuffer.h"
@@ -631,7 +632,7 @@ TEST_F(Itens, NFCeComercio)
         if (c.pago > 0) lancamento(QString(c.id) + "p", c.id, kOperacaoCredito, c.pago);
         RecusaNotaFiscal recusada = RecusaNotaFiscal::Nenhuma;
         FinalizacaoComNota f;
-        f.finalizar = [] {
+        f.finalizar = [](int) {
             ADD_FAILURE() << "finished";
             return false;
         };
@@ -667,7 +668,7 @@ TEST_F(Itens, NFeComSTPagaPeloTotalDaNota)
     } casos[] = {
         {"n1", 10, 0, ResultadoNotaFiscal::Parada, RecusaNotaFiscal::PagamentoIncompleto,
          "Você ainda não fez todos os lançamentos financeiros.\r\rO total da nota fiscal é R$ 10,72: o total da venda (R$ 10,00) "
-         "e R$ 0,72 de ICMS-ST, cobrado do comprador."},
+         "e R$ 0,72 de ICMS-ST, cobrado do comprador. Lance os pagamentos por esse total (faltam R$ 0,72)."},
         {"n2", 10.72, 0, ResultadoNotaFiscal::Emitida, RecusaNotaFiscal::Nenhuma, ""},
         {"n3", 10.72, 10.72, ResultadoNotaFiscal::Emitida, RecusaNotaFiscal::Nenhuma, ""},
         {"n4", 11, 0, ResultadoNotaFiscal::Parada, RecusaNotaFiscal::PagamentoExcedente,
@@ -675,7 +676,8 @@ TEST_F(Itens, NFeComSTPagaPeloTotalDaNota)
         // Five cents short of the invoice's total, inside the counter's ten: the assembly would
         // refuse it after the finish (865).
         {"n6", 10.67, 0, ResultadoNotaFiscal::Parada, RecusaNotaFiscal::PagamentoIncompleto,
-         "Você ainda não fez todos os lançamentos financeiros.\r\rO total da nota fiscal é R$ 10,72"},
+         "Você ainda não fez todos os lançamentos financeiros.\r\rO total da nota fiscal é R$ 10,72: o total da venda (R$ 10,00) "
+         "e R$ 0,72 de ICMS-ST, cobrado do comprador. Lance os pagamentos por esse total (faltam R$ 0,05)."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.id);

@@ -3,6 +3,7 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
@@ -10,7 +11,6 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "finance/pagamentos/funcaoRegraPagamento.h"

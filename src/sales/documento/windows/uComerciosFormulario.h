@@ -352,7 +352,7 @@ private:
     void montarComandos();
     void aplicarComandos();
     // Finalises without closing the window; true when the stored status is finalised after it.
-    bool finalizarSemFechar(double tolerancia = kToleranciaQuitacaoDocumento);
+    bool finalizarSemFechar(double tolerancia = kToleranciaQuitacaoDocumento, int modeloNota = 0);
     // Stores the document (recalculated first when asked) and its address before a print.
     void gravarAntesDeImprimir(bool recalcular);
     // A receipt of this document: its id and its amounts as the window shows them.

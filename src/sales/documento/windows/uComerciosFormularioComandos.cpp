@@ -601,20 +601,23 @@ void TformComerciosFormulario::btnImprimirClick()
     }
 }
 
-bool TformComerciosFormulario::finalizarSemFechar(double tolerancia)
+bool TformComerciosFormulario::finalizarSemFechar(double tolerancia, int modeloNota)
 {
     if (!verificarPermissao(QStringLiteral("Finalizar ") + m_titulo, true)) return false;
     btnCalcularTotaisClick();
     if (!tocarDocumento()) return false;
     OpcoesFinalizar o;
     o.tolerancia = tolerancia;
+    o.modeloNota = modeloNota;
     o.escolherImovel = [this] {
         edImovelDblClick();
         tocarDocumento();
         return registro().valor("imovelid").toString();
     };
     const ResultadoComercio r = finalizarComercio(id, o);
-    if (r == ResultadoComercio::PagamentoPendente || r == ResultadoComercio::PagoAcimaCartao) abas->setCurrentIndex(AbaFinanceiro);
+    if (r == ResultadoComercio::PagamentoPendente || r == ResultadoComercio::PagoAcimaCartao || r == ResultadoComercio::PagoAcima ||
+        r == ResultadoComercio::NotaRecusada)
+        abas->setCurrentIndex(AbaFinanceiro);
     if (r != ResultadoComercio::Concluido) return false;
     registro().carregar(formBanco().Banco(), id);
     return registro().valor("status").toInt() == kStatusComercioFinalizado;
@@ -663,7 +666,7 @@ void TformComerciosFormulario::emitirNotaFiscal(int modelo, bool finalizar)
     // emission leaves it finished with its invoice pending, to be issued again.
     FinalizacaoComNota f;
     f.modelo = modelo;
-    if (finalizar && !devolucaoFiscal()) f.finalizar = [this] { return finalizarSemFechar(kToleranciaNotaFiscal); };
+    if (finalizar && !devolucaoFiscal()) f.finalizar = [this](int modeloNota) { return finalizarSemFechar(kToleranciaNotaFiscal, modeloNota); };
     f.recusada = [this](RecusaNotaFiscal r) {
         if (r == RecusaNotaFiscal::SemItens) return;
         abas->setCurrentIndex(AbaFinanceiro);

@@ -7,9 +7,9 @@
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/comandas/funcaoPedidoComanda.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
 #include "sales/documento/funcaoComercioDivisao.h"
@@ -93,7 +93,7 @@ bool contarAguardando(QSqlDatabase& db, const QString& empresa, int comanda, con
     ConsultaPreparada q(db);
     if (!q.executar(QStringLiteral("SELECT \"id\", \"comanda\", \"pessoaid\" FROM \"comercios\" WHERE \"status\" = ? "
                                    "AND \"empresaid\" = CAST(? AS VARCHAR(32))"),
-                    {kStatusPedidoAguardando, empresa}, erro))
+                    {kStatusComercioAguardando, empresa}, erro))
         return false;
     *daComanda = 0;
     *doCliente = 0;
@@ -377,6 +377,8 @@ public:
                                        + " não é oferecido com este item.",
                                    erro);
                 return recusar(400, p.conferencia.recusa + " (linha " + n + ")", erro);
+            case RecusaPedidoComanda::NaoChegou:
+                return recusar(409, mensagemPedidoNaoChegou(), erro);
             case RecusaPedidoComanda::Nenhuma:
             case RecusaPedidoComanda::Linhas:
                 break;
@@ -402,7 +404,7 @@ public:
         // Written open (the sale engine adds lines to open sales only), it waits once the
         // transaction commits: nobody ever sees it open.
         if (ok && aguardaBalcao())
-            ok = atualizarLinha(db, "comercios", vendaId, {{"status", kStatusPedidoAguardando}}, erro);
+            ok = atualizarLinha(db, "comercios", vendaId, {{"status", kStatusComercioAguardando}}, erro);
         return ok;
     }
 
@@ -618,6 +620,8 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
     QString erro;
     bool gravou = false;
     {
+        // Received and not yet written: the phone that asks meanwhile is told so.
+        const PedidoEmCurso emCurso(p.prefixo);
         // A customer's orders count against the customer's limit: two posted at once of one
         // customer take turns (always before the tab's lock), so neither passes it unseen.
         std::optional<TravasPorChave::Guarda> doCliente;
@@ -642,6 +646,7 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
     if (opcoes.imprimirNovosPedidos) {
         FilaImpressaoZambrel::instancia().pedir(TipoImpressaoZambrel::Producao, g.vendaId, opcoes.imprimirCupomEntregas);
         r.impressao = FilaImpressaoZambrel::instancia().aguardarTentativa(int(TipoImpressaoZambrel::Producao), g.vendaId);
+        nomearLocaisRetidos(&r.impressao, g.vendaId);
     }
     return responder(200, 200, QStringLiteral("sucesso"));
 }
@@ -668,7 +673,8 @@ void uSetPedido(const httplib::Request& req, httplib::Response& res)
 
 void uPedidoChegou(const httplib::Request& req, httplib::Response& res)
 {
-    if (!exigirLogin(req, res)) return;
+    const std::optional<DadosToken> quem = exigirLogin(req, res);
+    if (!quem) return;
     const QString token = QString::fromStdString(req.get_param_value("pedidotoken"));
     if (prefixoPedido(token) != token) {
         res.status = 400;
@@ -676,14 +682,34 @@ void uPedidoChegou(const httplib::Request& req, httplib::Response& res)
     }
     QSqlDatabase db = formBanco().Banco();
     QList<LinhaDoPedido> linhas;
+    ChegadaPedido chegada = ChegadaPedido::NaoChegou;
     QString erro;
-    if (!db.isOpen() || !lerLinhasDoPedido(db, token, &linhas, &erro, true)) {
+    if (!db.isOpen() || !conferirChegadaPedido(db, token, &chegada, &linhas, &erro)) {
+        if (db.isOpen()) registrarErroServidor("Pedido chegou: " + erro);
         res.status = 503;
         return res.set_content(
             respostaEscrita(404, QStringLiteral("Não foi possível conferir o pedido; tente de novo em instantes.")).toStdString(), kTipoJSON);
     }
-    QList<QPair<QString, QJsonValue>> membros{{"chegou", !linhas.isEmpty()}};
-    if (!linhas.isEmpty()) membros << qMakePair(QStringLiteral("comercioid"), QJsonValue(linhas.first().venda))
+    const QString venda = linhas.isEmpty() ? QString() : linhas.first().venda;
+    if (chegada == ChegadaPedido::Chegou && !perfilEquipe(quem->perfil)) {
+        // Where an order went is its own person's to know (or the staff's): a customer's own
+        // sale, the orders a table's login posted itself.
+        bool propria = false;
+        if (quem->perfil == kPerfilQrCode) {
+            std::lock_guard l(travaPedidosDoToken());
+            propria = !venda.isEmpty() && pedidosDoToken().value(chaveToken(*quem)).contains(venda);
+        } else if (quem->perfil == kPerfilCliente && !venda.isEmpty()) {
+            Venda v;
+            propria = lerVendaPedido(db, venda, &v, &erro) && v.existe && v.pessoaId == quem->pessoa;
+        }
+        if (!propria) {
+            res.status = 403;
+            return res.set_content(respostaEscrita(403, QStringLiteral("Este pedido não é deste login.")).toStdString(), kTipoJSON);
+        }
+    }
+    QList<QPair<QString, QJsonValue>> membros{{"chegou", chegada == ChegadaPedido::Chegou}};
+    if (chegada == ChegadaPedido::Gravando) membros << qMakePair(QStringLiteral("escrevendo"), QJsonValue(true));
+    if (!linhas.isEmpty()) membros << qMakePair(QStringLiteral("comercioid"), QJsonValue(venda))
                                     << qMakePair(QStringLiteral("comanda"), QJsonValue(linhas.first().comanda));
     res.set_content(respostaEscrita(200, QStringLiteral("sucesso"), membros).toStdString(), kTipoJSON);
 }
