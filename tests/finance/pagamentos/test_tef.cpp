@@ -148,7 +148,17 @@ TEST_F(TefFixture, ConfiguracaoPadraoNaPrimeiraVezEGravadaDeVolta)
     c.trocoMaximo = 50;
     c.multiplosCartoes = false;
     c.razaoSocial = "LOJA X";
+    c.pastaResposta = "/tmp/outra";
+    // The folder the card client's answers are read from and the change limit are the card
+    // settings' right's: without it nothing is written.
+    msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Configurar Maquininhas de Cartão");
+    EXPECT_FALSE(gravarConfiguracaoTEF(c));
+    msgs->verificarConsumidas();
+    EXPECT_EQ(lerConfiguracaoTEF().pastaResposta, cfg.pastaResposta);
+    EXPECT_EQ(lerConfiguracaoTEF().trocoMaximo, cfg.trocoMaximo);
+    conceder(textoPermissao(Permissao::ConfigurarMaquininhas));
     ASSERT_TRUE(gravarConfiguracaoTEF(c));
+    EXPECT_EQ(lerConfiguracaoTEF().pastaResposta, "/tmp/outra");
     EXPECT_EQ(lerINIString("TEF", "TrocoMaximo", kArquivoConfigTEF, ""), "50.0");
     gravarINIString("TEF", "TrocoMaximo", "73.9", kArquivoConfigTEF); // truncated when read
     const ConfiguracaoTEF lida = lerConfiguracaoTEF();

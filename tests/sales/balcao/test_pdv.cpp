@@ -235,7 +235,9 @@ TEST(PDVTeclas, MapaDeTeclas)
         {Qt::Key_F8, kCaixaFechando, 10, 0, true, {AcaoPDV::TEF}},
         {Qt::Key_F11, kCaixaFechando, 10, 0, true, {AcaoPDV::Parcelas}},
         {Qt::Key_F11, kCaixaOcupado, 10, 0, true, {}},
-        {Qt::Key_F9, kCaixaFechando, 10, 0, true, {}},
+        {Qt::Key_F9, kCaixaFechando, 10, 0, true, {AcaoPDV::EscolherCliente}},
+        {Qt::Key_F9, kCaixaFechando, 10, 10, true, {AcaoPDV::EscolherCliente}},
+        {Qt::Key_F9, kCaixaOcupado, 10, 0, true, {}},
         {Qt::Key_F12, kCaixaOcupado, 10, 0, true, {}},
     };
     for (const Caso& c : casos)

@@ -9,6 +9,7 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/pagamentos/funcaoDevidoCartao.h"
+#include "finance/pagamentos/funcaoServicoPagamento.h"
 #include "finance/caixas/funcaoCaixasTrava.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "platform/pastaPrograma.h"
@@ -125,8 +126,10 @@ ConfiguracaoTEF lerConfiguracaoTEF()
     return c;
 }
 
-bool gravarConfiguracaoTEF(const ConfiguracaoTEF& c)
+bool gravarConfiguracaoTEF(const ConfiguracaoTEF& c, QString* erro)
 {
+    if (erro) erro->clear();
+    if (!podeConfigurarMaquininhas()) return false; // the refusal was told
     const ConfigImpressoraPos& p = c.impressora;
     const bool impressora = gravarINIValores(kSecaoImpressora,
                                              {{"Modelo", QString::number(p.modelo)},
@@ -158,7 +161,9 @@ bool gravarConfiguracaoTEF(const ConfiguracaoTEF& c)
                                              {"Nome", c.nomeAplicacao},
                                              {"Versao", c.versaoAplicacao}},
                                             kArquivoConfigTEF);
-    return impressora && tef && aplicacao;
+    if (impressora && tef && aplicacao) return true;
+    if (erro) *erro = QStringLiteral("Não foi possível gravar ") + kArquivoConfigTEF + QLatin1Char('.');
+    return false;
 }
 
 bool tefPodeAdministrar() { return verificarPermissao(Permissao::ConfigurarMaquininhas, true); }

@@ -65,7 +65,10 @@ QString pastaRequisicaoTEFPadrao();
 QString pastaRespostaTEFPadrao();
 // A missing file or key gives the defaults above.
 ConfiguracaoTEF lerConfiguracaoTEF();
-bool gravarConfiguracaoTEF(const ConfiguracaoTEF& c);
+// Saves the settings: only for a user who holds "Configurar Maquininhas de Cartão" (the folder
+// the client's answers are read from, cash-back and the change limit are the card's), told
+// when not, with erro empty. False with erro when the file could not be written.
+bool gravarConfiguracaoTEF(const ConfiguracaoTEF& c, QString* erro = nullptr);
 
 // Whether the logged user may open the client's administrative menu (told when not).
 bool tefPodeAdministrar();
