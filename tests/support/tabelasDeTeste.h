@@ -4,6 +4,7 @@
 #include "schema/funcaoCartoesAndamento.h"
 #include "schema/funcaoComandasTravas.h"
 #include "schema/funcaoImpressoesProducao.h"
+#include "schema/funcaoPedidosTokens.h"
 #include "schema/tabelas/dialetoSchema.h"
 #include "schema/tabelas/tabelasSchema.h"
 
@@ -26,6 +27,8 @@ inline void criarTabelasTeste(QSqlDatabase db, const QStringList& pedidas)
         ASSERT_TRUE(q.exec(comandoCriarTabela(*t, dialetoSchema(db)))) << q.lastError().text().toStdString();
         // The sale lines' production tickets live beside them, as the schema pass makes them.
         if (nome == QLatin1String("comerciositens")) verificarImpressoesProducao(db);
+        // So do the phones' order tokens, which the lines' writes take.
+        if (nome == QLatin1String("comerciositens")) verificarPedidosTokens(db);
         // The card charges in flight beside the entries they lead to.
         if (nome == QLatin1String("lancamentos")) verificarCartoesAndamento(db);
         // The tabs' openings meet on their tab's row.
