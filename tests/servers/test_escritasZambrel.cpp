@@ -154,7 +154,8 @@ TEST_F(EscritasZambrel, SignUpsWithoutLoginAreLimitedPerAddress)
     }
     EXPECT_EQ(feitos, 10);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"pessoas\" WHERE \"nome\" STARTING WITH 'CLIENTE NUMERO'"), 10);
-    EXPECT_TRUE(r.value("mensagem").toString().startsWith("Muitas tentativas sem sucesso. Aguarde")) << r.value("mensagem").toString().toStdString();
+    EXPECT_TRUE(r.value("mensagem").toString().startsWith("Muitos cadastros feitos deste endereço na última hora. Aguarde"))
+        << r.value("mensagem").toString().toStdString();
     const QJsonObject comLogin{{"pessoa", QJsonObject{{"id", texto("")}, {"nome", texto("CLIENTE DO BALCAO")}}}};
     EXPECT_EQ(postar("/set_pessoa", comLogin, tokenDe(kEmailConta, "Conta#Forte")).value("mensagem").toString(), "Dados atualizados com sucesso!");
 }

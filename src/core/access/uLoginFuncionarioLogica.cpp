@@ -62,13 +62,16 @@ void avisarRelogioDivergente()
     if (!mensagem.isEmpty()) mensagens().avisar(mensagem);
 }
 
-void entrar(const QString& id, const QString& nome)
+// senhaGravada: the password's form stored for the person now (empty for the administrator),
+// which her session is tied to.
+void entrar(const QString& id, const QString& nome, const QString& senhaGravada = QString())
 {
     bool tinhaImovel = false;
     {
         QMutexLocker l(&travaSessao());
         SessaoGlobal.usuarioId = id;
         SessaoGlobal.usuarioNome = nome;
+        SessaoGlobal.usuarioSenha = senhaGravada;
         // A login always starts without a working cash register or a selected property; the
         // screens that need one ask for it again.
         SessaoGlobal.caixaId.clear();
@@ -203,7 +206,7 @@ QString atualizarSenhaPessoa(const QString& pessoaId, const QString& senha)
     if (SessaoGlobal.modoProducao.load() != 1)
         gravarLog("Senha de acesso não convertida para o formato protegido (pessoa " + pessoaId + "): " + erro,
                   QStringLiteral("erro_senha_funcionario"), QStringLiteral("\\"));
-    return {};
+    return QString();
 }
 
 LoginLembrado lerLoginLembrado()
@@ -278,8 +281,12 @@ ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& loginDigitado, 
     } else {
         bool antiga = false;
         if (conferirSenha(senha, p.senha, &antiga)) {
-            if (antiga) atualizarSenhaPessoa(p.id, senha);
-            entrar(p.id, p.nome);
+            QString gravada = p.senha;
+            if (antiga) {
+                const QString hash = atualizarSenhaPessoa(p.id, senha);
+                if (!hash.isEmpty()) gravada = hash;
+            }
+            entrar(p.id, p.nome, gravada);
             r = R::Funcionario;
         } else {
             mensagens().avisar(QStringLiteral("Sua senha está incorreta!"));

@@ -45,7 +45,8 @@ inline bool loginEfetuado(ResultadoLoginFuncionario r)
 }
 
 // One login attempt with the typed texts (login already trimmed or not). Messages go through
-// mensagens(). On success the session's user becomes the person (or "Administrador") and the
+// mensagens(). On success the session's user becomes the person (or "Administrador"), tied to
+// the password's stored form (usuarioSenha: see funcaoSessaoFuncionario.h), and the
 // cash register and the property are cleared; a failed attempt leaves the user who was
 // working logged in. Except for the empty-field and database-error cases, the remembered login
 // is rewritten: kept (encrypted password) when lembrar is set and the attempt succeeded,
@@ -89,6 +90,6 @@ QString textoLoginAmbiguoParaDono(const PessoaDoLogin& p);
 QString carimboSenhaConta();
 
 // A person's password was right but stored in an older form: from now on only its hash is
-// kept; answers the hash stored (empty when the write failed). A failure does not stop the
-// login (it is logged; the next login tries again).
+// kept. Answers the hash stored; empty when the write failed, which does not stop the login (it
+// is logged; the next login tries again).
 QString atualizarSenhaPessoa(const QString& pessoaId, const QString& senha);

@@ -234,6 +234,9 @@ QList<AcaoPDV> pdvAcoesTecla(int tecla, const QString& caixaStatus, double total
         if (ocupado) a << AcaoPDV::Receber;
         else if (quitado) a << AcaoPDV::FinalizarNFCe;
         break;
+    case Qt::Key_F9:
+        if (fechando) a << AcaoPDV::EscolherCliente;
+        break;
     case Qt::Key_F6:
         if (quitado) a << AcaoPDV::Finalizar;
         break;

@@ -274,7 +274,7 @@ bool emTransacaoGravandoNovas(QSqlDatabase db, const std::function<bool(QSqlData
     for (int tentativa = 0;; ++tentativa) {
         QString motivo;
         if (Transacao{}.executar(db, passos, &motivo)) return true;
-        if (tentativa < 3 && motivo.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)) continue;
+        if (tentativa < 3 && falhaDoServidor(motivo).chaveDuplicada) continue;
         if (erro) *erro = motivo;
         return false;
     }
@@ -516,7 +516,8 @@ Validacao funcaoValidarPessoa(const QSqlDatabase& db, const QString& id, const Q
 const QStringList kColunasPessoa{"nome", "apelido", "docfin", "fone1", "fone2", "fone3", "email", "senha"};
 const QStringList kColunasEndereco{"nome", "logradouro", "numero", "complemento", "bairro", "cep", "pais", "uf", "municipio"};
 
-// Sign-ups without a login: each hashes a password, so an address may try only so many.
+// Sign-ups without a login: each hashes a password and makes a customer who may post orders, so
+// an address may make only so many an hour, failed or not (told as the sign-ups' own limit).
 constexpr int kMaximoCadastrosPorEndereco = 10;
 constexpr int kJanelaCadastrosSegundos = 60 * 60;
 
@@ -542,7 +543,7 @@ void uSetPessoa(const httplib::Request& req, httplib::Response& res, LimiteTenta
         const QString endereco = QString::fromStdString(req.remote_addr);
         if (const int espera = cadastros.espera(endereco)) {
             res.set_header("Retry-After", std::to_string(espera));
-            return responder(res, 429, 429, mensagemAguardeTentativas(espera));
+            return responder(res, 429, 429, mensagemAguardeCadastros(espera));
         }
         cadastros.registrar(endereco);
     }

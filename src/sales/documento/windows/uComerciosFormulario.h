@@ -369,7 +369,7 @@ private:
     void emitirNotaFiscal(int modelo, bool finalizar);
     int m_modeloPendente = 0; // the model of the sale's pending invoice, 0: none
     bool devolucaoFiscal() const;
-    bool prepararNotaFiscal(int modelo);
+    bool prepararNotaFiscal(int modelo, bool finalizar);
     void clicarBotaoPrincipal(int indice);
 
     void acertarCancelamentoAntesDeAbrir();

@@ -632,7 +632,7 @@ void TformComerciosFormulario::btnFinalizarImprimirNaoFiscalClick()
 
 // --- invoices ----------------------------------------------------------------------------
 
-bool TformComerciosFormulario::prepararNotaFiscal(int modelo)
+bool TformComerciosFormulario::prepararNotaFiscal(int modelo, bool finalizar)
 {
     edIdentificacao->setFocus();
     const bool nfe = modelo == kModeloNFe;
@@ -642,9 +642,10 @@ bool TformComerciosFormulario::prepararNotaFiscal(int modelo)
     }
     const QString chave = registro().valor("chavenfe").toString().trimmed();
     if (!documentoAberto() && chave.isEmpty() && m_modeloPendente == 0) {
-        // The user runs the command again on the reopened document.
+        // A finished sale without an invoice is reopened (asked first); a command that also
+        // finishes goes on at once on the reopened sale, the others stop there.
         MenuReabrirClick();
-        return false;
+        if (!finalizar || !documentoAberto()) return false;
     }
     // The lines and payments are checked on the stored sale by the finish with its invoice
     // (conferirNotaFiscal), as at the counter.
@@ -661,7 +662,7 @@ bool TformComerciosFormulario::prepararNotaFiscal(int modelo)
 void TformComerciosFormulario::emitirNotaFiscal(int modelo, bool finalizar)
 {
     if (!ganchosVendas().emitirNotaFiscal.definido()) return;
-    if (!prepararNotaFiscal(modelo)) return;
+    if (!prepararNotaFiscal(modelo, finalizar)) return;
     // The sale is finished first, its stock moved; the invoice follows. A failed or refused
     // emission leaves it finished with its invoice pending, to be issued again.
     FinalizacaoComNota f;

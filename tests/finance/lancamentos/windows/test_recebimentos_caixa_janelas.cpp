@@ -10,6 +10,7 @@
 #include "finance/fiados/windows/uSaldoPessoaFormulario.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoQuitarVarios.h"
+#include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "finance/lancamentos/windows/uLancamentosQuitacao.h"
 #include "finance/lancamentos/windows/uQuitarVarios.h"
 #include "core/text/codigos/funcaoUUID.h"
@@ -150,6 +151,23 @@ TEST_F(RecebimentosNaSessao, APaymentTakenInAWindowOpenedBeforeTheOpeningCountsI
              s->edValor->setText("45");
              s->edFormaPagamento->setCurrentText("DINHEIRO");
              teclaJanela(s, Qt::Key_F4);
+         }},
+        {"Lançamento novo (\"Outros\", \"Novo\" de um extrato)",
+         [](const QString&) -> QWidget* {
+             auto* l = new TformLancamentosFormulario;
+             l->id = novoId();
+             l->operacao = kOperacaoCredito;
+             l->caixaid = SessaoGlobal.caixaId;
+             l->pessoaid = "P1";
+             l->categoria = "RECEBIMENTO A PRAZO";
+             l->formadepagamento = "DINHEIRO";
+             l->descricao = "Pagamento de JOÃO DA SILVA";
+             return l;
+         },
+         [](QWidget* w) {
+             auto* l = static_cast<TformLancamentosFormulario*>(w);
+             l->controle<QLineEdit>("valor")->setText("45");
+             teclaJanela(l, Qt::Key_F4);
          }},
     };
     int n = 0;
