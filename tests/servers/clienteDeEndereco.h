@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 // A connection to 127.0.0.1:porta from the given loopback address; -1 when it cannot be made.
@@ -57,4 +59,22 @@ inline RespostaDeEndereco postDe(const char* origem, int porta, const std::strin
     const size_t fim = tudo.find("\r\n\r\n");
     if (fim != std::string::npos) r.corpo = tudo.substr(fim + 4);
     return r;
+}
+
+// Bytes the server's established connections on that port have received and not read yet: 0
+// once its event loop has read every request sent to it.
+inline long naoLidosNaPorta(int porta)
+{
+    std::ifstream f("/proc/net/tcp");
+    std::string linha;
+    std::getline(f, linha);
+    long total = 0;
+    while (std::getline(f, linha)) {
+        std::istringstream in(linha);
+        std::string sl, local, remoto, estado, filas;
+        in >> sl >> local >> remoto >> estado >> filas;
+        if (estado != "01" || std::stoi(local.substr(local.find(':') + 1), nullptr, 16) != porta) continue;
+        total += std::stol(filas.substr(filas.find(':') + 1), nullptr, 16);
+    }
+    return total;
 }
