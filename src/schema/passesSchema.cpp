@@ -6,6 +6,7 @@
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoImpressoesProducao.h"
 #include "schema/funcaoNumeracaoFiscal.h"
+#include "schema/funcaoPedidosTokens.h"
 #include "schema/derivados/funcaoResumoVendas.h"
 #include "schema/derivados/funcaoSaldosCaixa.h"
 #include "schema/derivados/funcaoSaldosEstoque.h"
@@ -17,7 +18,8 @@ bool executarPassesSchema(QSqlDatabase db, const EscritorLog& log, QString* erro
 {
     verificarTabelas(db);
     // Indexes stand on their own: a column pass that stopped early does not keep them away.
-    const bool colunas = VerificarTodosCamposSQLite(db, log, erro);
+    QHash<QString, QSet<QString>> lidas;
+    const bool colunas = VerificarTodosCamposSQLite(db, log, erro, &lidas);
     verificarIndices(db);
     verificarResumoVendas(db);
     verificarSaldosEstoque(db);
@@ -27,8 +29,9 @@ bool executarPassesSchema(QSqlDatabase db, const EscritorLog& log, QString* erro
     if (lerTabelasUsuario(db, &proprias)) {
         verificarNumeracaoFiscal(db, &proprias);
         verificarImpressoesProducao(db, &proprias);
-        verificarCartoesAndamento(db, &proprias);
+        verificarCartoesAndamento(db, &proprias, colunas ? &lidas : nullptr);
         verificarComandasTravas(db, &proprias);
+        verificarPedidosTokens(db, &proprias);
     }
     verificarBuscaTexto(db);
     return colunas;

@@ -1,3 +1,4 @@
+#include "core/data/statusComercio.h"
 #include "core/text/formato/funcaoDatas.h"
 #include "registers/estoqueDeTeste.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"

@@ -142,13 +142,13 @@ TEST_F(ImpressaoZambrel, TheFirstOrderAfterThePrinterStopsIsWarned)
     ASSERT_FALSE(venda.isEmpty());
     const std::string json = QJsonDocument(r).toJson().toStdString();
     EXPECT_FALSE(r.value("falhaimpressao").toString().isEmpty()) << json;
-    const QString noEnvio = QStringLiteral("Pedido enviado, mas a cozinha não recebeu a impressão: ");
+    const QString noEnvio = QStringLiteral("Pedido enviado, mas a impressão não saiu no local COZINHA ") + marcador + ": ";
     EXPECT_TRUE(r.value("avisoimpressao").toString().startsWith(noEnvio)) << json;
     EXPECT_FALSE(r.value("imprimindo").toBool()) << json;
 
     // The tab says the same of its last order.
     const auto [aviso, imprimindo] = impressaoNaComanda(venda);
-    const QString naComanda = QStringLiteral("Último pedido desta comanda: a cozinha não recebeu a impressão: ");
+    const QString naComanda = QStringLiteral("Último pedido desta comanda: a impressão não saiu no local COZINHA ") + marcador + ": ";
     EXPECT_TRUE(aviso.startsWith(naComanda)) << aviso.toStdString();
     EXPECT_EQ(aviso.mid(naComanda.size()), r.value("avisoimpressao").toString().mid(noEnvio.size()));
     EXPECT_EQ(imprimindo, 0);
@@ -162,6 +162,24 @@ TEST_F(ImpressaoZambrel, TheFirstOrderAfterThePrinterStopsIsWarned)
     EXPECT_TRUE(esperarTrabalhoImpressao("termica-cozinha", marcador).contains(marcador));
     EXPECT_EQ(impressos(venda), 1);
     EXPECT_EQ(impressaoNaComanda(venda), std::make_pair(QString(), 0));
+}
+
+// With the kitchen's and the bar's printers off, the waiter is told of both places: the answer
+// (whether the tries ended within its bound or not) and the tab's view name each one.
+TEST_F(ImpressaoZambrel, EveryPlaceWhoseTicketIsHeldIsNamed)
+{
+    // The places are named for their items: "COZINHA PIZZA ..." and "COZINHA CAIPIRINHA ...".
+    FilaDesligada cozinha, bar;
+    const QString pizza = itemNaFila("PIZZA", cozinha.nome);
+    const QString caipirinha = itemNaFila("CAIPIRINHA", bar.nome);
+    const QJsonObject r = postar("/set_pedido", pedido(0, {linhaPost(novoId(), pizza, 1), linhaPost(novoId(), caipirinha, 1)}), garcom);
+    const QString venda = r.value("comercioid").toString();
+    ASSERT_FALSE(venda.isEmpty());
+    const QString aviso = r.value("avisoimpressao").toString();
+    EXPECT_TRUE(aviso.contains("COZINHA PIZZA") && aviso.contains("COZINHA CAIPIRINHA")) << aviso.toStdString();
+    EXPECT_TRUE(impressaoNaComanda(venda).first.contains("COZINHA CAIPIRINHA")) << impressaoNaComanda(venda).first.toStdString();
+    FilaImpressaoZambrel::instancia().parar();
+    EXPECT_EQ(impressos(venda), 0);
 }
 
 // An answer that cannot wait for the end of the ticket's try (a printer slow to refuse) says the
@@ -178,7 +196,7 @@ TEST_F(ImpressaoZambrel, AnAnswerBeforeTheTryEndsSaysItIsStillBeingTried)
     const std::string json = QJsonDocument(r).toJson().toStdString();
     EXPECT_TRUE(r.value("imprimindo").toBool()) << json;
     EXPECT_FALSE(r.contains("falhaimpressao")) << json;
-    EXPECT_TRUE(r.value("avisoimpressao").toString().startsWith("Pedido enviado, mas a impressão na cozinha ainda não saiu")) << json;
+    EXPECT_TRUE(r.value("avisoimpressao").toString().startsWith("Pedido enviado, mas a impressão no local COZINHA PIZZA LENTA ainda não saiu")) << json;
     const auto [tentando, aindaImprimindo] = impressaoNaComanda(venda);
     EXPECT_EQ(aindaImprimindo, 1);
     EXPECT_TRUE(tentando.contains("ainda não saiu")) << tentando.toStdString();
@@ -186,7 +204,7 @@ TEST_F(ImpressaoZambrel, AnAnswerBeforeTheTryEndsSaysItIsStillBeingTried)
     ASSERT_TRUE(esperarAte([&] { return FilaImpressaoZambrel::instancia().falhas() > antes; }));
     const auto [falhou, imprimindo] = impressaoNaComanda(venda);
     EXPECT_EQ(imprimindo, 0);
-    EXPECT_TRUE(falhou.contains("a cozinha não recebeu a impressão")) << falhou.toStdString();
+    EXPECT_TRUE(falhou.contains("a impressão não saiu no local COZINHA PIZZA LENTA")) << falhou.toStdString();
 }
 
 // A kitchen printer that is not there (the print server down): the order is saved, its lines

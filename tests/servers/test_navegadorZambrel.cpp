@@ -328,10 +328,10 @@ TEST_F(NavegadorZambrel, TheTabSaysWhenTheKitchenDidNotGetTheOrder)
     impressora.soltar();
     const QJsonObject r = resultadoScriptNavegador(p);
     ASSERT_FALSE(HasFailure());
-    EXPECT_TRUE(r.value("avisoEnvio").toString().startsWith("Pedido enviado, mas a impressão na cozinha ainda não saiu"))
+    EXPECT_TRUE(r.value("avisoEnvio").toString().startsWith("Pedido enviado, mas a impressão no local CHAPA ainda não saiu"))
         << r.value("avisoEnvio").toString().toStdString();
     EXPECT_TRUE(r.value("tentando").toString().contains("ainda não saiu")) << r.value("tentando").toString().toStdString();
-    EXPECT_TRUE(r.value("falhou").toString().startsWith("Último pedido desta comanda: a cozinha não recebeu a impressão: "))
+    EXPECT_TRUE(r.value("falhou").toString().startsWith("Último pedido desta comanda: a impressão não saiu no local CHAPA: "))
         << r.value("falhou").toString().toStdString();
     EXPECT_FALSE(r.value("falhou").toString().contains("..")) << r.value("falhou").toString().toStdString();
     EXPECT_EQ(r.value("avisoDepois").toString(), ""); // the send's note gave way to the outcome

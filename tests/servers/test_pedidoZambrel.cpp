@@ -3,6 +3,7 @@
 #include "pedidoFixture.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/data/funcaoConfiguracoes.h"
+#include "core/data/statusComercio.h"
 #include "sales/documento/funcaoComercioTaxaServico.h"
 #include "sales/documento/funcaoComerciosPesquisa.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
@@ -154,7 +155,7 @@ TEST_F(PedidoZambrel, TheLoginDecidesTabCustomerAndRight)
     EXPECT_NE(r.value("comercioid").toString(), venda7);
     const QVariantMap daMesa = um("SELECT \"comanda\", \"status\" FROM \"comercios\" WHERE \"id\" = ?", {r.value("comercioid").toString()});
     EXPECT_EQ(daMesa.value("comanda").toInt(), 7);
-    EXPECT_EQ(daMesa.value("status").toInt(), kStatusPedidoAguardando);
+    EXPECT_EQ(daMesa.value("status").toInt(), kStatusComercioAguardando);
 
     const QString cliente = pessoa("MARIA CLIENTE", "maria@x.com", "m1");
     QJsonObject corpo = pedido(0, {linhaPost("c2", refri, 1)});
@@ -284,8 +285,10 @@ TEST_F(PedidoZambrel, AnOrderIsOneTransactionAndAFailedLastPartLeavesNothing)
     executarSQL(banco(), "CREATE TRIGGER t_totais_teste FOR \"comercios\" BEFORE UPDATE AS BEGIN "
                          "IF (NEW.\"total\" > 1000) THEN EXCEPTION e_totais_teste; END");
 
-    // A waiter's order for a customer (a customer's own would wait for the counter).
+    // A waiter's order for a customer (a customer's own would wait for the counter), by a waiter
+    // who may edit her register: her address is rewritten too.
     const QString mariaId = pessoa("MARIA CLIENTE", "maria@x.com", "m1");
+    ASSERT_TRUE(gravarPermissao(garcomId, "Editar Pessoas", true));
     const auto paraMaria = [&](QJsonObject corpo) {
         QJsonObject c = corpo.value("comercio").toObject();
         c.insert("pessoaid", QJsonObject{{"stringValue", mariaId}});
@@ -365,8 +368,8 @@ TEST_F(PedidoZambrel, TheServiceFeeIsTheCurrentSettingOnEveryWrite)
     EXPECT_DOUBLE_EQ(v.value("total").toDouble(), 59.4);
 
     // A table's order accepted at the counter.
-    pessoa("MARIA CLIENTE", "maria@x.com", "m1");
-    const QString daMesa = postar("/set_pedido", pedido(11, {linhaPost(novoId(), refri, 1)}), tokenDe("maria@x.com", "m1")).value("comercioid").toString();
+    const QString mesa = login("qrcode", codigoMesa(11), "11").value("token").toString();
+    const QString daMesa = postar("/set_pedido", pedido(11, {linhaPost(novoId(), refri, 1)}), mesa).value("comercioid").toString();
     QString aceita, erro;
     ASSERT_EQ(decidirPedidoOnline(banco(), daMesa, kStatusComercioAberto, nullptr, &erro, {}, &aceita), DecisaoPedido::Gravada) << erro.toStdString();
     v = venda(id);
@@ -539,16 +542,16 @@ TEST_F(PedidoZambrel, ACustomersOrderWaitsForTheCounterAndJoinsTheTabWhenAccepte
     const QString venda7 = postar("/set_pedido", pedido(7, {linhaPost(novoId(), calabresa, 1)}), garcom).value("comercioid").toString();
     ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::seconds(30)));
     const qint64 impressoes = FilaImpressaoZambrel::instancia().concluidas();
-    // A customer at table 7 (a QR code's login orders for its tab the same way).
+    // A customer at table 7, by its QR code's login (a signed-up customer's orders go to no tab).
     pessoa("MARIA CLIENTE", "maria@x.com", "m1");
     const QString maria = tokenDe("maria@x.com", "m1");
-    const QString mesa = maria;
+    const QString mesa = login("qrcode", codigoMesa(7), "7").value("token").toString();
     const auto total = [&](const QString& id) { return um("SELECT \"total\" FROM \"comercios\" WHERE \"id\" = ?", {id}).value("total").toDouble(); };
     const auto status = [&](const QString& id) { return um("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {id}).value("status").toInt(); };
 
     const QString daMesa = postar("/set_pedido", pedido(7, {linhaPost(novoId(), refri, 2)}), mesa).value("comercioid").toString();
     const QString recusado = postar("/set_pedido", pedido(7, {linhaPost(novoId(), refri, 1)}), mesa).value("comercioid").toString();
-    EXPECT_EQ(status(daMesa), kStatusPedidoAguardando);
+    EXPECT_EQ(status(daMesa), kStatusComercioAguardando);
     EXPECT_DOUBLE_EQ(total(daMesa), 24);
     EXPECT_DOUBLE_EQ(total(venda7), 42);
     EXPECT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::seconds(30)));
@@ -571,13 +574,13 @@ TEST_F(PedidoZambrel, ACustomersOrderWaitsForTheCounterAndJoinsTheTabWhenAccepte
 
     // A delivery order, even one naming an open sale of its own, waits as a new order.
     const QString entrega = postar("/set_pedido", pedido(0, {linhaPost(novoId(), refri, 1)}), maria).value("comercioid").toString();
-    EXPECT_EQ(status(entrega), kStatusPedidoAguardando);
+    EXPECT_EQ(status(entrega), kStatusComercioAguardando);
     ASSERT_EQ(decidirPedidoOnline(banco(), entrega, kStatusComercioAberto, nullptr, &erro, {}, &aceita), DecisaoPedido::Gravada);
     EXPECT_EQ(aceita, entrega);
     EXPECT_EQ(status(entrega), kStatusComercioAberto);
     const QString outra = postar("/set_pedido", pedido(0, {linhaPost(novoId(), refri, 1)}, entrega), maria).value("comercioid").toString();
     EXPECT_NE(outra, entrega);
-    EXPECT_EQ(status(outra), kStatusPedidoAguardando);
+    EXPECT_EQ(status(outra), kStatusComercioAguardando);
     EXPECT_DOUBLE_EQ(total(entrega), 12);
 }
 
@@ -631,7 +634,7 @@ TEST_F(PedidoZambrel, CustomersCannotFloodTheCounterNorATable)
     for (int i = 0; i < 6; ++i)
         executarSQL(banco(), "INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"comanda\") "
                              "VALUES (?, 'OUTRA', 0, ?, 9)",
-                    {novoId(), kStatusPedidoAguardando});
+                    {novoId(), kStatusComercioAguardando});
     // A stranger and the party log in within one second: each is a customer of its own.
     const QString primeiro = loginMesa(), festa = loginMesa();
     ASSERT_NE(primeiro, festa);
@@ -640,33 +643,32 @@ TEST_F(PedidoZambrel, CustomersCannotFloodTheCounterNorATable)
     QJsonObject r = pedir(9, primeiro, 429);
     EXPECT_EQ(r.value("mensagem").toString(), clienteCheio);
     EXPECT_EQ(r.value("code").toInt(), 429);
-    // The stranger's second login fills the table; a new login gets no order past its limit.
+    // The stranger's second login fills the table; the party's first order still goes (a login's
+    // first waiting order always does), its next one waits for room.
     const QString segundo = loginMesa();
     for (int i = 0; i < 3; ++i) aguardando << pedir(9, segundo, 200).value("comercioid").toString();
-    EXPECT_EQ(pedir(9, loginMesa(), 429).value("mensagem").toString(), mesaCheia.arg(6));
-    EXPECT_EQ(pedir(9, festa, 429).value("mensagem").toString(), mesaCheia.arg(6));
+    const QString primeiroDaFesta = pedir(9, festa, 200).value("comercioid").toString();
+    EXPECT_FALSE(primeiroDaFesta.isEmpty());
+    EXPECT_EQ(pedir(9, festa, 429).value("mensagem").toString(), mesaCheia.arg(7));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ?",
-                     {kStatusPedidoAguardando, kEmpresa}),
-              6);
+                     {kStatusComercioAguardando, kEmpresa}),
+              7);
 
-    // A customer signed up without a login counts against its own limit on every tab.
+    // A customer signed up without a login names no tab but her own, and counts against her
+    // own limit.
     pessoa("SEM LOGIN NA LOJA", "novo@x.com", "n1");
     const QString novo = tokenDe("novo@x.com", "n1");
-    int guardados = 0;
     for (int comanda = 22; comanda < 28; ++comanda)
-        for (int i = 0; i < 2; ++i) {
-            auto resposta = post("/set_pedido", QJsonDocument(pedido(comanda, {linhaPost(novoId(), refri, 1)})).toJson().toStdString(), novo);
-            ASSERT_TRUE(resposta);
-            if (resposta->status == 200) ++guardados;
-            else EXPECT_EQ(objeto(resposta).value("mensagem").toString(), clienteCheio);
-        }
-    EXPECT_EQ(guardados, 3);
+        EXPECT_TRUE(pedir(comanda, novo, 403).value("mensagem").toString().startsWith("Seu login não envia pedidos para a comanda"));
+    for (int i = 0; i < 3; ++i) pedir(0, novo, 200);
     EXPECT_EQ(pedir(0, novo, 429).value("mensagem").toString(), clienteCheio);
 
-    // The counter refuses one stranger's order: the table has room for one.
+    // The counter refuses two strangers' orders: the table has room for the party's next one.
     QString erro;
-    ASSERT_EQ(decidirPedidoOnline(banco(), aguardando.first(), kStatusComercioCancelado, nullptr, &erro, "REPETIDO"), DecisaoPedido::Gravada)
-        << erro.toStdString();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(decidirPedidoOnline(banco(), aguardando.takeFirst(), kStatusComercioCancelado, nullptr, &erro, "REPETIDO"),
+                  DecisaoPedido::Gravada)
+            << erro.toStdString();
     const QString daFesta = pedir(9, festa, 200).value("comercioid").toString();
     EXPECT_FALSE(daFesta.isEmpty());
     EXPECT_EQ(pedir(9, festa, 429).value("mensagem").toString(), mesaCheia.arg(6));
@@ -677,10 +679,10 @@ TEST_F(PedidoZambrel, CustomersCannotFloodTheCounterNorATable)
     EXPECT_EQ(recusados, 6);
     EXPECT_EQ(comanda, 9);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"comanda\" = 9 AND \"empresaid\" = ?",
-                     {kStatusPedidoAguardando, kEmpresa}),
+                     {kStatusComercioAguardando, kEmpresa}),
               0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ?",
-                     {kStatusPedidoAguardando, kEmpresa}),
+                     {kStatusComercioAguardando, kEmpresa}),
               3);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"obs\" = 'Recusado: QR FOTOGRAFADO'",
                      {kStatusComercioCancelado}),

@@ -6,7 +6,7 @@
 class PendentesZambrel : public ZambrelFixture
 {
 protected:
-    QString pedido(const QDateTime& abertura, const QString& empresa = kEmpresa, int tipo = 0, int status = kStatusPedidoOnline)
+    QString pedido(const QDateTime& abertura, const QString& empresa = kEmpresa, int tipo = 0, int status = kStatusComercioAguardando)
     {
         return linha("comercios", {{"empresaid", empresa}, {"tipo", tipo}, {"status", status}, {"abertura", abertura},
                                    {"identificacao", "CLIENTE"}});

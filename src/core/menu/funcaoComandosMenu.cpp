@@ -4,6 +4,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/startup/ganchosInicio.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -31,10 +32,6 @@ bool falhar(QString* erro, const QString& motivo)
     return false;
 }
 
-// Document statuses kept by the negotiations clean-up: open, and online orders still waiting
-// to be accepted.
-constexpr int kComercioAberto = 0;
-constexpr int kComercioPedidoOnlineAguardando = 10;
 constexpr int kEstoqueStatusAberto = 0;
 // Receivables and payables, and the pending status that leaves them open.
 constexpr int kContaAPagar = -2;
@@ -54,15 +51,16 @@ QList<Comando> comandosLimpeza(LimpezaLocal limpeza, const QSqlDatabase& db, con
                            {kEstoqueStatusAberto},
                            QStringLiteral(" registros de movimentações de estoque do banco de dados local.")};
     switch (limpeza) {
-    // Lines go only with their document (one that stays, waiting for upload, keeps them all).
+    // Lines go only with their document (one that stays, waiting for upload, keeps them all);
+    // open documents and online orders still waiting to be accepted stay.
     case LimpezaLocal::Negociacoes:
         return {{QStringLiteral("DELETE FROM \"comerciositens\" WHERE \"sincronizado\" = 1 AND EXISTS (SELECT 1 FROM "
                                 "\"comercios\" c WHERE c.\"id\" = \"comerciositens\".\"comercioid\" AND c.\"sincronizado\" = 1 "
                                 "AND c.\"status\" NOT IN (?, ?))"),
-                 {kComercioAberto, kComercioPedidoOnlineAguardando},
+                 {kStatusComercioAberto, kStatusComercioAguardando},
                  QStringLiteral(" registros de itens negociados do banco de dados local.")},
                 {QStringLiteral("DELETE FROM \"comercios\" WHERE \"sincronizado\" = 1 AND \"status\" NOT IN (?, ?)"),
-                 {kComercioAberto, kComercioPedidoOnlineAguardando},
+                 {kStatusComercioAberto, kStatusComercioAguardando},
                  QStringLiteral(" registros de negociações do banco de dados local.")},
                 estoques};
     case LimpezaLocal::Estoques:

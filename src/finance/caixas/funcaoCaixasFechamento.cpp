@@ -1,10 +1,12 @@
 #include "finance/caixas/funcaoCaixasFechamento.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 #include "finance/caixas/funcaoCaixasTrava.h"
 #include "finance/caixas/funcaoCaixasSaldoMantido.h"
 
 #include "core/data/conexao/bancoConcorrente.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/statusComercio.h"
 #include "core/reports/funcaoGerarGrafico.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoExibicaoCampos.h"
@@ -329,7 +331,9 @@ bool gravarSaldoConferido(bool conferido)
 VendasPendentes verificarVendasAbertasCaixa()
 {
     QSqlQuery q(formBanco().Banco());
-    q.prepare("SELECT FIRST 1 1 FROM \"comercios\" WHERE \"status\" = 0 AND \"tipo\" = 0 AND \"empresaid\" = ?");
+    q.prepare("SELECT FIRST 1 1 FROM \"comercios\" WHERE \"status\" = ? AND \"tipo\" = ? AND \"empresaid\" = ?");
+    q.addBindValue(kStatusComercioAberto);
+    q.addBindValue(kTipoComercioVenda);
     q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
     if (!q.exec()) {
         mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível verificar as vendas em aberto."),
@@ -355,6 +359,20 @@ bool balancoNaTransacao(const QSqlDatabase& db, const QString& caixaId, Agrupame
     balanco->inicio = inicio;
     const QVariant t0 = valorDataHora(db, inicio.isValid() ? inicio : inicioDosTempos());
     return gruposEmLinhas(db, caixaId, agrupamento, t0, valorDataHora(db, agora), &balanco->linhas, erro);
+}
+}
+
+namespace {
+QString mensagemCartoesSemResposta(const QList<CobrancaEmAndamento>& cartoes)
+{
+    QStringList linhas;
+    for (const CobrancaEmAndamento& c : cartoes)
+        linhas << QStringLiteral("- venda #%1, %2, enviado em %3 (%4, estação %5)")
+                      .arg(c.comercioId.left(5).toUpper(), floatParaMoeda(c.valor),
+                           c.desde.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), idadeCobranca(c), c.estacao);
+    return QStringLiteral("O caixa não foi fechado: há pagamento em cartão deste caixa ainda sem resposta:\n") + linhas.join('\n') +
+           QStringLiteral("\n\nAguarde a resposta, ou desista dela na estação que o enviou (a aprovação que vier depois entra "
+                          "quando o caixa for aberto de novo), e feche o caixa então.");
 }
 }
 
@@ -412,6 +430,18 @@ FalhaOperacaoCaixa abrirFecharCaixa(const PedidoOperacaoCaixa& pedido, Resultado
             falha = FalhaOperacaoCaixa::Inconsistente;
             definirErro(motivo, inconsistente);
             return false;
+        }
+        // A card charge into this register whose answer is not known yet: the register is not
+        // closed over it, or its approval would find it closed. Read with the register taken,
+        // as every charge writes its hold.
+        if (!abertura) {
+            const std::optional<QList<CobrancaEmAndamento>> cartoes = cobrancasDoCaixa(db, caixa->id, motivo);
+            if (!cartoes) return false;
+            if (!cartoes->isEmpty()) {
+                falha = FalhaOperacaoCaixa::CartaoSemResposta;
+                definirErro(motivo, mensagemCartoesSemResposta(*cartoes));
+                return false;
+            }
         }
         // After the period's start, even when an older station stamped it ahead of the server.
         if (ultima && ultima->emissao >= agora) agora = ultima->emissao.addSecs(1);

@@ -1,7 +1,9 @@
 #include "finance/fiados/funcaoSaldoPessoa.h"
+#include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -137,18 +139,20 @@ bool gravarSaldoPessoa(const PedidoSaldo& p, QString* erro)
                                               QDate::currentDate().addYears(100));
     // Editing an entry: its own amount is not part of what is available to it.
     SaldoPessoa semEste = s;
-    if (!p.lancamentoId.isEmpty())
-        if (const std::optional<QVariantMap> antigo = carregarLancamento(p.lancamentoId);
-            antigo && antigo->value("status").toInt() == kStatusLancamentoAtivo) {
-            const double v = antigo->value("valor").toDouble();
-            if (antigo->value("operacao").toInt() == kOperacaoRecargaSaldo) semEste.saldoPessoaTotal -= v;
-            else semEste.saldoPessoaUsado -= v;
-        }
+    QDateTime agora = QDateTime::currentDateTime();
+    const std::optional<QVariantMap> antigo =
+        p.lancamentoId.isEmpty() ? std::nullopt : carregarLancamento(p.lancamentoId);
+    // An edit keeps the entry's own date; a new entry gets the server's when it is booked.
+    if (antigo) agora = antigo->value("emissao").toDateTime();
+    if (antigo && antigo->value("status").toInt() == kStatusLancamentoAtivo) {
+        const double v = antigo->value("valor").toDouble();
+        if (antigo->value("operacao").toInt() == kOperacaoRecargaSaldo) semEste.saldoPessoaTotal -= v;
+        else semEste.saldoPessoaUsado -= v;
+    }
     if (const FalhaSaldo f = validarSaldoPessoa(p.entrada, semEste)) {
         definirErro(erro, f.mensagem);
         return false;
     }
-    const QDateTime agora = QDateTime::currentDateTime();
     const QVariantMap campos = {
         {"id", p.lancamentoId},
         {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
@@ -174,7 +178,9 @@ bool gravarSaldoPessoa(const PedidoSaldo& p, QString* erro)
         definirErro(erro, QStringLiteral("Lançamento sem identificação."));
         return false;
     }
-    return gravarLancamento(campos, erro);
+    // A new entry is money moved now: dated by the server inside the write, in the register's
+    // session open then. An entry edited keeps its own date (the writer stamps only new rows).
+    return gravarLancamento(campos, erro, EmissaoLancamento::Agora);
 }
 
 ConsultaSQL consultaSaldoLancamentos(const QString& pessoaId, const QDateTime& inicio, const QDate& fim, bool recargas,
@@ -215,17 +221,18 @@ ConsultaSQL consultaSaldoItens(const QString& pessoaId, const QDateTime& inicio,
     return {QStringLiteral("SELECT i.*, f.\"nome\" AS \"funcionarionome\" FROM \"comerciositens\" i"
                            " JOIN \"comercios\" c ON c.\"id\" = i.\"comercioid\""
                            " LEFT JOIN \"pessoas\" f ON f.\"id\" = i.\"funcionarioid\""
-                           " WHERE c.\"pessoaid\" = ? AND c.\"tipo\" = 0 AND c.\"status\" IN (0, 1) AND i.\"status\" = 1"
+                           " WHERE c.\"pessoaid\" = ? AND c.\"tipo\" = ? AND c.\"status\" IN (?, ?) AND i.\"status\" = 1"
                            " AND i.\"datainclusao\" >= ? AND i.\"datainclusao\" <= ? ORDER BY i.\"datainclusao\" DESC"),
-            {pessoaId, valorDataHora(db, QDateTime(inicio.date(), QTime(0, 0))), valorDataHora(db, fimDoDia(fim))}};
+            {pessoaId, kTipoComercioVenda, kStatusComercioAberto, kStatusComercioFinalizado, valorDataHora(db, QDateTime(inicio.date(), QTime(0, 0))), valorDataHora(db, fimDoDia(fim))}};
 }
 
 QString comercioAbertoPessoa(const QString& pessoaId)
 {
     QSqlQuery q(formBanco().Banco());
-    q.prepare("SELECT FIRST 1 \"id\" FROM \"comercios\" WHERE \"pessoaid\" = ? AND \"status\" = 0 AND \"empresaid\" = ?"
+    q.prepare("SELECT FIRST 1 \"id\" FROM \"comercios\" WHERE \"pessoaid\" = ? AND \"status\" = ? AND \"empresaid\" = ?"
               " ORDER BY \"abertura\"");
     q.addBindValue(pessoaId);
+    q.addBindValue(kStatusComercioAberto);
     q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
     if (q.exec() && q.next()) return q.value(0).toString();
     return {};

@@ -3,6 +3,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoTamanhoColunas.h"
+#include "core/data/statusComercio.h"
 #include "core/text/formato/funcaoExibicaoCampos.h"
 #include "core/funcaoLog.h"
 #include "core/text/formato/funcaoMoeda.h"

@@ -26,20 +26,6 @@ inline constexpr int kOperacaoContagem = 0;
 inline constexpr int kStatusMovimentoAtivo = 1;
 inline constexpr int kStatusMovimentoCancelado = -1;
 
-// Kinds of sale documents ("comercios"."tipo") and of their lines ("comerciositens"."tipo").
-inline constexpr int kTipoComercioVenda = 0;
-inline constexpr int kTipoComercioCompra = 1;
-inline constexpr int kTipoComercioOrcamento = 2;
-inline constexpr int kTipoComercioPedidoCompra = 3;
-inline constexpr int kTipoComercioConsumo = 4;
-inline constexpr int kTipoComercioProducao = 5;
-inline constexpr int kTipoLinhaInsumo = 3;
-
-// Document status ("comercios"."status").
-inline constexpr int kStatusComercioAberto = 0;
-inline constexpr int kStatusComercioFinalizado = 1;
-inline constexpr int kStatusComercioCancelado = -1;
-
 // Where nothing was counted, the balance starts at this instant.
 QDateTime inicioSemContagem();
 

@@ -2,11 +2,11 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
@@ -234,6 +234,9 @@ QList<AcaoPDV> pdvAcoesTecla(int tecla, const QString& caixaStatus, double total
         if (ocupado) a << AcaoPDV::Receber;
         else if (quitado) a << AcaoPDV::FinalizarNFCe;
         break;
+    case Qt::Key_F9:
+        if (fechando) a << AcaoPDV::EscolherCliente;
+        break;
     case Qt::Key_F6:
         if (quitado) a << AcaoPDV::Finalizar;
         break;
@@ -292,7 +295,10 @@ bool pdvFinalizarNFCe(QWidget* pai, const QString& comercioId, const OpcoesFinal
     // The finish the invoice's checks lead to lets off what they let off.
     OpcoesFinalizar o = opcoes;
     o.tolerancia = kToleranciaNotaFiscal;
-    const auto finalizar = [&] { return finalizarComercio(comercioId, o) == ResultadoComercio::Concluido; };
+    const auto finalizar = [&](int modeloNota) {
+        o.modeloNota = modeloNota;
+        return finalizarComercio(comercioId, o) == ResultadoComercio::Concluido;
+    };
     if (emitirNFCeComercio(pai, comercioId, finalizar) == ResultadoNotaFiscal::Parada) return false;
     return !pdvCalcularTotais(comercioId).chavenfe.isEmpty();
 }

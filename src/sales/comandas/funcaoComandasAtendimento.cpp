@@ -3,6 +3,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/comandas/funcaoComandas.h"

@@ -2,6 +2,8 @@
 #include "core/data/conexao/bancoConcorrente.h"
 
 #include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/transacaoBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/data/funcaoCarimbo.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -16,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -113,6 +116,141 @@ bool lerLinhasDoPedido(const QSqlDatabase& db, const QString& prefixo, QList<Lin
     while (q.next()) linhas->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
     q.finish();
     return true;
+}
+
+namespace {
+// The token's row as the order's write and the question of arrival meet on it (one statement:
+// the insert, or the row that was there): 0 when this call added it, the stored situation
+// when it was there, -1 when the key is another's that this transaction cannot see yet.
+constexpr int kTokenGravado = 1;
+constexpr int kTokenNaoChegou = 2;
+bool inserirTokenPedido(const QSqlDatabase& db, const QString& prefixo, int situacao, int* antes, QString* erro)
+{
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("EXECUTE BLOCK (ID VARCHAR(32) = ?, SITUACAONOVA INTEGER = ?) RETURNS (SITUACAO INTEGER) AS "
+                                   "BEGIN SITUACAO = 0; "
+                                   "BEGIN INSERT INTO \"pedidostokens\" (\"id\", \"situacao\", \"datahora\") "
+                                   "VALUES (:ID, :SITUACAONOVA, CURRENT_TIMESTAMP); "
+                                   "WHEN GDSCODE unique_key_violation DO BEGIN SITUACAO = -1; "
+                                   "SELECT \"situacao\" FROM \"pedidostokens\" WHERE \"id\" = :ID INTO :SITUACAO; END END "
+                                   "SUSPEND; END"),
+                    {prefixo, situacao}, erro))
+        return false;
+    *antes = q.next() ? q.value(0).toInt() : -1;
+    q.finish();
+    return true;
+}
+
+std::mutex& travaEmCurso()
+{
+    static std::mutex m;
+    return m;
+}
+QHash<QString, int>& emCurso()
+{
+    static QHash<QString, int> h;
+    return h;
+}
+}
+
+bool tomarTokenPedido(const QSqlDatabase& db, const QString& prefixo, bool* naoChegou, QString* erro)
+{
+    *naoChegou = false;
+    if (prefixo.isEmpty() || !ehFirebird(db)) return true;
+    int antes = 0;
+    if (!inserirTokenPedido(db, prefixo, kTokenGravado, &antes, erro)) return false;
+    if (antes < 0) {
+        // Answered "not arrived", or written by a send this transaction began before: run again
+        // on what has been committed.
+        if (erro) *erro = mensagemRegistroOcupado();
+        return false;
+    }
+    *naoChegou = antes == kTokenNaoChegou;
+    return true;
+}
+
+bool conferirChegadaPedido(QSqlDatabase db, const QString& prefixo, ChegadaPedido* chegada, QList<LinhaDoPedido>* linhas,
+                           QString* erro)
+{
+    linhas->clear();
+    *chegada = ChegadaPedido::NaoChegou;
+    if (pedidoEmCurso(prefixo)) {
+        *chegada = ChegadaPedido::Gravando;
+        return true;
+    }
+    if (!ehFirebird(db)) {
+        if (!lerLinhasDoPedido(db, prefixo, linhas, erro, true)) return false;
+        if (!linhas->isEmpty()) *chegada = ChegadaPedido::Chegou;
+        return true;
+    }
+    // Lines written before tokens had rows (or whose row aged out) answer for themselves: the
+    // row added for them is not kept.
+    constexpr char kJaEscrito[] = "pedido já escrito";
+    QString motivo;
+    const bool ok = Transacao{.propria = true}.executar(db, [&](QSqlDatabase& t, QString* e) {
+        *chegada = ChegadaPedido::NaoChegou;
+        int antes = 0;
+        if (!inserirTokenPedido(t, prefixo, kTokenNaoChegou, &antes, e)) return false;
+        if (antes < 0) {
+            // The send committed while this waited for it: asked again on what it committed.
+            *e = mensagemRegistroOcupado();
+            return false;
+        }
+        if (antes == kTokenNaoChegou) return true;
+        if (!lerLinhasDoPedido(t, prefixo, linhas, e, true)) return false;
+        if (antes == 0 && linhas->isEmpty()) return true;
+        *chegada = ChegadaPedido::Chegou;
+        if (antes == 0) {
+            *e = QString::fromLatin1(kJaEscrito);
+            return false;
+        }
+        return antes == kTokenGravado;
+    }, &motivo);
+    if (ok || motivo == QLatin1String(kJaEscrito)) return true;
+    // The send that holds the token has not ended within the wait.
+    if (erroConflitoConcorrente(motivo)) {
+        *chegada = ChegadaPedido::Gravando;
+        linhas->clear();
+        return true;
+    }
+    if (erro) *erro = motivo;
+    return false;
+}
+
+bool descartarTokensPedidoAntigos(const QSqlDatabase& db, QString* erro)
+{
+    if (!ehFirebird(db)) return true;
+    return Transacao{}.executar(db, [](QSqlDatabase& t, QString* e) {
+        ConsultaPreparada q(t);
+        return q.executar(QStringLiteral("DELETE FROM \"pedidostokens\" WHERE \"datahora\" < DATEADD(-? DAY TO CURRENT_TIMESTAMP)"),
+                          {kDiasTokensPedido}, e);
+    }, erro);
+}
+
+PedidoEmCurso::PedidoEmCurso(QString prefixo) : m_prefixo(std::move(prefixo))
+{
+    if (m_prefixo.isEmpty()) return;
+    std::lock_guard l(travaEmCurso());
+    ++emCurso()[m_prefixo];
+}
+
+PedidoEmCurso::~PedidoEmCurso()
+{
+    if (m_prefixo.isEmpty()) return;
+    std::lock_guard l(travaEmCurso());
+    if (--emCurso()[m_prefixo] <= 0) emCurso().remove(m_prefixo);
+}
+
+QString mensagemPedidoNaoChegou()
+{
+    return QStringLiteral("O servidor já respondeu que este envio do carrinho não chegou, e ele não foi gravado. Confira o carrinho e "
+                          "envie de novo.");
+}
+
+bool pedidoEmCurso(const QString& prefixo)
+{
+    std::lock_guard l(travaEmCurso());
+    return emCurso().contains(prefixo);
 }
 
 const LinhaDoPedido* conferirCarrinhoPedido(const QList<LinhaDoPedido>& escritas, const QStringList& ids)
@@ -287,45 +425,128 @@ bool conferirComplementosPedido(const QSqlDatabase& db, const QString& precoId, 
     return true;
 }
 
-bool gravarPedidosComanda(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedidos, const OpcoesPedidoComanda& o, QString* erro)
+namespace {
+// One call of gravarPedidosComanda, its steps in the order they run: the orders' tokens taken
+// (marcarTokens), what their carts wrote before (lerEscritos), the prices, ingredients and
+// complement groups of every order at once (lerPrecos), then each order in turn (gravarPedido:
+// its cart's destinations, its sale, its prices and complements checked, its lines built) and
+// last each sale's lines and totals (adicionarLinhas).
+class ChamadaPedidos
 {
-    const auto recusar = [&](PedidoDaComanda& p, RecusaPedidoComanda r, qsizetype linha, const QString& texto) {
+public:
+    ChamadaPedidos(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedidos, const OpcoesPedidoComanda& o, QString* erro)
+        : m_db(db), m_pedidos(pedidos), m_o(o), m_erro(erro)
+    {
+    }
+
+    bool executar()
+    {
+        reiniciar();
+        if (!marcarTokens() || !lerEscritos() || !lerPrecos()) return false;
+        for (PedidoDaComanda* p : m_pedidos)
+            if (!gravarPedido(*p)) return false;
+        return adicionarLinhas();
+    }
+
+private:
+    struct VendaDaChamada
+    {
+        VendaPedido venda;
+        QList<LinhaDocumento> novas;
+    };
+
+    bool recusar(PedidoDaComanda& p, RecusaPedidoComanda r, qsizetype linha, const QString& texto)
+    {
         p.recusa = r;
         p.linhaRecusada = linha;
-        if (erro) *erro = texto;
+        if (m_erro) *m_erro = texto;
         return false;
-    };
-    QStringList ids;
-    // What each order (by its prefix) wrote before this call, as this call's orders leave it.
-    QHash<QString, QList<LinhaDoPedido>> escritas;
-    for (PedidoDaComanda* p : pedidos) {
-        p->faltando.clear();
-        if (p->prefixo.isEmpty() || escritas.contains(p->prefixo)) continue;
-        if (!lerLinhasDoPedido(db, p->prefixo, &escritas[p->prefixo], erro)) return false;
-        for (const LinhaDoPedido& l : escritas[p->prefixo]) ids << l.id;
     }
-    for (PedidoDaComanda* p : pedidos) {
-        p->venda.clear();
-        p->jaGravado = false;
-        p->destinos.clear();
-        p->recusa = RecusaPedidoComanda::Nenhuma;
-        p->linhaRecusada = -1;
-        p->carrinho = CarrinhoPedido::Aceito;
-        p->precoDesconhecido.clear();
-        for (const LinhaCarrinhoComanda& l : p->linhas)
-            if (formaDeId(l.id) && !ids.contains(l.id)) ids << l.id;
+
+    // A run starts from the orders as posted (a transaction run again runs the call again).
+    void reiniciar()
+    {
+        for (PedidoDaComanda* p : m_pedidos) {
+            p->faltando.clear();
+            p->venda.clear();
+            p->jaGravado = false;
+            p->destinos.clear();
+            p->recusa = RecusaPedidoComanda::Nenhuma;
+            p->linhaRecusada = -1;
+            p->carrinho = CarrinhoPedido::Aceito;
+            p->precoDesconhecido.clear();
+        }
     }
-    ids.removeDuplicates();
-    QHash<QString, LinhaGravadaPedido> gravadas;
-    if (!lerLinhasGravadasPedido(db, ids, &gravadas, erro)) return false;
+
+    // Each order's token is taken first, before anything the order waits for: a question of
+    // arrival meanwhile waits for this transaction, and a token already answered "not arrived"
+    // refuses its order. One statement per order that names a token.
+    bool marcarTokens()
+    {
+        QSet<QString> vistos;
+        for (PedidoDaComanda* p : m_pedidos) {
+            if (p->prefixo.isEmpty() || vistos.contains(p->prefixo)) continue;
+            vistos.insert(p->prefixo);
+            bool naoChegou = false;
+            if (!tomarTokenPedido(m_db, p->prefixo, &naoChegou, m_erro)) return false;
+            if (naoChegou)
+                return recusar(*p, RecusaPedidoComanda::NaoChegou, -1, QStringLiteral("envio dado como não chegado"));
+        }
+        return true;
+    }
+
+    // What each order (by its prefix) wrote before this call, and every cart line already
+    // written with the units added to it.
+    bool lerEscritos()
+    {
+        QStringList ids;
+        for (PedidoDaComanda* p : m_pedidos) {
+            if (p->prefixo.isEmpty() || m_escritas.contains(p->prefixo)) continue;
+            if (!lerLinhasDoPedido(m_db, p->prefixo, &m_escritas[p->prefixo], m_erro)) return false;
+            for (const LinhaDoPedido& l : m_escritas[p->prefixo]) ids << l.id;
+        }
+        for (const PedidoDaComanda* p : m_pedidos)
+            for (const LinhaCarrinhoComanda& l : p->linhas)
+                if (formaDeId(l.id) && !ids.contains(l.id)) ids << l.id;
+        ids.removeDuplicates();
+        return lerLinhasGravadasPedido(m_db, ids, &m_gravadas, m_erro);
+    }
+
+    // The prices and ingredients of every order at once, each read once: those of every line an
+    // order may write (an order's writes only add to what a later one finds written). Then the
+    // complement groups of every known product at once (a product's are the same for every
+    // order of the call); an unknown price refuses its order before they matter.
+    bool lerPrecos()
+    {
+        QStringList aPrecificar, comIngredientes, produtos;
+        const auto juntar = [](QStringList& lista, const QString& id) {
+            if (!lista.contains(id)) lista << id;
+        };
+        for (const PedidoDaComanda* p : m_pedidos)
+            for (const LinhaCarrinhoComanda& l : p->linhas) {
+                const auto g = formaDeId(l.id) ? m_gravadas.constFind(l.id) : m_gravadas.cend();
+                if (!m_o.carrinhoInteiro && g != m_gravadas.cend() && (l.umaVez || l.quantidade <= g->quantidade)) continue;
+                juntar(aPrecificar, l.precoId);
+                juntar(comIngredientes, l.precoId);
+                juntar(produtos, l.precoId);
+                for (const QString& s : l.outrosPrecos) juntar(aPrecificar, s);
+                for (const QString& c : l.complementos.value_or(QStringList())) juntar(comIngredientes, c);
+            }
+        if (!aPrecificar.isEmpty() && (!lerPrecosPedido(m_db, aPrecificar, m_o.somenteAVenda, &m_precos, m_erro) ||
+                                       !lerIngredientesPrecos(m_db, comIngredientes, &m_ingredientes, m_erro)))
+            return false;
+        produtos.removeIf([&](const QString& id) { return !m_precos.contains(id) || m_precos.value(id).tipo == kTipoLinhaComplemento; });
+        return produtos.isEmpty() || carregarGruposComplementosPrecos(m_db, produtos, &m_grupos, m_erro);
+    }
 
     // What the tab holds of each cart line, as the orders before it in this call leave it.
-    const auto destinos = [&](PedidoDaComanda& p) {
+    bool destinos(PedidoDaComanda& p)
+    {
         bool algum = false;
         for (qsizetype n = 0; n < p.linhas.size(); ++n) {
             const LinhaCarrinhoComanda& l = p.linhas[n];
-            const auto g = formaDeId(l.id) ? gravadas.constFind(l.id) : gravadas.cend();
-            const LinhaGravadaPedido* antes = g == gravadas.cend() ? nullptr : &*g;
+            const auto g = formaDeId(l.id) ? m_gravadas.constFind(l.id) : m_gravadas.cend();
+            const LinhaGravadaPedido* antes = g == m_gravadas.cend() ? nullptr : &*g;
             DestinoLinhaPedido d;
             p.carrinho = destinoLinhaPedido(l.id, l.quantidade, antes, p.comandaCarrinho, p.vendaCarrinho, l.umaVez, &d);
             if (p.carrinho != CarrinhoPedido::Aceito) {
@@ -339,9 +560,9 @@ bool gravarPedidosComanda(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedid
         if (!p.prefixo.isEmpty()) {
             QStringList dela;
             for (const LinhaCarrinhoComanda& l : p.linhas) dela << l.id;
-            if (const LinhaDoPedido* falta = conferirCarrinhoPedido(escritas.value(p.prefixo), dela)) {
+            if (const LinhaDoPedido* falta = conferirCarrinhoPedido(m_escritas.value(p.prefixo), dela)) {
                 p.carrinho = CarrinhoPedido::Diminuido;
-                p.gravada = gravadas.value(falta->id, {falta->venda, falta->comanda, 0, 0});
+                p.gravada = m_gravadas.value(falta->id, {falta->venda, falta->comanda, 0, 0});
                 p.faltando = falta->descricao;
                 p.destinos.clear();
                 return recusar(p, RecusaPedidoComanda::Carrinho, -1, QStringLiteral("carrinho recusado"));
@@ -349,130 +570,139 @@ bool gravarPedidosComanda(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedid
         }
         p.jaGravado = !algum;
         return true;
-    };
-    const auto considerada = [&](const PedidoDaComanda& p, qsizetype n) { return o.carrinhoInteiro || p.destinos[n].escrever; };
+    }
 
-    // The prices and ingredients of every order at once, each read once: those of every line an
-    // order may write (an order's writes only add to what a later one finds written).
-    QStringList aPrecificar, comIngredientes, produtos;
-    const auto juntar = [](QStringList& lista, const QString& id) {
-        if (!lista.contains(id)) lista << id;
-    };
-    for (const PedidoDaComanda* p : pedidos)
-        for (const LinhaCarrinhoComanda& l : p->linhas) {
-            const auto g = formaDeId(l.id) ? gravadas.constFind(l.id) : gravadas.cend();
-            if (!o.carrinhoInteiro && g != gravadas.cend() && (l.umaVez || l.quantidade <= g->quantidade)) continue;
-            juntar(aPrecificar, l.precoId);
-            juntar(comIngredientes, l.precoId);
-            juntar(produtos, l.precoId);
-            for (const QString& s : l.outrosPrecos) juntar(aPrecificar, s);
-            for (const QString& c : l.complementos.value_or(QStringList())) juntar(comIngredientes, c);
-        }
-    QHash<QString, PrecoPedido> precos;
-    IngredientesLidos ingredientes;
-    if (!aPrecificar.isEmpty() && (!lerPrecosPedido(db, aPrecificar, o.somenteAVenda, &precos, erro) ||
-                                   !lerIngredientesPrecos(db, comIngredientes, &ingredientes, erro)))
-        return false;
-    // The complement groups of every known product at once (a product's are the same for every
-    // order of the call); an unknown price refuses its order before they matter.
-    QHash<QString, QList<GrupoComplemento>> grupos;
-    produtos.removeIf([&](const QString& id) { return !precos.contains(id) || precos.value(id).tipo == kTipoLinhaComplemento; });
-    if (!produtos.isEmpty() && !carregarGruposComplementosPrecos(db, produtos, &grupos, erro)) return false;
-
-    struct VendaDaChamada
+    // The tab's first order finds (or opens) the sale; each later one brings what it says.
+    VendaDaChamada* vendaDoPedido(PedidoDaComanda& p)
     {
-        VendaPedido venda;
-        QList<LinhaDocumento> novas;
-    };
-    std::map<qint64, VendaDaChamada> porComanda; // the tabs' sales, by tab
-    std::vector<std::unique_ptr<VendaDaChamada>> semComanda;
-    QList<VendaDaChamada*> emOrdem; // in the order their first order came
-    for (PedidoDaComanda* p : pedidos) {
-        if (!destinos(*p)) return false;
-        if (p->jaGravado) continue;
-
-        // The tab's first order finds (or opens) the sale; each later one brings what it says.
-        VendaDaChamada* v = nullptr;
-        if (p->cabecalho.comanda > 0 && porComanda.contains(p->cabecalho.comanda)) {
-            v = &porComanda[p->cabecalho.comanda];
-            if (!ajustarCabecalhoPedido(db, v->venda, p->cabecalho, erro)) return false;
-            if (p->cabecalho.identificacao) v->venda.identificacao = *p->cabecalho.identificacao;
-            if (p->cabecalho.pessoaId) v->venda.pessoaId = *p->cabecalho.pessoaId;
-        } else {
-            VendaPedido lida;
-            if (o.venda ? !o.venda(db, *p, &lida, erro) : !vendaDaComandaPedido(db, p->cabecalho, &lida, erro)) return false;
-            if (p->cabecalho.comanda > 0) v = &porComanda[p->cabecalho.comanda];
-            else v = semComanda.emplace_back(std::make_unique<VendaDaChamada>()).get();
-            v->venda = lida;
-            emOrdem << v;
+        if (p.cabecalho.comanda > 0 && m_porComanda.contains(p.cabecalho.comanda)) {
+            VendaDaChamada* v = &m_porComanda[p.cabecalho.comanda];
+            if (!ajustarCabecalhoPedido(m_db, v->venda, p.cabecalho, m_erro)) return nullptr;
+            if (p.cabecalho.identificacao) v->venda.identificacao = *p.cabecalho.identificacao;
+            if (p.cabecalho.pessoaId) v->venda.pessoaId = *p.cabecalho.pessoaId;
+            return v;
         }
-        p->venda = v->venda.id;
+        VendaPedido lida;
+        if (m_o.venda ? !m_o.venda(m_db, p, &lida, m_erro) : !vendaDaComandaPedido(m_db, p.cabecalho, &lida, m_erro)) return nullptr;
+        VendaDaChamada* v = p.cabecalho.comanda > 0 ? &m_porComanda[p.cabecalho.comanda]
+                                                    : m_semComanda.emplace_back(std::make_unique<VendaDaChamada>()).get();
+        v->venda = lida;
+        m_emOrdem << v;
+        return v;
+    }
 
-        for (qsizetype n = 0; n < p->linhas.size(); ++n) {
-            if (!p->destinos[n].escrever) continue;
-            const LinhaCarrinhoComanda& l = p->linhas[n];
+    bool conferirPrecos(PedidoDaComanda& p)
+    {
+        for (qsizetype n = 0; n < p.linhas.size(); ++n) {
+            if (!p.destinos[n].escrever) continue;
+            const LinhaCarrinhoComanda& l = p.linhas[n];
             QStringList dela{l.precoId};
             dela += l.outrosPrecos;
             for (const QString& id : dela)
-                if (!precos.contains(id)) {
-                    p->precoDesconhecido = id;
-                    return recusar(*p, RecusaPedidoComanda::PrecoDesconhecido, n, "preço desconhecido: " + id);
+                if (!m_precos.contains(id)) {
+                    p.precoDesconhecido = id;
+                    return recusar(p, RecusaPedidoComanda::PrecoDesconhecido, n, "preço desconhecido: " + id);
                 }
         }
+        return true;
+    }
 
-        // Each product line's complements within its groups' limits, whether or not any came.
-        QHash<qsizetype, qsizetype> produtoDaLinha;
+    // Each product line's complements within its groups' limits, whether or not any came;
+    // produtoDaLinha gets, for each complement line of a group, its product line.
+    bool conferirComplementos(PedidoDaComanda& p, QHash<qsizetype, qsizetype>* produtoDaLinha,
+                              QHash<qsizetype, ConferenciaComplementosPedido>* conferencias)
+    {
         QHash<QString, qsizetype> produtoDoGrupo;
-        const auto complemento = [&](const LinhaCarrinhoComanda& l) { return precos.value(l.precoId).tipo == kTipoLinhaComplemento; };
-        for (qsizetype n = 0; n < p->linhas.size(); ++n)
-            if (const LinhaCarrinhoComanda& l = p->linhas[n];
+        const auto complemento = [&](const LinhaCarrinhoComanda& l) { return m_precos.value(l.precoId).tipo == kTipoLinhaComplemento; };
+        for (qsizetype n = 0; n < p.linhas.size(); ++n)
+            if (const LinhaCarrinhoComanda& l = p.linhas[n];
                 !l.complementos && !l.agrupamento.isEmpty() && !complemento(l) && !produtoDoGrupo.contains(l.agrupamento))
                 produtoDoGrupo.insert(l.agrupamento, n);
-        for (qsizetype n = 0; n < p->linhas.size(); ++n)
-            if (const LinhaCarrinhoComanda& l = p->linhas[n]; !l.complementos && complemento(l) && produtoDoGrupo.contains(l.agrupamento))
-                produtoDaLinha.insert(n, produtoDoGrupo.value(l.agrupamento));
-        QHash<qsizetype, ConferenciaComplementosPedido> conferencias;
-        for (qsizetype n = 0; n < p->linhas.size(); ++n) {
-            const LinhaCarrinhoComanda& l = p->linhas[n];
-            if (!considerada(*p, n)) continue;
+        for (qsizetype n = 0; n < p.linhas.size(); ++n)
+            if (const LinhaCarrinhoComanda& l = p.linhas[n]; !l.complementos && complemento(l) && produtoDoGrupo.contains(l.agrupamento))
+                produtoDaLinha->insert(n, produtoDoGrupo.value(l.agrupamento));
+        for (qsizetype n = 0; n < p.linhas.size(); ++n) {
+            const LinhaCarrinhoComanda& l = p.linhas[n];
+            if (!m_o.carrinhoInteiro && !p.destinos[n].escrever) continue;
             QStringList escolhidos;
             if (l.complementos) escolhidos = *l.complementos;
             else if (complemento(l) || (!l.agrupamento.isEmpty() && produtoDoGrupo.value(l.agrupamento) != n)) continue;
             else
-                for (qsizetype k = 0; k < p->linhas.size(); ++k)
-                    if (produtoDaLinha.value(k, -1) == n) escolhidos << p->linhas[k].precoId;
-            ConferenciaComplementosPedido& c = conferencias[n];
-            if (!conferirComplementosPedido(db, l.precoId, escolhidos, &grupos, &c, erro)) return false;
+                for (qsizetype k = 0; k < p.linhas.size(); ++k)
+                    if (produtoDaLinha->value(k, -1) == n) escolhidos << p.linhas[k].precoId;
+            ConferenciaComplementosPedido& c = (*conferencias)[n];
+            if (!conferirComplementosPedido(m_db, l.precoId, escolhidos, &m_grupos, &c, m_erro)) return false;
             if (c.resultado != ComplementosPedido::Aceitos) {
-                p->conferencia = c;
-                return recusar(*p, RecusaPedidoComanda::Complementos, n, c.recusa);
+                p.conferencia = c;
+                return recusar(p, RecusaPedidoComanda::Complementos, n, c.recusa);
             }
         }
+        return true;
+    }
 
-        if (!o.montar(db, *p, {precos, ingredientes, conferencias, produtoDaLinha}, &v->novas, erro)) {
-            if (p->recusa == RecusaPedidoComanda::Nenhuma) p->recusa = RecusaPedidoComanda::Linhas;
+    // What the tab holds of each cart line now, for the orders after this one.
+    void anotarEscritas(const PedidoDaComanda& p)
+    {
+        for (qsizetype n = 0; n < p.linhas.size(); ++n) {
+            const DestinoLinhaPedido& d = p.destinos[n];
+            if (!d.escrever || !formaDeId(p.linhas[n].id)) continue;
+            LinhaGravadaPedido& l = m_gravadas[p.linhas[n].id];
+            const bool acrescimo = d.id != p.linhas[n].id;
+            if (!acrescimo && !p.prefixo.isEmpty() && d.id.startsWith(p.prefixo))
+                m_escritas[p.prefixo].append({d.id, p.linhas[n].descricao, p.venda, int(p.comandaCarrinho)});
+            l = {p.venda, int(p.comandaCarrinho), acrescimo ? l.quantidade + d.quantidade : d.quantidade, acrescimo ? l.acrescimos + 1 : 0};
+        }
+    }
+
+    bool gravarPedido(PedidoDaComanda& p)
+    {
+        if (!destinos(p)) return false;
+        if (p.jaGravado) return true;
+        VendaDaChamada* v = vendaDoPedido(p);
+        if (!v) return false;
+        p.venda = v->venda.id;
+        if (!conferirPrecos(p)) return false;
+        QHash<qsizetype, qsizetype> produtoDaLinha;
+        QHash<qsizetype, ConferenciaComplementosPedido> conferencias;
+        if (!conferirComplementos(p, &produtoDaLinha, &conferencias)) return false;
+        if (!m_o.montar(m_db, p, {m_precos, m_ingredientes, conferencias, produtoDaLinha}, &v->novas, m_erro)) {
+            if (p.recusa == RecusaPedidoComanda::Nenhuma) p.recusa = RecusaPedidoComanda::Linhas;
             return false;
         }
-        // What the tab holds of each cart line now, for the orders after this one.
-        for (qsizetype n = 0; n < p->linhas.size(); ++n) {
-            const DestinoLinhaPedido& d = p->destinos[n];
-            if (!d.escrever || !formaDeId(p->linhas[n].id)) continue;
-            LinhaGravadaPedido& l = gravadas[p->linhas[n].id];
-            const bool acrescimo = d.id != p->linhas[n].id;
-            if (!acrescimo && !p->prefixo.isEmpty() && d.id.startsWith(p->prefixo))
-                escritas[p->prefixo].append({d.id, p->linhas[n].descricao, p->venda, int(p->comandaCarrinho)});
-            l = {p->venda, int(p->comandaCarrinho), acrescimo ? l.quantidade + d.quantidade : d.quantidade,
-                 acrescimo ? l.acrescimos + 1 : 0};
+        anotarEscritas(p);
+        return true;
+    }
+
+    // The ingredients, the stock of a reopened tab and the totals added to the base read under
+    // the tab's lock, with the automatic fee: every channel's.
+    bool adicionarLinhas()
+    {
+        for (VendaDaChamada* v : m_emOrdem) {
+            OpcoesLinhasDocumento ol;
+            ol.ingredientes = &m_ingredientes;
+            ol.base = v->venda.base;
+            ol.taxaAtual = true;
+            if (!adicionarLinhasDocumento(m_db, v->venda.id, v->novas, ol, m_erro)) return false;
         }
+        return true;
     }
-    for (VendaDaChamada* v : emOrdem) {
-        // The ingredients, the stock of a reopened tab and the totals added to the base read
-        // under the tab's lock, with the automatic fee: every channel's.
-        OpcoesLinhasDocumento ol;
-        ol.ingredientes = &ingredientes;
-        ol.base = v->venda.base;
-        ol.taxaAtual = true;
-        if (!adicionarLinhasDocumento(db, v->venda.id, v->novas, ol, erro)) return false;
-    }
-    return true;
+
+    QSqlDatabase& m_db;
+    const QList<PedidoDaComanda*>& m_pedidos;
+    const OpcoesPedidoComanda& m_o;
+    QString* m_erro;
+    QHash<QString, QList<LinhaDoPedido>> m_escritas; // by prefix, as this call's orders leave them
+    QHash<QString, LinhaGravadaPedido> m_gravadas;
+    QHash<QString, PrecoPedido> m_precos;
+    IngredientesLidos m_ingredientes;
+    QHash<QString, QList<GrupoComplemento>> m_grupos;
+    std::map<qint64, VendaDaChamada> m_porComanda; // the tabs' sales, by tab
+    std::vector<std::unique_ptr<VendaDaChamada>> m_semComanda;
+    QList<VendaDaChamada*> m_emOrdem; // in the order their first order came
+};
+}
+
+bool gravarPedidosComanda(QSqlDatabase& db, const QList<PedidoDaComanda*>& pedidos, const OpcoesPedidoComanda& o, QString* erro)
+{
+    return ChamadaPedidos(db, pedidos, o, erro).executar();
 }

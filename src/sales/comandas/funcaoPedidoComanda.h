@@ -77,6 +77,42 @@ struct LinhaDoPedido
 // removidas: the lines the tab removed too (whether the order arrived at all).
 bool lerLinhasDoPedido(const QSqlDatabase& db, const QString& prefixo, QList<LinhaDoPedido>* linhas, QString* erro = nullptr,
                        bool removidas = false);
+// Whether an order arrived is decided where its write and the phone's question meet: the
+// token's row (schema/funcaoPedidosTokens.h). The write takes it first in its transaction
+// (tomarTokenPedido, one statement); the question adds it as "not arrived" in a transaction of
+// its own, so that the question waits for a send still being written and a send that comes
+// after the answer "not arrived" is refused, whatever the timing, across a restart too. An
+// order this program received and has not finished (PedidoEmCurso, from its parse to its
+// answer) is being written without asking the database.
+enum class ChegadaPedido { Chegou, NaoChegou, Gravando };
+// In the order's transaction: the token taken for its write; naoChegou when the phone was told
+// "not arrived" for it (nothing of the order may be written then).
+bool tomarTokenPedido(const QSqlDatabase& db, const QString& prefixo, bool* naoChegou, QString* erro = nullptr);
+// The question of a phone whose answer was cut, in a transaction of its own. Chegou: linhas are
+// the order's (removed ones too); NaoChegou: the token can no longer be written; Gravando: a
+// send of it is still being written (ask again). False with erro on a database error.
+bool conferirChegadaPedido(QSqlDatabase db, const QString& prefixo, ChegadaPedido* chegada, QList<LinhaDoPedido>* linhas,
+                           QString* erro = nullptr);
+// Token rows older than this are dropped (descartarTokensPedidoAntigos, at each server's start):
+// no send of them is still on its way, and a written order's lines answer for it.
+inline constexpr int kDiasTokensPedido = 1;
+bool descartarTokensPedidoAntigos(const QSqlDatabase& db, QString* erro = nullptr);
+// An order of that prefix received by this program and not answered yet.
+class PedidoEmCurso
+{
+public:
+    explicit PedidoEmCurso(QString prefixo);
+    ~PedidoEmCurso();
+    PedidoEmCurso(const PedidoEmCurso&) = delete;
+    PedidoEmCurso& operator=(const PedidoEmCurso&) = delete;
+
+private:
+    QString m_prefixo;
+};
+bool pedidoEmCurso(const QString& prefixo);
+// What a send of a token already told "not arrived" is answered: nothing of it is written.
+QString mensagemPedidoNaoChegou();
+
 // The whole-cart rule: of escritas (the order's lines on the tab, as this call leaves them),
 // the first whose id is not among ids (the resend's lines): nullptr when the resend holds them
 // all.
@@ -179,7 +215,8 @@ struct LinhaCarrinhoComanda
     QString agrupamento;
 };
 
-enum class RecusaPedidoComanda { Nenhuma, Carrinho, PrecoDesconhecido, Complementos, Linhas };
+// NaoChegou: the phone was told this order's token did not arrive (conferirChegadaPedido).
+enum class RecusaPedidoComanda { Nenhuma, Carrinho, PrecoDesconhecido, Complementos, Linhas, NaoChegou };
 
 struct PedidoDaComanda
 {

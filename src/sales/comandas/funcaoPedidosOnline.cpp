@@ -3,6 +3,7 @@
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/statusComercio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/ganchosVendas.h"
 #include "sales/documento/funcaoComercioItens.h"
@@ -19,7 +20,7 @@ ConsultaSQL consultaPedidosAguardando()
 {
     return {QStringLiteral("SELECT c.*, (SELECT MAX(p.\"nome\") FROM \"pessoas\" p WHERE p.\"id\" = c.\"pessoaid\") "
                            "AS \"pessoanome\" FROM \"comercios\" c WHERE c.\"status\" = ? ORDER BY c.\"abertura\" DESC, c.\"id\""),
-            {kStatusPedidoAguardando}};
+            {kStatusComercioAguardando}};
 }
 
 namespace {
@@ -82,7 +83,7 @@ DecisaoPedido decidirPedidoOnline(const QSqlDatabase& db, const QString& comerci
             QVariantMap campos{{"status", novoStatus}};
             if (novoStatus == kStatusComercioCancelado && !motivo.trimmed().isEmpty())
                 campos.insert("obs", QStringLiteral("Recusado: ") + motivo.trimmed().left(2400));
-            const int n = atualizarLinhaSe(t, QStringLiteral("comercios"), comercioId, campos, {{"status", kStatusPedidoAguardando}}, e);
+            const int n = atualizarLinhaSe(t, QStringLiteral("comercios"), comercioId, campos, {{"status", kStatusComercioAguardando}}, e);
             if (n < 0) return false;
             if (n == 0) {
                 decisao = DecisaoPedido::JaDecidido;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/data/filtroSQL.h"
+#include "core/data/statusComercio.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -10,8 +11,6 @@
 // Orders that reached the database from outside the counter (the order pages, QR-code tabs,
 // employees' phones, other workstations) wait with status 10 until a workstation accepts
 // them (an ordinary open sale, 0) or refuses them (cancelled, -1).
-
-inline constexpr int kStatusPedidoAguardando = 10;
 
 // The waiting orders of every company, newest first, with "pessoanome".
 ConsultaSQL consultaPedidosAguardando();

@@ -1,7 +1,7 @@
 #include "sales/documento/funcaoComercioBotoes.h"
 
+#include "core/data/statusComercio.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include <QPair>
 

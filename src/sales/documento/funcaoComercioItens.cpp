@@ -1,10 +1,13 @@
 #include "sales/documento/funcaoComercioItens.h"
 
+#include "sales/documento/direitosLinhas.h"
+
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/records/registroBuffer.h"
 #include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -79,7 +82,7 @@ int statusComercio(const QSqlDatabase& db, const QString& comercioId)
 {
     ConsultaPreparada q(db);
     if (!q.executar(QStringLiteral("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?"), {comercioId}) || !q.next())
-        return -2;
+        return kStatusComercioRemovido;
     const int status = q.value(0).toInt();
     q.finish();
     return status;
@@ -452,9 +455,13 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
 
 ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& linhaId, QString* erro)
 {
+    if (const QString recusa = DireitosLinhas().recusaRemocao(); !recusa.isEmpty()) {
+        definirErro(erro, recusa);
+        return ResultadoLinha::SemDireito;
+    }
     const QSqlDatabase db = formBanco().Banco();
     const int status = statusComercio(db, comercioId);
-    if (status == -2) {
+    if (status == kStatusComercioRemovido) {
         definirErro(erro, QStringLiteral("Negociação não localizada."));
         return ResultadoLinha::NaoEncontrado;
     }
@@ -545,9 +552,15 @@ QVariantMap novaLinhaSemCadastro(const QString& comercioId)
     return c;
 }
 
-bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std::optional<double> quantidade,
-                            double compraUnitario, double vendaUnitario, double comissao, QString* erro)
+ResultadoLinha gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std::optional<double> quantidade,
+                                      double compraUnitario, double vendaUnitario, double comissao, QString* erro)
 {
+    DireitosLinhas direitos;
+    const bool nova = linha.estado() == RegistroBuffer::Estado::Inserindo;
+    if (const QString recusa = nova ? direitos.recusaSemCadastro() : direitos.recusaDetalhes(); !recusa.isEmpty()) {
+        definirErro(erro, recusa);
+        return ResultadoLinha::SemDireito;
+    }
     ValoresLinhaComercio v;
     v.descricao = descricao;
     v.quantidade = quantidade.value_or(0);
@@ -558,8 +571,10 @@ bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std
     for (const QString& coluna : kValoresSemCadastro) linha.definir(coluna, c.value(coluna));
     if (!quantidade) linha.definir("quantidade", QVariant());
     const QString comercioId = linha.valor("comercioid").toString();
-    return gravouItens(Transacao{.tentativas = 1, .ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(),
+    bool fechado = false;
+    const bool gravou = gravouItens(Transacao{.tentativas = 1, .ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(),
         [&](QSqlDatabase& t, QString* motivo) {
+            fechado = false;
             // A finished or cancelled document keeps the lines its total, payment and invoice
             // were made of: held as it stands until the line is written.
             ConsultaPreparada q(t);
@@ -575,10 +590,11 @@ bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std
             const bool aberto = achou && q.value(0).toInt() == kStatusComercioAberto;
             q.finish();
             if (!aberto) {
+                fechado = true;
                 definirErro(motivo, mensagemComercioFechado());
                 return false;
             }
-            if (linha.estado() == RegistroBuffer::Estado::Inserindo) {
+            if (nova) {
                 // A new line goes through the document's line writer, without ingredients.
                 LinhaDocumento nova;
                 for (const QString& coluna : linha.campos())
@@ -593,4 +609,6 @@ bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std
         },
         erro),
         erro);
+    if (gravou) return ResultadoLinha::Gravada;
+    return fechado ? ResultadoLinha::ComercioFechado : ResultadoLinha::Falhou;
 }

@@ -2,8 +2,8 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/text/codigos/funcaoUUID.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioTotais.h"

@@ -4,11 +4,11 @@
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/statusComercio.h"
 #include "core/funcaoLog.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -144,8 +144,8 @@ bool lerTotaisComercio(const QSqlDatabase& db, const QString& id, EntradaTotaisC
                                    "s.\"linhas\", s.\"venda\", s.\"compra\", c.\"subtotal\" FROM \"comercios\" c CROSS JOIN "
                                    "(SELECT COUNT(*) AS \"linhas\", SUM(l.\"vendatotal\") AS \"venda\", SUM(l.\"compratotal\") AS \"compra\" "
                                    "FROM \"comerciositens\" l WHERE l.\"comercioid\" = ? AND l.\"status\" = 1 "
-                                   "AND COALESCE(l.\"tipo\", 0) <> ?) s WHERE c.\"id\" = ? AND c.\"status\" = 0"),
-                    {id, kTipoLinhaInsumo, id}, erro))
+                                   "AND COALESCE(l.\"tipo\", 0) <> ?) s WHERE c.\"id\" = ? AND c.\"status\" = ?"),
+                    {id, kTipoLinhaInsumo, id, kStatusComercioAberto}, erro))
         return false;
     if (!q.next()) return false;
     e->tipo = q.value(0).toInt();
@@ -200,8 +200,8 @@ bool lerTotaisComercioAcrescido(const QSqlDatabase& db, const QString& id, const
         b = *base;
     } else {
         ConsultaPreparada q(db);
-        if (!q.executar("SELECT " + colunasBaseTotaisComercio() + " FROM \"comercios\" WHERE \"id\" = ? AND \"status\" = 0", {id},
-                        erro))
+        if (!q.executar("SELECT " + colunasBaseTotaisComercio() + " FROM \"comercios\" WHERE \"id\" = ? AND \"status\" = ?",
+                        {id, kStatusComercioAberto}, erro))
             return false;
         if (!q.next()) return false;
         b = lerBaseTotaisComercio(q, 0);

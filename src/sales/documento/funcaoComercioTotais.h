@@ -1,7 +1,7 @@
 #pragma once
 #include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/statusComercio.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include <QList>
 #include <QSqlDatabase>

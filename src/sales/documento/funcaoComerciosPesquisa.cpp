@@ -3,6 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/mensagens.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
@@ -25,7 +26,7 @@ const QString& selectComercios()
         "c.\"entregastatus\", c.\"entregatipo\", c.\"totalpessoas\", c.\"chavenfe\", c.\"numeronfe\", "
         "c.\"contratoid\", c.\"projetoid\", c.\"entregadorid\", c.\"funcionarioid\", c.\"dataupdate\", "
         "p.\"nome\" AS \"pessoanome\", e.\"nome\" AS \"entregadornome\", f.\"nome\" AS \"funcionarionome\", "
-        "TRIM(CASE c.\"status\" WHEN -1 THEN 'Cancelada' WHEN 0 THEN 'Pedente' WHEN 1 THEN 'Concluída' ELSE ' ' END) "
+        "TRIM(CASE c.\"status\" WHEN ? THEN 'Cancelada' WHEN ? THEN 'Pedente' WHEN ? THEN 'Concluída' ELSE ' ' END) "
         "AS \"statusnome\", "
         "TRIM(CASE c.\"entregastatus\" WHEN 0 THEN '- Sem Entrega' WHEN 1 THEN 'Iniciada' WHEN 2 THEN 'Em trânsito' "
         "WHEN 3 THEN 'Concluída' ELSE ' ' END) AS \"entregastatusnome\", "
@@ -64,9 +65,12 @@ ConsultaSQL consultaComercios(const FiltroComercios& f)
                                           QStringLiteral("c.numeronfe")},
                                          codigo),
                  FiltroSQL().igual("c.chavenfe", codigo), FiltroSQL().comecaCom("c.id", codigo.toLower())});
-    return w.montar(selectComercios(), f.status == kStatusComercioFinalizado
-                                           ? QStringLiteral(" ORDER BY c.\"fechamento\" DESC")
-                                           : QStringLiteral(" ORDER BY c.\"abertura\""));
+    ConsultaSQL c = w.montar(selectComercios(), f.status == kStatusComercioFinalizado
+                                                    ? QStringLiteral(" ORDER BY c.\"fechamento\" DESC")
+                                                    : QStringLiteral(" ORDER BY c.\"abertura\""));
+    // The status caption's values come first: they stand in the select list.
+    c.valores = QVariantList{kStatusComercioCancelado, kStatusComercioAberto, kStatusComercioFinalizado} + c.valores;
+    return c;
 }
 
 QString rodapeRelatorioComercios()

@@ -9,9 +9,6 @@
 // requests, stock issues, productions) and the removal of a cancelled document from it. Every
 // typed text and every id reaches the database as a bound value.
 
-// A document removed from the list of cancelled documents: it never shows again.
-inline constexpr int kStatusComercioRemovido = -2;
-
 // The fiscal-invoice choice of the list.
 enum class FiltroNotaFiscal { Todos, ComNota, SemNota };
 

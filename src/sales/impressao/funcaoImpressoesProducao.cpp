@@ -1,6 +1,8 @@
 #include "sales/impressao/funcaoImpressoesProducao.h"
 
+#include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/reconexaoBanco.h"
 #include "core/data/conexao/transacaoBanco.h"
 #include "core/data/conexao/uBanco.h"
 #include "platform/impressao/filaImpressao.h"
@@ -9,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <csignal>
@@ -62,15 +65,25 @@ bool reservarTicketProducao(const QSqlDatabase& db, const QString& comercioId, c
         tomadas.clear();
         const QDateTime agora = QDateTime::currentDateTime();
         for (const QString& id : ids) {
-            // The line as it stands now: printed meanwhile (by the counter) or removed, it is
-            // not this ticket's.
+            // The line's row taken, as it stands now: another sender's reservation or print of it
+            // (the counter's, a server's) is waited for, and one that ended after this
+            // transaction began runs it again on what that sender left. Printed meanwhile or
+            // removed, it is not this ticket's.
             QSqlQuery l(t);
             l.setForwardOnly(true);
             if (!executarSQL(l,
-                             QStringLiteral("SELECT COALESCE(\"impresso\", 0), \"status\" FROM \"comerciositens\" WHERE \"id\" = ?"),
+                             QStringLiteral("SELECT COALESCE(\"impresso\", 0), \"status\" FROM \"comerciositens\" WHERE \"id\" = ? "
+                                            "WITH LOCK"),
                              {id}, motivo))
                 return false;
-            if (!l.next() || l.value(0).toInt() != 0 || l.value(1).toInt() != 1) continue;
+            const bool existe = l.next();
+            // Through the Qt driver the row is taken as it is fetched: a hold met there is the
+            // fetch's failure.
+            if (const QSqlError e = l.lastError(); e.isValid()) {
+                if (motivo) *motivo = textoConflitoParaUsuario(textoErroBanco(t, e));
+                return false;
+            }
+            if (!existe || l.value(0).toInt() != 0 || l.value(1).toInt() != 1) continue;
             QSqlQuery r(t);
             r.setForwardOnly(true);
             if (!executarSQL(r, QStringLiteral("SELECT \"trabalho\", \"falha\" FROM \"impressoesproducao\" WHERE \"id\" = ?"), {id},
@@ -100,6 +113,11 @@ bool reservarTicketProducao(const QSqlDatabase& db, const QString& comercioId, c
         return true;
     }, erro);
     if (ok) *reservadas = tomadas;
+    // The line's row decides who reserves it; should the key still meet another reservation,
+    // the cashier reads what happened, not the database's words.
+    else if (erro && erro->contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive))
+        *erro = QStringLiteral("Outro programa reservou estes itens para impressão ao mesmo tempo; eles não foram impressos de novo. "
+                               "Tente imprimir de novo em instantes.");
     return ok;
 }
 

@@ -1,7 +1,7 @@
 #include "sales/relatorios/funcaoComerciosRelatorios.h"
 
+#include "core/data/statusComercio.h"
 #include "core/reports/funcaoGerarGrafico.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/relatorios/funcaoItensNegociados.h"
 

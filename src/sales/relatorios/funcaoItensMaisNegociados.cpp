@@ -1,7 +1,7 @@
 #include "sales/relatorios/funcaoItensMaisNegociados.h"
 
+#include "core/data/statusComercio.h"
 #include "core/text/formato/formatoRegional.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "schema/derivados/funcaoResumoVendas.h"
 

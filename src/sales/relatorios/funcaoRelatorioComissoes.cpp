@@ -1,8 +1,8 @@
 #include "sales/relatorios/funcaoRelatorioComissoes.h"
 
+#include "core/data/statusComercio.h"
 #include "core/text/formato/formatoRegional.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QDateTime>

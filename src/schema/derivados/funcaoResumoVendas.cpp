@@ -1,6 +1,7 @@
 #include "schema/derivados/funcaoResumoVendas.h"
 
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "schema/tabelas/dialetoSchema.h"
 #include "schema/derivados/gatilhosSchema.h"
 
@@ -50,8 +51,18 @@ QString inserirPendente(const QString& r, const QString& sinal)
 // Whether the line "r" can count at all (its document is checked apart).
 QString linhaConta(const QString& r)
 {
-    return r + ".\"status\" = 1 AND " + r + ".\"tipo\" <> 3 AND " + r + ".\"precoid\" IS NOT NULL AND " + r +
-           ".\"datainclusao\" IS NOT NULL";
+    return r + ".\"status\" = 1 AND " + r + ".\"tipo\" <> " + QString::number(kTipoLinhaInsumo) + " AND " + r +
+           ".\"precoid\" IS NOT NULL AND " + r + ".\"datainclusao\" IS NOT NULL";
+}
+
+// Whether the document "d" (a row's alias, or empty for the row's own columns) is a finalised
+// sale: the only documents the summary counts. A trigger takes no parameters, so the values are
+// written into its text.
+QString vendaFinalizada(const QString& d = {})
+{
+    const QString p = d.isEmpty() ? QString() : d + '.';
+    return p + "\"status\" = " + QString::number(kStatusComercioFinalizado) + " AND " + p + "\"tipo\" = " +
+           QString::number(kTipoComercioVenda);
 }
 
 // A line's old figures go out and its new ones come in, each only when its document (looked up
@@ -76,15 +87,15 @@ QString gatilhoLinha()
     s += "  IF (NOT INSERTING) THEN IF (" + linhaConta(QStringLiteral("old")) +
          ") THEN BEGIN "
          "    achou = 0; "
-         "    SELECT \"empresaid\", 1 FROM \"comercios\" WHERE \"id\" = old.\"comercioid\" AND \"status\" = 1 "
-         "      AND \"tipo\" = 0 INTO :e, :achou; "
+         "    SELECT \"empresaid\", 1 FROM \"comercios\" WHERE \"id\" = old.\"comercioid\" AND " + vendaFinalizada() +
+         " INTO :e, :achou; "
          "    IF (achou = 1) THEN " +
          inserirPendente(QStringLiteral("old"), QStringLiteral("-")) + "  END ";
     s += "  IF (NOT DELETING) THEN IF (" + linhaConta(QStringLiteral("new")) +
          ") THEN BEGIN "
          "    achou = 0; "
-         "    SELECT \"empresaid\", 1 FROM \"comercios\" WHERE \"id\" = new.\"comercioid\" AND \"status\" = 1 "
-         "      AND \"tipo\" = 0 INTO :e, :achou; "
+         "    SELECT \"empresaid\", 1 FROM \"comercios\" WHERE \"id\" = new.\"comercioid\" AND " + vendaFinalizada() +
+         " INTO :e, :achou; "
          "    IF (achou = 1) THEN " +
          inserirPendente(QStringLiteral("new"), QString()) + "  END ";
     s += QStringLiteral("END");
@@ -115,8 +126,10 @@ QString gatilhoDocumento()
                "DECLARE VARIABLE antes BOOLEAN = FALSE; "
                "DECLARE VARIABLE depois BOOLEAN = FALSE; "
                "BEGIN "
-               "  IF (NOT INSERTING) THEN antes = (old.\"status\" = 1 AND old.\"tipo\" = 0) IS TRUE; "
-               "  IF (NOT DELETING) THEN depois = (new.\"status\" = 1 AND new.\"tipo\" = 0) IS TRUE; "
+               "  IF (NOT INSERTING) THEN antes = (") + vendaFinalizada(QStringLiteral("old")) +
+           ") IS TRUE; "
+           "  IF (NOT DELETING) THEN depois = (" + vendaFinalizada(QStringLiteral("new")) +
+           QStringLiteral(") IS TRUE; "
                "  IF (NOT antes AND NOT depois) THEN EXIT; "
                "  IF (antes AND depois) THEN "
                "    IF (old.\"empresaid\" IS NOT DISTINCT FROM new.\"empresaid\" AND old.\"id\" = new.\"id\") THEN EXIT; "
@@ -177,8 +190,7 @@ QStringList comandosReconstruir()
             "SUM(COALESCE(i.\"vendatotal\", 0)), SUM(COALESCE(i.\"vendatotal\" - i.\"compratotal\", 0)), "
             "MAX(i.\"quantidade\"), COUNT(*) FROM \"comerciositens\" i "
             "INNER JOIN \"comercios\" c ON c.\"id\" = i.\"comercioid\" "
-            "WHERE c.\"status\" = 1 AND c.\"tipo\" = 0 AND " +
-            linhaConta(QStringLiteral("i")) + " GROUP BY c.\"empresaid\", i.\"precoid\", CAST(i.\"datainclusao\" AS DATE)",
+            "WHERE " + vendaFinalizada(QStringLiteral("c")) + " AND " + linhaConta(QStringLiteral("i")) + " GROUP BY c.\"empresaid\", i.\"precoid\", CAST(i.\"datainclusao\" AS DATE)",
         "INSERT INTO \"resumovendasmes\" (" + kColunas.arg(QStringLiteral("\"mes\"")) +
             ") SELECT \"empresaid\", \"precoid\", DATEADD(1 - EXTRACT(DAY FROM \"dia\") DAY TO \"dia\"), "
             "SUM(\"quantidade\"), SUM(\"compratotal\"), SUM(\"vendatotal\"), SUM(\"lucro\"), MAX(\"maiorquantidade\"), "

@@ -223,17 +223,43 @@ bool imprimirProducaoNovosServidor(const QString& comercioId, const std::functio
     return terminar();
 }
 
+void nomearLocaisRetidos(SituacaoImpressao* s, const QString& comercioId)
+{
+    s->locais.clear();
+    if (!s->aguardando && s->falha.trimmed().isEmpty()) return;
+    const QSqlDatabase db = formBanco().Banco();
+    QString motivo;
+    const QStringList locais = locaisProducaoComercio(db, comercioId, kImpressaoEntregaNovos, VarianteCupom::Desktop, &motivo);
+    if (!motivo.isEmpty() || locais.isEmpty()) return;
+    const QStringList filas = listarFilasImpressao();
+    for (const QString& local : locais) {
+        if (!lerConfigImpressoraCupom(local, filas).guardada) continue;
+        const QString nome = nomeLocal(db, local);
+        s->locais << (nome.isEmpty() ? local : nome);
+    }
+}
+
 QString avisoImpressaoPedido(const SituacaoImpressao& s, bool recemEnviado)
 {
     const QString pedido = recemEnviado ? QStringLiteral("Pedido enviado, mas ") : QStringLiteral("Último pedido desta comanda: ");
     QString motivo = s.falha.trimmed();
     while (motivo.endsWith('.')) motivo.chop(1);
+    // Every place whose ticket is held is named: each one is told, not the first alone.
+    QString quais;
+    if (!s.locais.isEmpty()) {
+        QStringList nomes = s.locais;
+        const QString ultimo = nomes.takeLast();
+        quais = (nomes.isEmpty() ? QString() : nomes.join(QStringLiteral(", ")) + QStringLiteral(" e ")) + ultimo;
+    }
+    const bool varios = s.locais.size() > 1;
+    const QString onde = quais.isEmpty() ? QStringLiteral("na cozinha") : (varios ? QStringLiteral("nos locais ") : QStringLiteral("no local ")) + quais;
+    const QString avise = quais.isEmpty() ? QStringLiteral("a cozinha") : (varios ? QStringLiteral("os locais ") : QStringLiteral("o local ")) + quais;
     if (!motivo.isEmpty())
-        return pedido + QStringLiteral("a cozinha não recebeu a impressão: ") + motivo
-               + QStringLiteral(". O pedido está gravado e será impresso quando a impressora voltar; avise a cozinha.");
+        return pedido + (quais.isEmpty() ? QStringLiteral("a cozinha não recebeu a impressão: ") : "a impressão não saiu " + onde + ": ") + motivo
+               + QStringLiteral(". O pedido está gravado e será impresso quando a impressora voltar; avise ") + avise + '.';
     if (s.aguardando)
-        return pedido + QStringLiteral("a impressão na cozinha ainda não saiu: ela continua sendo tentada. O pedido está gravado; "
-                                       "se a impressora não responder, avise a cozinha.");
+        return pedido + "a impressão " + onde + QStringLiteral(" ainda não saiu: ela continua sendo tentada. O pedido está gravado; "
+                                                               "se a impressora não responder, avise ") + avise + '.';
     return {};
 }
 

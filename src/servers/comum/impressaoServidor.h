@@ -47,10 +47,17 @@ struct SituacaoImpressao
 {
     bool aguardando = false;
     QString falha;
+    // The places whose ticket is held, by name (nomearLocaisRetidos): each is named to the waiter.
+    QStringList locais;
 };
 
+// The sale's places whose ticket is held (lines not printed at a place set to print), read only
+// when the print failed or is still being tried: s.locais.
+void nomearLocaisRetidos(SituacaoImpressao* s, const QString& comercioId);
+
 // What the waiter reads of the print of the order just sent (recemEnviado) or, in the tab, of the
-// tab's last order: empty when the print went out (or there was none to do).
+// tab's last order, naming every place whose ticket is held: empty when the print went out (or
+// there was none to do).
 QString avisoImpressaoPedido(const SituacaoImpressao& s, bool recemEnviado = true);
 
 class FilaImpressaoServidor

@@ -1,5 +1,8 @@
 #include "servers/comum/inicioServidor.h"
 
+#include "sales/comandas/funcaoPedidoComanda.h"
+#include "servers/comum/logServidor.h"
+
 #include "core/cloud/funcaoLoginFirebase.h"
 #include "core/data/servidor/funcaoServidorBanco.h"
 #include "core/data/conexao/uBanco.h"
@@ -58,7 +61,13 @@ bool conectarBancoServidor(QString* erro)
     p.senha = senhaAdministradorBanco();
     formBanco().configurar(p);
     QString motivo;
-    if (formBanco().conectar(&motivo)) return true;
+    if (formBanco().conectar(&motivo)) {
+        // Order tokens of past days: none of their sends is still on its way.
+        QString velhos;
+        if (!descartarTokensPedidoAntigos(formBanco().Banco(), &velhos))
+            registrarLogServidor("Não foi possível descartar os códigos de pedidos antigos: " + velhos);
+        return true;
+    }
     if (erro)
         *erro = "Erro ao conectar ao banco de dados: #42\r\r" + motivo
                 + "\r\rAbra o Quorvel e vá em: Ferramentas -> Configurações de Conexão.";

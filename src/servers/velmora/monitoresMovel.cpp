@@ -5,6 +5,7 @@
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "sales/documento/funcaoComercioItens.h"
@@ -71,8 +72,9 @@ bool lerEntrega(const QSqlDatabase& db, const QString& id, Entrega* e, QString* 
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT c.\"entregadorid\", p.\"nome\" FROM \"comercios\" c LEFT JOIN \"pessoas\" p ON p.\"id\" = c.\"entregadorid\" "
-                             "WHERE c.\"id\" = ? AND c.\"status\" = 0 AND c.\"empresaid\" = ?"));
+                             "WHERE c.\"id\" = ? AND c.\"status\" = ? AND c.\"empresaid\" = ?"));
     q.addBindValue(id);
+    q.addBindValue(kStatusComercioAberto);
     q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
     if (!q.exec()) {
         *erro = q.lastError().text();
@@ -157,8 +159,9 @@ QString movelPaginaPedidos(const QString& localId, bool agrupar, const UsuarioMo
                              "f.\"nome\" FROM \"comercios\" c JOIN \"comerciositens\" l ON l.\"comercioid\" = c.\"id\" "
                              "JOIN \"itensprecos\" p ON p.\"id\" = l.\"precoid\" JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
                              "LEFT JOIN \"pessoas\" f ON f.\"id\" = l.\"funcionarioid\" "
-                             "WHERE c.\"status\" = 0 AND c.\"empresaid\" = ? AND l.\"status\" = 1 AND l.\"entrega\" IN (?, ?) AND i.\"localid\" = ? "
+                             "WHERE c.\"status\" = ? AND c.\"empresaid\" = ? AND l.\"status\" = 1 AND l.\"entrega\" IN (?, ?) AND i.\"localid\" = ? "
                              "ORDER BY l.\"comercioid\", l.\"datainclusao\", l.\"id\""));
+    q.addBindValue(kStatusComercioAberto);
     q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
     q.addBindValue(kEntregaSolicitado);
     q.addBindValue(QString::fromLatin1(kEntregaProduzido));
@@ -253,7 +256,8 @@ QString movelPaginaMonitorConsumo(const UsuarioMovel& usuario, const QString& cl
     q.prepare("SELECT c.\"id\", c.\"comanda\", c.\"identificacao\", p.\"nome\", u.\"datainclusao\", u.\"descricao\" FROM \"comercios\" c "
               "LEFT JOIN \"pessoas\" p ON p.\"id\" = c.\"pessoaid\" "
               "LEFT JOIN \"comerciositens\" u ON u.\"id\" = (" + ultima.arg(QStringLiteral("l.\"id\"")) + ") "
-              "WHERE c.\"status\" = 0 AND c.\"comanda\" > 0 AND c.\"empresaid\" = ? ORDER BY u.\"datainclusao\" NULLS FIRST");
+              "WHERE c.\"status\" = ? AND c.\"comanda\" > 0 AND c.\"empresaid\" = ? ORDER BY u.\"datainclusao\" NULLS FIRST");
+    q.addBindValue(kStatusComercioAberto);
     q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
     QStringList l{QStringLiteral("<br>")};
     if (!q.exec()) {
@@ -298,9 +302,10 @@ QString movelPaginaMonitorEntregas(const UsuarioMovel& usuario, const QString& c
                                  "e.\"numero\", e.\"complemento\", e.\"bairro\", e.\"municipio\", e.\"uf\", e.\"cep\" FROM \"comercios\" c "
                                  "LEFT JOIN \"pessoas\" pc ON pc.\"id\" = c.\"pessoaid\" LEFT JOIN \"pessoas\" pe ON pe.\"id\" = c.\"entregadorid\" "
                                  "LEFT JOIN \"enderecos\" e ON e.\"origemid\" = c.\"id\" AND (e.\"status\" = 1 OR e.\"status\" IS NULL) "
-                                 "WHERE c.\"status\" = 0 AND c.\"empresaid\" = ? AND c.\"entregastatus\" BETWEEN ? AND ?");
+                                 "WHERE c.\"status\" = ? AND c.\"empresaid\" = ? AND c.\"entregastatus\" BETWEEN ? AND ?");
     if (!direitos.contains(kTodasEntregas)) sql += QStringLiteral(" AND (c.\"entregadorid\" IS NULL OR c.\"entregadorid\" = '' OR c.\"entregadorid\" = ?)");
     q.prepare(sql + QStringLiteral(" ORDER BY c.\"entregastatus\", c.\"abertura\""));
+    q.addBindValue(kStatusComercioAberto);
     q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
     q.addBindValue(kEntregaIniciada);
     q.addBindValue(kEntregaConcluida);

@@ -3,6 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"
 #include "sales/documento/funcaoComercioDivisao.h"
@@ -41,9 +42,11 @@ QString movelComandas()
     q.prepare(QStringLiteral(
         "SELECT c.\"numero\", v.\"id\", v.\"identificacao\", p.\"nome\", v.\"total\" FROM \"comandas\" c "
         "LEFT JOIN \"comercios\" v ON v.\"id\" = (SELECT FIRST 1 x.\"id\" FROM \"comercios\" x WHERE x.\"comanda\" = c.\"numero\" "
-        "AND x.\"status\" = 0 AND x.\"tipo\" = 0 AND x.\"empresaid\" = CAST(? AS VARCHAR(32))) "
+        "AND x.\"status\" = ? AND x.\"tipo\" = ? AND x.\"empresaid\" = CAST(? AS VARCHAR(32))) "
         "LEFT JOIN \"pessoas\" p ON p.\"id\" = v.\"pessoaid\" "
         "WHERE c.\"status\" = 1 AND c.\"empresaid\" = CAST(? AS VARCHAR(32)) ORDER BY c.\"numero\""));
+    q.addBindValue(kStatusComercioAberto);
+    q.addBindValue(kTipoComercioVenda);
     q.addBindValue(empresa);
     q.addBindValue(empresa);
     if (!db.isOpen() || !q.exec()) {
@@ -90,8 +93,9 @@ QString movelAbrirComanda(const QString& numero, const UsuarioMovel& usuario, co
     QSqlDatabase db = formBanco().Banco();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT FIRST 1 \"id\" FROM \"comercios\" WHERE \"empresaid\" = CAST(? AS VARCHAR(32)) AND \"status\" = 0 AND \"comanda\" = ?"));
+    q.prepare(QStringLiteral("SELECT FIRST 1 \"id\" FROM \"comercios\" WHERE \"empresaid\" = CAST(? AS VARCHAR(32)) AND \"status\" = ? AND \"comanda\" = ?"));
     q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
+    q.addBindValue(kStatusComercioAberto);
     q.addBindValue(tab);
     if (!db.isOpen() || !q.exec()) {
         l << erroPagina(QStringLiteral("Abrir comanda"), db.isOpen() ? q.lastError().text() : formBanco().ultimoErro());

@@ -298,6 +298,10 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
                                    : p->conferencia.recusa);
             *e = g.recusaValor;
             break;
+        case RecusaPedidoComanda::NaoChegou:
+            g.recusaCarrinho = mensagemPedidoNaoChegou();
+            *e = g.recusaCarrinho;
+            break;
         case RecusaPedidoComanda::Nenhuma:
         case RecusaPedidoComanda::Linhas:
             break;
@@ -509,7 +513,11 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
     g.usuarioId = usuario.id;
     g.identificacao = identificacao;
     g.comanda = comanda;
-    gravarNaComanda(lerSessao(&TSessaoGlobal::empresaId), g);
+    {
+        // Received and not yet written: the page that asks meanwhile is told so.
+        const PedidoEmCurso emCurso(prefixoPedidoMovel(tokenPedido, usuario.id));
+        gravarNaComanda(lerSessao(&TSessaoGlobal::empresaId), g);
+    }
     if (!g.gravado) {
         if (g.semPermissao)
             return recusa(QStringLiteral("Seu login não permite Enviar Pedidos. Caso precise dessa função, converse com o administrador do sistema!"),
@@ -527,7 +535,9 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
     if (!g.jaGravado) filaImpressaoMovel().pedir(0, g.venda);
     // The page says the order is stored (the phone forgets the cart it sent); a warning of the
     // kitchen's print stays until the waiter reads it and taps "Continuar".
-    if (const QString aviso = avisoImpressaoPedido(filaImpressaoMovel().aguardarTentativa(0, g.venda)); !aviso.isEmpty())
+    SituacaoImpressao impressao = filaImpressaoMovel().aguardarTentativa(0, g.venda);
+    nomearLocaisRetidos(&impressao, g.venda);
+    if (const QString aviso = avisoImpressaoPedido(impressao); !aviso.isEmpty())
         return pagina(alertaMovel(QStringLiteral("warning"), html(aviso)) + kMarcaPedidoGravado, usuario, cliente);
     return pagina(alertaMovel(QStringLiteral("success"), QStringLiteral("Pedido Recebido com Sucesso!")) + kMarcaPedidoGravado, usuario, cliente,
                   true);
@@ -536,11 +546,13 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
 QByteArray movelPedidoChegou(const QString& tokenPedido, const UsuarioMovel& usuario)
 {
     QList<LinhaDoPedido> linhas;
+    ChegadaPedido chegada = ChegadaPedido::NaoChegou;
     QString erro;
     QSqlDatabase db = formBanco().Banco();
-    if (!db.isOpen() || !lerLinhasDoPedido(db, prefixoPedidoMovel(tokenPedido, usuario.id), &linhas, &erro, true))
+    if (!db.isOpen() || !conferirChegadaPedido(db, prefixoPedidoMovel(tokenPedido, usuario.id), &chegada, &linhas, &erro))
         return QJsonDocument(QJsonObject{{"erro", db.isOpen() ? erro : formBanco().ultimoErro()}}).toJson(QJsonDocument::Compact);
-    QJsonObject r{{"chegou", !linhas.isEmpty()}};
+    QJsonObject r{{"chegou", chegada == ChegadaPedido::Chegou}};
+    if (chegada == ChegadaPedido::Gravando) r.insert("escrevendo", true);
     if (!linhas.isEmpty()) {
         r.insert("comanda", linhas.first().comanda);
         r.insert("venda", linhas.first().venda);

@@ -34,8 +34,10 @@
 QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& enderecoCliente);
 
 // Whether the order of that token (the waiter's) arrived, for the page whose send was cut
-// before it lets the cart be edited: {"chegou": bool, "comanda": n, "venda": id} as JSON; an
-// unreadable database is {"erro": text}.
+// before it lets the cart be edited (conferirChegadaPedido, funcaoPedidoComanda.h): {"chegou":
+// bool, "comanda": n, "venda": id} as JSON, with "escrevendo": true while a send of it is still
+// being written; "chegou": false only once the token can no longer be written. An unreadable
+// database is {"erro": text}.
 QByteArray movelPedidoChegou(const QString& tokenPedido, const UsuarioMovel& usuario);
 
 // The orders of a company's tab being written or waiting to be, now. The orders of one tab go

@@ -3,6 +3,7 @@
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "servers/comum/logServidor.h"
@@ -178,7 +179,8 @@ int funcaoImpressaoAutomatica(const ContextoSync& c)
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT DISTINCT i.\"comercioid\" FROM \"comerciositens\" i JOIN \"comercios\" c ON c.\"id\" = i.\"comercioid\" "
                              "WHERE i.\"impresso\" = 0 AND i.\"status\" = 1 AND COALESCE(i.\"tipo\", 0) <> 3 AND i.\"entrega\" = 'SOLICITADO' "
-                             "AND i.\"origem\" <> 'DESKTOP' AND c.\"status\" = 0 AND c.\"empresaid\" = ?"));
+                             "AND i.\"origem\" <> 'DESKTOP' AND c.\"status\" = ? AND c.\"empresaid\" = ?"));
+    q.addBindValue(kStatusComercioAberto);
     q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
     if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
     QStringList ids;

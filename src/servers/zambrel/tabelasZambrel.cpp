@@ -3,6 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "servers/comum/documentosLinha.h"
@@ -33,10 +34,10 @@ const QString kEmpresaOuSem = QStringLiteral("(t.\"empresaid\" = ? OR t.\"empres
 
 // Columns no answer carries, and those only staff sees (what the shop pays for goods).
 const QSet<QString> kOcultasSempre{QStringLiteral("senha")};
-QSet<QString> ocultas(const QString& perfil, std::initializer_list<const char*> deEquipe = {})
+QSet<QString> ocultas(bool equipe, std::initializer_list<const char*> deEquipe = {})
 {
     QSet<QString> s = kOcultasSempre;
-    if (!perfilEquipe(perfil))
+    if (!equipe)
         for (const char* c : deEquipe) s.insert(QString::fromLatin1(c));
     return s;
 }
@@ -314,7 +315,8 @@ struct Consulta
     }
     QString perfil() const { return token->perfil; }
     QString pid() const { return token->pessoa; }
-    bool equipe() const { return perfilEquipe(token->perfil); }
+    // Staff by the rights held at this request (exigirLogin), not the profile of the login.
+    bool equipe() const { return token->equipe; }
     // Staff holding the desktop's right (the administrator holds every right). A read that
     // fails answers 503 and *falhou: the request answers nothing more.
     bool equipeCom(Permissao direito, bool* falhou)
@@ -340,14 +342,15 @@ QString condicaoVendaVisivelZambrel(const DadosToken& token, QVariantList& valor
 {
     QString sql = QStringLiteral("c.\"empresaid\" = ?");
     valores << empresa();
-    if (perfilEquipe(token.perfil)) return sql;
+    if (token.equipe) return sql;
     const int comanda = comandaDoQrCode(token);
     if (comanda >= 0) {
-        valores << comanda;
         // The table's tab, and the table's orders waiting, refused or accepted into it (asked
         // by their ids, which only the phone that sent them knows): the customer sees what
         // became of an order.
-        return sql + QStringLiteral(" AND c.\"status\" IN (0, 10, -1, -2) AND c.\"comanda\" = ?");
+        valores << kStatusComercioAberto << kStatusComercioAguardando << kStatusComercioCancelado << kStatusComercioRemovido
+                << comanda;
+        return sql + QStringLiteral(" AND c.\"status\" IN (?, ?, ?, ?) AND c.\"comanda\" = ?");
     }
     valores << token.pessoa;
     return sql + QStringLiteral(" AND c.\"pessoaid\" = ?");
@@ -364,7 +367,7 @@ void tblCaixas(const httplib::Request& req, httplib::Response& res)
                               "v.\"tabelaid\" = t.\"id\" AND v.\"status\" = 1 AND v.\"pessoaid\" = ?)");
         v << c.pid();
     }
-    c.responder(QStringLiteral("caixas"), sql, v, ocultas(c.perfil()));
+    c.responder(QStringLiteral("caixas"), sql, v, ocultas(c.equipe()));
 }
 
 void tblCategorias(const httplib::Request& req, httplib::Response& res)
@@ -376,7 +379,7 @@ void tblCategorias(const httplib::Request& req, httplib::Response& res)
     c.responderCatalogo(QStringLiteral("categorias"),
                         QStringLiteral("SELECT t.*, CAST(? AS INTEGER) AS \"meiomaiorvalor\" FROM \"categorias\" t "
                                        "WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?"),
-                        {divisaoPeloMaiorValor() ? 1 : 0, empresa()}, ocultas(c.perfil()));
+                        {divisaoPeloMaiorValor() ? 1 : 0, empresa()}, ocultas(c.equipe()));
 }
 
 void tblComandas(const httplib::Request& req, httplib::Response& res)
@@ -384,7 +387,7 @@ void tblComandas(const httplib::Request& req, httplib::Response& res)
     Consulta c(req, res);
     if (c.recusada() || c.parametrosRecusados()) return;
     c.responderCatalogo(QStringLiteral("comandas"), QStringLiteral("SELECT t.* FROM \"comandas\" t WHERE t.\"status\" > -1 AND t.\"empresaid\" = ?"),
-                {empresa()}, ocultas(c.perfil()));
+                {empresa()}, ocultas(c.equipe()));
 }
 
 void tblComercios(const httplib::Request& req, httplib::Response& res)
@@ -394,35 +397,39 @@ void tblComercios(const httplib::Request& req, httplib::Response& res)
     const QString comercioId = c.param("comercioid", TipoParametro::Id);
     const QString status = c.param("status", TipoParametro::Inteiro);
     if (c.parametrosRecusados()) return;
-    const QSet<QString> fora = ocultas(c.perfil());
+    const QSet<QString> fora = ocultas(c.equipe());
     if (c.pid().isEmpty()) return c.vazio();
     if (!comercioId.isEmpty()) {
         // The staff's view of one tab says when the kitchen did not get its last order (the
         // print failed and waits for its retry) or its print is still being tried.
-        const SituacaoImpressao impressao =
+        SituacaoImpressao impressao =
             c.equipe() ? FilaImpressaoZambrel::instancia().situacao(int(TipoImpressaoZambrel::Producao), comercioId) : SituacaoImpressao{};
-        QVariantList v{avisoImpressaoPedido(impressao, false), impressao.aguardando ? 1 : 0, comercioId};
-        // A customer asks by id for an order of its own also once refused (-1) or accepted
-        // into the table's tab (-2): the page says what became of it.
+        nomearLocaisRetidos(&impressao, comercioId);
+        // A customer asks by id for an order of its own also once refused or accepted into the
+        // table's tab (removed): the page says what became of it.
+        QVariantList v{avisoImpressaoPedido(impressao, false), impressao.aguardando ? 1 : 0, comercioId,
+                       c.equipe() ? kStatusComercioAberto : kStatusComercioRemovido};
         const QString sql = "SELECT c.*, CAST(? AS VARCHAR(1000)) AS \"avisoimpressao\", CAST(? AS INTEGER) AS \"imprimindo\" "
-                            "FROM \"comercios\" c WHERE c.\"id\" = ? AND c.\"status\" > "
-                            + QString::number(c.equipe() ? -1 : -3) + " AND " + condicaoVendaVisivel(c, v);
+                            "FROM \"comercios\" c WHERE c.\"id\" = ? AND c.\"status\" >= ? AND "
+                            + condicaoVendaVisivel(c, v);
         return c.responder(QStringLiteral("comercios"), sql, v, fora);
     }
     if (c.perfil() == QLatin1String("cliente"))
         return c.responder(QStringLiteral("comercios"),
-                           QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = 0 AND c.\"empresaid\" = ? AND "
-                                          "c.\"status\" > -2 AND c.\"pessoaid\" = ?"),
-                           {empresa(), c.pid()}, fora);
+                           QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = ? AND c.\"empresaid\" = ? AND "
+                                          "c.\"status\" >= ? AND c.\"pessoaid\" = ?"),
+                           {kTipoComercioVenda, empresa(), kStatusComercioCancelado, c.pid()}, fora);
     if (const int comanda = comandaDoQrCode(*c.token); comanda >= 0)
         return c.responder(QStringLiteral("comercios"),
-                           QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = 0 AND c.\"empresaid\" = ? AND "
-                                          "c.\"status\" = 0 AND c.\"comanda\" = ?"),
-                           {empresa(), comanda}, fora);
+                           QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = ? AND c.\"empresaid\" = ? AND "
+                                          "c.\"status\" = ? AND c.\"comanda\" = ?"),
+                           {kTipoComercioVenda, empresa(), kStatusComercioAberto, comanda}, fora);
     if (c.equipe())
         return c.responderCatalogo(QStringLiteral("comercios"),
-                                   QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = 0 AND c.\"empresaid\" = ? AND c.\"status\" = ?"),
-                                   {empresa(), status == QLatin1String("10") ? 10 : 0}, fora, true);
+                                   QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = ? AND c.\"empresaid\" = ? AND c.\"status\" = ?"),
+                                   {kTipoComercioVenda, empresa(),
+                                    status == QString::number(kStatusComercioAguardando) ? kStatusComercioAguardando : kStatusComercioAberto},
+                                   fora, true);
     c.vazio();
 }
 
@@ -432,7 +439,7 @@ void tblComerciosItens(const httplib::Request& req, httplib::Response& res)
     if (c.recusada()) return;
     const QString comercioId = c.param("comercioid", TipoParametro::Id);
     if (c.parametrosRecusados()) return;
-    const QSet<QString> fora = ocultas(c.perfil(), {"compraunitario", "compratotal"});
+    const QSet<QString> fora = ocultas(c.equipe(), {"compraunitario", "compratotal"});
     QVariantList v;
     QString sql = QStringLiteral("SELECT t.* FROM \"comerciositens\" t JOIN \"comercios\" c ON c.\"id\" = t.\"comercioid\" "
                                  "WHERE t.\"status\" = 1 AND ");
@@ -441,7 +448,8 @@ void tblComerciosItens(const httplib::Request& req, httplib::Response& res)
         v << comercioId;
     } else {
         if (!c.equipe()) return c.vazio();
-        sql += QStringLiteral("c.\"status\" = 0 AND ");
+        sql += QStringLiteral("c.\"status\" = ? AND ");
+        v << kStatusComercioAberto;
     }
     sql += condicaoVendaVisivel(c, v);
     c.responder(QStringLiteral("comerciositens"), sql, v, fora);
@@ -454,7 +462,7 @@ void tblComplementos(const httplib::Request& req, httplib::Response& res)
     c.responderCatalogo(QStringLiteral("complementos"),
                 QStringLiteral("SELECT t.* FROM \"complementos\" t WHERE t.\"status\" = 1 AND EXISTS (SELECT 1 FROM \"categorias\" g "
                                "WHERE g.\"id\" = t.\"categoriaid\" AND g.\"empresaid\" = ?)"),
-                {empresa()}, ocultas(c.perfil()));
+                {empresa()}, ocultas(c.equipe()));
 }
 
 void tblItens(const httplib::Request& req, httplib::Response& res)
@@ -462,7 +470,7 @@ void tblItens(const httplib::Request& req, httplib::Response& res)
     Consulta c(req, res);
     if (c.recusada() || c.parametrosRecusados()) return;
     c.responderCatalogo(QStringLiteral("itens"), QStringLiteral("SELECT t.* FROM \"itens\" t WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?"),
-                {empresa()}, ocultas(c.perfil()));
+                {empresa()}, ocultas(c.equipe()));
 }
 
 void tblItensPrecos(const httplib::Request& req, httplib::Response& res)
@@ -472,7 +480,7 @@ void tblItensPrecos(const httplib::Request& req, httplib::Response& res)
     c.responderCatalogo(QStringLiteral("itensprecos"),
                 QStringLiteral("SELECT t.* FROM \"itensprecos\" t WHERE t.\"status\" = 1 AND EXISTS (SELECT 1 FROM \"itens\" i "
                                "WHERE i.\"id\" = t.\"itemid\" AND i.\"empresaid\" = ?)"),
-                {empresa()}, ocultas(c.perfil(), {"compra"}));
+                {empresa()}, ocultas(c.equipe(), {"compra"}));
 }
 
 QString funcaoCaixaUltimaAbertura(const QString& caixaId)
@@ -531,7 +539,7 @@ void tblLancamentos(const httplib::Request& req, httplib::Response& res)
         sql += QStringLiteral(" AND t.\"id\" = ?");
         v << lancamentoId;
     }
-    c.responder(QStringLiteral("lancamentos"), sql, v, ocultas(c.perfil()));
+    c.responder(QStringLiteral("lancamentos"), sql, v, ocultas(c.equipe()));
 }
 
 void tblPessoas(const httplib::Request& req, httplib::Response& res)
@@ -556,7 +564,7 @@ void tblPessoas(const httplib::Request& req, httplib::Response& res)
         sql += QStringLiteral(" AND t.\"id\" = ?");
         v << pessoaId;
     }
-    c.responder(QStringLiteral("pessoas"), sql, v, ocultas(c.perfil()));
+    c.responder(QStringLiteral("pessoas"), sql, v, ocultas(c.equipe()));
 }
 
 void tblEnderecos(const httplib::Request& req, httplib::Response& res)
@@ -586,7 +594,7 @@ void tblEnderecos(const httplib::Request& req, httplib::Response& res)
             v << origemId;
         }
     }
-    c.responder(QStringLiteral("enderecos"), sql, v, ocultas(c.perfil()));
+    c.responder(QStringLiteral("enderecos"), sql, v, ocultas(c.equipe()));
 }
 
 void tblLocais(const httplib::Request& req, httplib::Response& res)
@@ -594,5 +602,5 @@ void tblLocais(const httplib::Request& req, httplib::Response& res)
     Consulta c(req, res);
     if (c.recusada() || c.parametrosRecusados()) return;
     c.responderCatalogo(QStringLiteral("locais"), QStringLiteral("SELECT t.* FROM \"locais\" t WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?"),
-                {empresa()}, ocultas(c.perfil()));
+                {empresa()}, ocultas(c.equipe()));
 }

@@ -4,6 +4,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoMD5.h"

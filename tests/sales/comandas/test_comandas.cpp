@@ -1,3 +1,4 @@
+#include "core/data/statusComercio.h"
 #include "core/ganchos.h"
 #include "core/text/codigos/funcaoMD5.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"

@@ -232,7 +232,7 @@ TEST_F(PedidoComanda, DuasEstacoesNaComandaSemVendaAbremUmaSo)
         executar("DELETE FROM \"comerciositens\"");
         executar("DELETE FROM \"comercios\"");
         if (k.comPedidoAguardando) {
-            venda("aguarda", kTipoComercioVenda, 9, "2026-12-25T10:00:00", kStatusPedidoAguardando);
+            venda("aguarda", kTipoComercioVenda, 9, "2026-12-25T10:00:00", kStatusComercioAguardando);
             executar("INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"precoid\", \"quantidade\", \"status\", "
                      "\"tipo\", \"descricao\", \"vendatotal\", \"compratotal\", \"datainclusao\") "
                      "VALUES ('la', 'aguarda', 'p1', 1, 1, 0, 'DO CLIENTE', 5, 2, CURRENT_TIMESTAMP)");
@@ -285,4 +285,47 @@ TEST_F(PedidoComanda, AberturaDeOutraComandaNaoEspera)
     guarda.join();
     EXPECT_TRUE(ok) << erro.toStdString();
     EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 10 AND \"status\" = 0").toInt(), 1);
+}
+
+// Whether an order arrived is decided on its token's row, between two stations (two server
+// processes, or one restarted): a question while another station's send holds the token waits
+// for that send and answers what it left; a token told "not arrived" refuses every later send.
+TEST_F(PedidoComanda, TheQuestionOfArrivalMeetsTheSendOnTheTokensRow)
+{
+    for (const bool gravou : {true, false}) {
+        SCOPED_TRACE(gravou ? "the send commits" : "the send is undone");
+        const QString prefixo = novoId().left(kTamanhoPrefixoPedido);
+        std::atomic<bool> tomou{false}, soltar{false};
+        std::thread envio([&] {
+            Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* e) {
+                bool naoChegou = false;
+                if (!tomarTokenPedido(t, prefixo, &naoChegou, e) || naoChegou) return false;
+                tomou = true;
+                esperarAte([&] { return soltar.load(); });
+                return gravou;
+            });
+        });
+        ASSERT_TRUE(esperarAte([&] { return tomou.load(); }));
+        ChegadaPedido chegada = ChegadaPedido::Gravando;
+        std::atomic<bool> respondida{false};
+        QString erro;
+        std::thread pergunta([&] {
+            QList<LinhaDoPedido> linhas;
+            if (!conferirChegadaPedido(formBanco().Banco(), prefixo, &chegada, &linhas, &erro)) chegada = ChegadaPedido::Gravando;
+            respondida = true;
+        });
+        // The question waits for the send (it is not answered before the send ends).
+        ASSERT_TRUE(esperarAte([&] { return respondida || esperandoLinha(banco(), "pedidostokens") >= 1; }));
+        EXPECT_FALSE(respondida.load());
+        soltar = true;
+        envio.join();
+        pergunta.join();
+        EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+        EXPECT_EQ(chegada, gravou ? ChegadaPedido::Chegou : ChegadaPedido::NaoChegou);
+        // A send after the answer meets it.
+        bool naoChegou = false;
+        ASSERT_TRUE(Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* e) { return tomarTokenPedido(t, prefixo, &naoChegou, e); }, &erro))
+            << erro.toStdString();
+        EXPECT_EQ(naoChegou, !gravou);
+    }
 }

@@ -56,8 +56,8 @@ protected:
 // A decision changes only an order that still waits; the first decision stands.
 TEST_F(PedidosOnline, DecidirSoEnquantoAguarda)
 {
-    pedido("p1", kStatusPedidoAguardando, "E2");
-    pedido("p2", kStatusPedidoAguardando);
+    pedido("p1", kStatusComercioAguardando, "E2");
+    pedido("p2", kStatusComercioAguardando);
     pedido("aberto", 0);
     QString empresa;
     EXPECT_EQ(decidirPedidoOnline(banco(), "p1", 0, &empresa), DecisaoPedido::Gravada);
@@ -72,7 +72,7 @@ TEST_F(PedidosOnline, DecidirSoEnquantoAguarda)
     EXPECT_EQ(decidirPedidoOnline(banco(), "sumiu", 0), DecisaoPedido::JaDecidido);
 
     // Every company's waiting orders are listed, newest first.
-    pedido("p3", kStatusPedidoAguardando, "E9");
+    pedido("p3", kStatusComercioAguardando, "E9");
     QSqlQuery q(banco());
     const ConsultaSQL c = consultaPedidosAguardando();
     q.prepare(c.texto);
@@ -134,7 +134,7 @@ TEST_F(PedidosOnline, ImpressaoDosPendentesPorEmpresa)
     executar("UPDATE \"comerciositens\" SET \"linhaorigemid\" = 'l4' WHERE \"id\" = 'c4'");
     pedido("fechado", 1);
     linha("f", "fechado", 0);
-    pedido("aguardando", kStatusPedidoAguardando);
+    pedido("aguardando", kStatusComercioAguardando);
     linha("g", "aguardando", 0);
     // Lines no ticket prints never keep a sale waiting: an ingredient's, one of an item without a
     // production place, one handed over already, one of an item whose delivery is not followed.

@@ -1,4 +1,5 @@
 #include "core/data/funcaoConfiguracoes.h"
+#include "core/data/statusComercio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoComercioBotoes.h"

@@ -108,7 +108,7 @@ TEST_F(TotalLinhas, TodoEscritorGuardaOTotalDasLinhas)
          }},
         {"pedido online aceito na comanda",
          [&](const QString& id) {
-             documento(id + "w", kTipoComercioVenda, kStatusPedidoAguardando);
+             documento(id + "w", kTipoComercioVenda, kStatusComercioAguardando);
              executar("UPDATE \"comercios\" SET \"comanda\" = (SELECT \"comanda\" FROM \"comercios\" WHERE \"id\" = ?) "
                       "WHERE \"id\" = ?",
                       {id, id + "w"});

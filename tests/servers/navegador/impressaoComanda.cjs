@@ -25,7 +25,7 @@ executar(async ({ page, captura, texto, tela, noCarrinho }) => {
   const avisoEnvio = await texto('#aviso');
   const tentando = await texto('#impressaoComanda');
   await captura('impressao-01-tentando');
-  await page.waitForFunction(() => document.getElementById('impressaoComanda').textContent.includes('não recebeu'), { timeout: 120000 });
+  await page.waitForFunction(() => document.getElementById('impressaoComanda').textContent.includes('não saiu no local'), { timeout: 120000 });
   const falhou = await texto('#impressaoComanda');
   const avisoDepois = await texto('#aviso');
   await captura('impressao-02-falhou');

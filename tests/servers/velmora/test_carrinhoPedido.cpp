@@ -2,14 +2,19 @@
 // send, the same order sent again after a cut answer, a cart edited after the cut, equal lines.
 // The tab holds each order as its last send says, or the send is refused with a message and
 // nothing is written.
+#include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/transacaoBanco.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "support/esperarAte.h"
 #include "velmoraFixture.h"
 
 #include <QCryptographicHash>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <thread>
 
 namespace {
 // A cart line as the phone holds it: its own id on the phone (the page's), its price, its units.
@@ -117,6 +122,27 @@ protected:
         return r && QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value("chegou").toBool();
     }
 
+    // What the server says of the order of that token: "chegou", "naochegou" or "escrevendo" (the
+    // send is still being written); asked again while it says so, once the caller let it go.
+    std::string chegada(bool velmoraServidor, const std::string& pedido, const QString& tokenZ = {})
+    {
+        QJsonObject o;
+        if (velmoraServidor) {
+            o = QJsonDocument::fromJson(QByteArray::fromStdString(telefoneVelmora->corpo("/pedidochegou?pedidotoken=" + pedido))).object();
+        } else {
+            httplib::Client z("127.0.0.1", zambrel->porta());
+            z.set_read_timeout(30, 0);
+            auto r = z.Get("/pedido_chegou?pedidotoken=" + pedido.substr(0, 16),
+                           {{"Authorization", "Bearer " + (tokenZ.isEmpty() ? tokenZambrel : tokenZ.toStdString())}});
+            if (!r) return "sem resposta";
+            o = QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object();
+            if (r->status != 200) return "status " + std::to_string(r->status);
+        }
+        if (o.value("escrevendo").toBool()) return "escrevendo";
+        if (!o.contains("chegou")) return "sem resposta: " + QJsonDocument(o).toJson().toStdString();
+        return o.value("chegou").toBool() ? "chegou" : "naochegou";
+    }
+
     std::string nome(const std::string& preco) const { return preco == chopp ? "CHOPP" : "PORCAO DE CALABRESA"; }
     // What the tab's open sale holds: units by product, and whether its total is its lines'.
     std::map<std::string, int> naComanda(int comanda)
@@ -181,7 +207,6 @@ TEST_F(CarrinhoPedido, ATabHoldsEachOrderAsItsLastSendSaysOrTheSendIsRefused)
             const auto enviar = [&](const Carrinho& carrinho) {
                 return velmoraServidor ? enviarVelmora(pedido, comanda, carrinho, c.idsDaPagina) : enviarZambrel(pedido, comanda, carrinho);
             };
-            EXPECT_FALSE(velmoraServidor ? chegouVelmora(pedido) : chegouZambrel(pedido));
             Resposta r;
             for (const Carrinho& carrinho : c.envios) r = enviar(carrinho);
             EXPECT_EQ(r.gravado, c.ultimoGravado) << r.texto;
@@ -228,4 +253,116 @@ TEST_F(CarrinhoPedido, ZambrelRefusesACartWhoseLinesAreNotOfItsToken)
     r = z.Get("/pedido_chegou?pedidotoken=0123456789abcdef");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 401);
+}
+
+// What a phone is told of an order whose answer it lost is what the tab will hold, at any timing:
+// "not arrived" is said only of a token that can no longer be written, so a send still on its way
+// (waiting for the tab's row, or not yet read by the server) is either told "being written" and
+// then "arrived", or refused when it comes; so is a send after a restart of the server.
+TEST_F(CarrinhoPedido, NotArrivedIsSaidOnlyOfAnOrderThatWillNeverBeWritten)
+{
+    enum class Momento { EsperandoAComanda, AntesDeChegar, DepoisDeReiniciar };
+    struct Caso
+    {
+        const char* nome;
+        Momento momento;
+        bool velmora;
+    };
+    const Caso casos[] = {
+        {"asked while the send waits for the tab's row (Velmora)", Momento::EsperandoAComanda, true},
+        {"asked while the send waits for the tab's row (Zambrel)", Momento::EsperandoAComanda, false},
+        {"asked before the send arrives (Velmora)", Momento::AntesDeChegar, true},
+        {"asked before the send arrives (Zambrel)", Momento::AntesDeChegar, false},
+        {"asked, then the server restarts and the send arrives (Zambrel)", Momento::DepoisDeReiniciar, false},
+    };
+    int comanda = 70;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++comanda;
+        const auto enviar = [&](const std::string& pedido, const Carrinho& carrinho) {
+            return c.velmora ? enviarVelmora(pedido, comanda, carrinho, true) : enviarZambrel(pedido, comanda, carrinho);
+        };
+        // The tab is open with a first order.
+        ASSERT_TRUE(enviar(novoId().toStdString(), {{"x", chopp, 1}}).gravado);
+        const std::string pedido = novoId().toStdString();
+        const Carrinho batata{{"a", porcao, 1}};
+        Resposta envio;
+        std::string resposta;
+        if (c.momento == Momento::EsperandoAComanda) {
+            // Another station holds the tab's sale: the send waits for it while the phone asks.
+            std::atomic<bool> tomou{false}, soltar{false}, enviado{false};
+            std::thread estacao([&] {
+                Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
+                    QSqlQuery q(db);
+                    if (!executarSQL(q, "UPDATE \"comercios\" SET \"identificacao\" = \"identificacao\" WHERE \"comanda\" = ? AND \"status\" = 0",
+                                     {comanda}, e))
+                        return false;
+                    tomou = true;
+                    esperarAte([&] { return soltar.load(); });
+                    return false;
+                });
+            });
+            ASSERT_TRUE(esperarAte([&] { return tomou.load(); }));
+            std::thread telefone([&] {
+                envio = enviar(pedido, batata);
+                enviado = true;
+            });
+            ASSERT_TRUE(esperarAte([&] { return enviado || esperandoLinha(banco(), "comercios") >= 1; }));
+            std::atomic<bool> respondido{false};
+            std::thread pergunta([&] {
+                resposta = chegada(c.velmora, pedido);
+                respondido = true;
+            });
+            esperarAte([&] { return respondido || esperandoLinha(banco(), "pedidostokens") >= 1; });
+            soltar = true;
+            estacao.join();
+            pergunta.join();
+            telefone.join();
+        } else {
+            resposta = chegada(c.velmora, pedido);
+            if (c.momento == Momento::DepoisDeReiniciar) {
+                zambrel.reset();
+                zambrel = std::make_unique<ServidorHttp>(montarRoteadorZambrel());
+                QString erro;
+                ASSERT_TRUE(zambrel->iniciar("127.0.0.1", 0, &erro)) << erro.toStdString();
+            }
+            envio = enviar(pedido, batata);
+        }
+        // Being written: the cart stays locked and the phone asks again; the answer is then final.
+        if (resposta == "escrevendo") ASSERT_TRUE(esperarAte([&] { return (resposta = chegada(c.velmora, pedido)) != "escrevendo"; }));
+        ASSERT_TRUE(resposta == "chegou" || resposta == "naochegou") << resposta;
+        const bool escrito = naComanda(comanda).count("PORCAO DE CALABRESA") > 0;
+        EXPECT_EQ(escrito, resposta == "chegou") << "told " << resposta << "; " << envio.texto;
+        EXPECT_EQ(envio.gravado, resposta == "chegou") << envio.texto;
+        if (resposta == "naochegou") {
+            // A send that comes after the answer is told why it was not written.
+            if (c.momento != Momento::EsperandoAComanda) EXPECT_TRUE(contem(envio.texto, "não chegou")) << envio.texto;
+            // The waiter's edited cart goes with a new token (the page makes one) and is written.
+            const Carrinho editado{{"a", chopp, 1}};
+            EXPECT_TRUE(enviar(novoId().toStdString(), editado).gravado);
+            EXPECT_EQ(chegada(c.velmora, pedido), "naochegou");
+        }
+    }
+}
+
+// Only the token's own person or the staff learn where an order went: a table's QR login or
+// another customer asking of a waiter's order is not told its sale or tab.
+TEST_F(CarrinhoPedido, ZambrelTellsAnOrdersSaleOnlyToItsOwnPersonOrTheStaff)
+{
+    const std::string pedido = novoId().toStdString();
+    ASSERT_TRUE(enviarZambrel(pedido, 5, {{"a", chopp, 1}}).gravado);
+    httplib::Client z("127.0.0.1", zambrel->porta());
+    auto r = z.Post("/set_login", QJsonDocument(QJsonObject{{"usuario", "qrcode"}, {"comanda", "8"},
+                                                           {"senha", codigoQrComanda(kContaId, kEmpresa, 8)}}).toJson().toStdString(),
+                    "application/json");
+    ASSERT_TRUE(r);
+    const QString mesa = QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value("token").toString();
+    ASSERT_FALSE(mesa.isEmpty()) << r->body;
+    r = z.Get("/pedido_chegou?pedidotoken=" + pedido.substr(0, 16), {{"Authorization", "Bearer " + mesa.toStdString()}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 403) << r->body;
+    EXPECT_FALSE(contem(r->body, "comercioid")) << r->body;
+    // The waiter who sent it is told, and the tab still holds it.
+    EXPECT_EQ(chegada(false, pedido), "chegou");
+    EXPECT_EQ(naComanda(5), (std::map<std::string, int>{{"CHOPP", 1}}));
 }

@@ -121,14 +121,22 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
               "mantido e só pode mudar depois que o servidor disser se o pedido chegou; envie de novo, o mesmo pedido não é gravado "
               "duas vezes.");
     EXPECT_TRUE(r.value("removerTravado").toBool());
-    // Back on the air the page asks first: it never arrived, the cart (kept across the reload
-    // with the same order token) can change again.
+    // Back on the air the page asks first: it never arrived, so that send can no longer be
+    // written, and the cart (kept across the reload) can change again under a new order token.
     EXPECT_EQ(r.value("avisoNaoChegou").toString(),
               "A conexão com o servidor caiu antes da resposta e o pedido não chegou. O carrinho foi mantido; confira e envie de novo.");
     EXPECT_TRUE(r.value("removerLiberado").toBool());
     EXPECT_EQ(r.value("depoisDeRecarregar").toInt(), 3);
-    EXPECT_EQ(r.value("camposDepois").toArray(), campos) << QJsonDocument(r.value("camposDepois").toArray()).toJson(QJsonDocument::Compact).toStdString()
-                                                         << "\n" << QJsonDocument(campos).toJson(QJsonDocument::Compact).toStdString();
+    QJsonArray depois = r.value("camposDepois").toArray();
+    ASSERT_FALSE(depois.isEmpty());
+    ASSERT_FALSE(campos.isEmpty());
+    EXPECT_EQ(depois.last().toArray().first().toString(), "pedidotoken");
+    EXPECT_NE(depois.last().toArray().last().toString(), campos.last().toArray().last().toString());
+    depois.removeLast();
+    QJsonArray antes = campos;
+    antes.removeLast();
+    EXPECT_EQ(depois, antes) << QJsonDocument(depois).toJson(QJsonDocument::Compact).toStdString() << "\n"
+                             << QJsonDocument(antes).toJson(QJsonDocument::Compact).toStdString();
     // The answer of the next send was cut: the page learns that the order arrived and shows the
     // tab as it is, its lines there.
     EXPECT_EQ(r.value("avisoPerdido").toString(),

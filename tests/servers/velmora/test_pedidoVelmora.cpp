@@ -15,6 +15,7 @@
 #include "servers/velmora/pedidoMovel.h"
 #include "servers/zambrel/pedidos/pedidoZambrel.h"
 #include "support/peers/peerImpressora.h"
+#include "../filaDesligada.h"
 #include "velmoraFixture.h"
 #include "../multidaoCorpos.h"
 
@@ -749,7 +750,7 @@ TEST_F(PedidoVelmora, TheTicketGoesToItsOwnQueueAndTheAnswerDoesNotWaitForIt)
     auto r = t->postFormulario("/salvarpedido", pedido(tokenDaPagina(t->corpo("/produtos?c=1")), "8", {{pastel.toStdString(), nome.toStdString(), "2"}}));
     filaImpressaoMovel().definirEsperaResposta(std::chrono::seconds(2));
     ASSERT_TRUE(r);
-    EXPECT_TRUE(contem(r->body, "Pedido enviado, mas a impressão na cozinha ainda não saiu")) << r->body;
+    EXPECT_TRUE(contem(r->body, "Pedido enviado, mas a impressão no local COZINHA ainda não saiu")) << r->body;
     {
         std::lock_guard l(trava);
         liberar = true;
@@ -790,6 +791,34 @@ TEST_F(PedidoVelmora, ACartLineRaisedAndSentAgainPrintsTheUnitsAdded)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"impresso\" = 1"), 2);
 }
 
+// With the kitchen's and the bar's printers off, the waiter's answer names both places, not the
+// kitchen alone.
+TEST_F(PedidoVelmora, EveryPlaceWhoseTicketIsHeldIsNamed)
+{
+    if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
+    FilaDesligada cozinha, bar;
+    std::vector<std::array<std::string, 3>> linhas;
+    for (const auto& [nome, fila] : {std::pair{QStringLiteral("COZINHA QUENTE"), cozinha.nome}, std::pair{QStringLiteral("BAR DA PISCINA"), bar.nome}}) {
+        ConfigFilaTermica c;
+        c.escPos = true;
+        ASSERT_TRUE(gravarFilaTermica(fila, c));
+        const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", nome}, {"entrega", 1}, {"status", 1}});
+        ASSERT_TRUE(gravarImpressoraLocal(local, 7, fila));
+        const QString item = "ITEM " + novoId().left(6).toUpper();
+        linhas.push_back({preco(linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", categoria("PASTEIS")}, {"nome", item},
+                                                {"status", 1}, {"controlarentrega", 1}, {"localid", local}}),
+                                "", 9)
+                              .toStdString(),
+                          item.toStdString(), "1"});
+    }
+    auto t = garcom();
+    auto r = t->postFormulario("/salvarpedido", pedido(tokenDaPagina(t->corpo("/produtos?c=1")), "8", linhas));
+    filaImpressaoMovel().parar(); // no retry outlives the test
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(contem(r->body, "COZINHA QUENTE") && contem(r->body, "BAR DA PISCINA")) << r->body;
+    EXPECT_TRUE(contem(r->body, "id=\"pedidogravado\"")) << r->body;
+}
+
 // A ticket that fails (its printer stopped) is said in the answer of the very order, in the words
 // of Zambrel's web app; the order is saved with its line left to print.
 TEST_F(PedidoVelmora, AFailedTicketIsSaidInItsOwnOrdersAnswer)
@@ -807,7 +836,7 @@ TEST_F(PedidoVelmora, AFailedTicketIsSaidInItsOwnOrdersAnswer)
     auto r = t->postFormulario("/salvarpedido", pedido(tokenDaPagina(t->corpo("/produtos?c=1")), "8", {{pastel.toStdString(), "PASTEL", "1"}}));
     filaImpressaoMovel().parar(); // no retry outlives the test
     ASSERT_TRUE(r);
-    EXPECT_TRUE(contem(r->body, "Pedido enviado, mas a cozinha não recebeu a impressão: ")) << r->body;
+    EXPECT_TRUE(contem(r->body, "Pedido enviado, mas a impressão não saiu no local COZINHA: ")) << r->body;
     EXPECT_FALSE(contem(r->body, "Pedido Recebido com Sucesso!"));
     // The warning stays until "Continuar"; the page says the order is stored, so the phone
     // forgets the cart it sent.

@@ -21,7 +21,7 @@ TEST_F(ImpressaoZambrel, APageQueueSwitchedOffIsToldAndPrintsOnceWhenBack)
     const QString venda = r.value("comercioid").toString();
     ASSERT_FALSE(venda.isEmpty());
     const QString aviso = r.value("avisoimpressao").toString();
-    EXPECT_TRUE(aviso.startsWith("Pedido enviado, mas a cozinha não recebeu a impressão")) << QJsonDocument(r).toJson().toStdString();
+    EXPECT_TRUE(aviso.startsWith("Pedido enviado, mas a impressão não saiu no local COZINHA " + marcador)) << QJsonDocument(r).toJson().toStdString();
     EXPECT_FALSE(aviso.contains("printer", Qt::CaseInsensitive)) << aviso.toStdString();
     EXPECT_EQ(impressos(venda), 0);
 

@@ -56,7 +56,7 @@ protected:
     }
     QString pedido(int minutos)
     {
-        return linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", kStatusPedidoOnline},
+        return linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", kStatusComercioAguardando},
                                    {"abertura", QDateTime::currentDateTime().addSecs(60 * minutos)}, {"identificacao", "DELIVERY"}});
     }
     int status(const QString& id)

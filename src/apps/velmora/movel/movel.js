@@ -387,8 +387,14 @@ function carrinhoTravado() {
 }
 
 // Asks the server whether the order of this cart's token arrived. Arrived: the cart is
-// forgotten and the tab is shown as it is now. Not arrived: the cart can be changed again. No
-// answer: the cart stays as it is, to be sent again.
+// forgotten and the tab is shown as it is now. Being written: asked again. Not arrived: the cart
+// can be changed again, under a new token (the old one is closed). No answer: the cart stays as
+// it is, to be sent again.
+function novoTokenPedido() {
+  var b = new Uint8Array(16);
+  crypto.getRandomValues(b);
+  return Array.prototype.map.call(b, function (x) { return ('0' + x.toString(16)).slice(-2); }).join('');
+}
 function conferirChegadaPedido(f) {
   var token = f.querySelector('input[name="pedidotoken"]');
   return fetch('/pedidochegou?pedidotoken=' + encodeURIComponent(token ? token.value : ''), { cache: 'no-store', credentials: 'same-origin' })
@@ -403,6 +409,15 @@ function conferirChegadaPedido(f) {
         return;
       }
       if (!d || d.erro) throw new Error('sem resposta');
+      if (d.escrevendo) {
+        // Received and still being written: the cart stays as sent until the write ends.
+        travarCarrinho(true);
+        avisoEnvio(f, 'O pedido chegou ao servidor e ainda está sendo gravado: o carrinho fica como está até a gravação terminar.');
+        setTimeout(function () { conferirChegadaPedido(f); }, 2000);
+        return;
+      }
+      // Not arrived: that send can no longer be written, so the cart goes on under a new token.
+      if (token) token.value = novoTokenPedido();
       travarCarrinho(false);
       avisoEnvio(f, 'A conexão com o servidor caiu antes da resposta e o pedido não chegou. O carrinho foi mantido; confira e envie de novo.');
     })

@@ -561,7 +561,8 @@ function pedidoDoCarrinho() {
 // An order whose answer never came. A browser reports a server that is off the air and an
 // answer cut on its way back alike, so the server is asked whether the cart's order arrived
 // before the cart may change. Arrived: the cart is forgotten and the tab shown as it is now;
-// not arrived: the cart can change again; no answer: the cart stays as it is, to be sent again.
+// being written: asked again; not arrived: the cart can change again (under a new token, the
+// old one being closed); no answer: the cart stays as it is, to be sent again.
 async function conferirChegada() {
   const reenviar = 'O carrinho foi mantido e só pode mudar depois que o servidor disser se o pedido chegou; envie de novo, o mesmo pedido não é gravado duas vezes.';
   estado.incerto = true;
@@ -585,6 +586,16 @@ async function conferirChegada() {
     await abrirLinhas();
     return;
   }
+  if (r && r.escrevendo) {
+    // Received and still being written: the cart stays as sent until the write ends.
+    aviso('O pedido chegou ao servidor e ainda está sendo gravado: o carrinho fica como está até a gravação terminar.', 'warning');
+    setTimeout(conferirChegada, 2000);
+    return;
+  }
+  // Not arrived: that send can no longer be written, so the cart goes on under a new token.
+  const token = novoId().slice(0, 16);
+  for (const l of estado.carrinho) l.id = token + l.id.slice(token.length);
+  estado.pedidoToken = token;
   estado.incerto = false;
   aviso('A conexão com o servidor caiu antes da resposta e o pedido não chegou. O carrinho foi mantido; confira e envie de novo.', 'warning');
   if (document.body.dataset.tela === 'telaCarrinho') abrirCarrinho();
@@ -793,7 +804,7 @@ async function receber(ev) {
   if (!$('caixaPagamento').value) return aviso('Nenhum caixa ligado ao seu login para receber. Peça ao administrador do sistema.');
   $('btnReceber').disabled = true;
   try {
-    await api('/set_lancamento', {
+    const resposta = await api('/set_lancamento', {
       id: { stringValue: novoId() }, comercioid: { stringValue: estado.comercioId }, valor: { doubleValue: Math.round(quantia * 100) / 100 },
       formadepagamento: { stringValue: $('formaPagamento').value }, caixaid: { stringValue: $('caixaPagamento').value },
       devido: { doubleValue: estado.devido },
@@ -801,7 +812,9 @@ async function receber(ev) {
     // The sale as the server has it now: still open, or closed by this payment.
     const [venda] = await tabela('comercios', { comercioid: estado.comercioId, perfil: estado.perfil, pid: estado.pessoaId });
     const encerrada = !venda || valor(venda, 'status') !== 0;
-    aviso('Pagamento de ' + dinheiro(quantia) + ' registrado.' + (encerrada ? ' A comanda foi encerrada.' : ''), 'success');
+    // Cash above the tab: the server booked its change, which the waiter hands back.
+    const troco = resposta && resposta.troco > 0 ? '\n' + resposta.textotroco : '';
+    aviso('Pagamento de ' + dinheiro(quantia) + ' registrado.' + (encerrada ? ' A comanda foi encerrada.' : '') + troco, 'success');
     if (encerrada) {
       $('formPagamento').classList.add('d-none');
       return;

@@ -1,6 +1,7 @@
 #include "modules/servicos/os/funcaoOs.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/statusComercio.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "modules/servicos/tarefas/funcaoTarefas.h"
 
@@ -143,8 +144,9 @@ BloqueioEncerramento bloqueioEncerramentoOs(const QSqlDatabase& db, const QStrin
     for (const DefinicaoDocumentoOs& d : documentosOs()) {
         const QString id = ids.value(d.documento);
         if (id.isEmpty()) continue;
-        q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"comercios\" WHERE \"id\" = ? AND \"status\" = 0"));
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"comercios\" WHERE \"id\" = ? AND \"status\" = ?"));
         q.addBindValue(id);
+        q.addBindValue(kStatusComercioAberto);
         if (!q.exec() || !q.next()) {
             b.motivo = BloqueioEncerramento::Motivo::Falhou;
             b.mensagem = q.lastError().text();

@@ -173,7 +173,7 @@ void TformPedidosOnline::decidir(int status)
     const QString id = pedidoAtual();
     if (id.isEmpty()) return;
     QString empresa, erro, motivo;
-    if (status == -1
+    if (status == kStatusComercioCancelado
         && !mensagens().perguntarTexto(QStringLiteral("Recusar Pedido"), "Motivo da recusa do pedido #" + id.left(5).toUpper() + ":", motivo))
         return;
     const DecisaoPedido d = decidirPedidoOnline(formBanco().Banco(), id, status, &empresa, &erro, motivo);
@@ -183,15 +183,15 @@ void TformPedidosOnline::decidir(int status)
     }
     if (d == DecisaoPedido::JaDecidido)
         registrar(QStringLiteral(" - O pedido #%1 já foi aceito ou cancelado em outro computador.").arg(id.left(5).toUpper()));
-    else if (status == 0 && !empresa.isEmpty())
+    else if (status == kStatusComercioAberto && !empresa.isEmpty())
         m_empresasAceitas.insert(empresa);
     carregar();
     imprimirSolicitados();
     registrar(QStringLiteral(" ## Enviando os dados locais..."));
 }
 
-void TformPedidosOnline::aceitar() { decidir(0); }
-void TformPedidosOnline::recusar() { decidir(-1); }
+void TformPedidosOnline::aceitar() { decidir(kStatusComercioAberto); }
+void TformPedidosOnline::recusar() { decidir(kStatusComercioCancelado); }
 
 void TformPedidosOnline::imprimirSolicitados()
 {

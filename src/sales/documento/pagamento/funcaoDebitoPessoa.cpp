@@ -1,9 +1,9 @@
 #include "sales/documento/pagamento/funcaoDebitoPessoa.h"
 
+#include "core/data/statusComercio.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "core/data/conexao/uBanco.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QSqlQuery>

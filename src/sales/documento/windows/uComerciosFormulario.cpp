@@ -1,6 +1,7 @@
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "finance/pagamentos/tef/windows/uTefPagamento.h"
 
+#include "core/data/statusComercio.h"
 #include "core/text/formato/funcaoExibicaoCampos.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -19,7 +20,6 @@
 #include "core/windows/comandos/abrirLink.h"
 #include "core/cloud/funcaoBuscarCEP.h"
 #include "core/windows/base/campos/camposFormulario.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "registers/imoveis/windows/uImoveisPesquisa.h"
 #include "registers/pessoas/windows/uPessoasPesquisa.h"
 #include "sales/documento/entrada/funcaoBalancaEtiqueta.h"

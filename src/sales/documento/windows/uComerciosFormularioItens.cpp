@@ -1,5 +1,6 @@
 // The items tab of the sale window: the add panel (barcode box, "Adicionar [F2]", remove,
 // "Incluir Automaticamente"), the lines popup and the menu commands on lines.
+#include "core/data/statusComercio.h"
 #include "sales/documento/windows/uComerciosRemoverLinha.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 
@@ -12,7 +13,6 @@
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposPadrao.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/entrada/windows/entradaItensComercio.h"
 #include "sales/balcao/windows/uComercioSemCadastro.h"

@@ -1,6 +1,7 @@
 #include "sales/documento/windows/uComerciosMesclar.h"
 
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -106,9 +107,10 @@ bool TformComerciosMesclar::carregar()
     QSqlQuery q(formBanco().Banco());
     q.prepare(QStringLiteral("SELECT c.\"tipo\", c.\"identificacao\", c.\"comanda\", c.\"subtotal\", p.\"nome\" "
                              "FROM \"comercios\" c LEFT JOIN \"pessoas\" p ON p.\"id\" = c.\"pessoaid\" "
-                             "WHERE c.\"id\" = ? AND c.\"empresaid\" = ? AND c.\"status\" = 0"));
+                             "WHERE c.\"id\" = ? AND c.\"empresaid\" = ? AND c.\"status\" = ?"));
     q.addBindValue(comercioorigemid);
     q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
+    q.addBindValue(kStatusComercioAberto);
     // A document that is missing, closed or of another company closes the window.
     if (!q.exec() || !q.next()) return false;
     comerciotipo = QString::number(q.value(0).toInt());

@@ -1,6 +1,7 @@
 #include "sales/relatorios/windows/uItensNegociados.h"
 
 #include "core/access/funcaoPermissoes.h"
+#include "core/data/statusComercio.h"
 #include "core/funcaoLog.h"
 #include "core/startup/ganchosInicio.h"
 #include "core/mensagens.h"
@@ -13,7 +14,6 @@
 #include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/relatorios/uRelatorioGenerico.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "registers/itens/windows/uItensPesquisa.h"
 #include "registers/pessoas/windows/uPessoasPesquisa.h"
 #include "registers/itens/windows/uPrecosEscolha.h"

@@ -7,9 +7,9 @@
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/comandas/funcaoPedidoComanda.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
 #include "sales/documento/funcaoComercioDivisao.h"
@@ -41,13 +41,17 @@ const QString kFalhaPedido = QStringLiteral("#124 Ocorreu uma falha ao processar
 const QString kSemPedido = QStringLiteral("#129 Ocorreu uma falha ao processar seu pedido.");
 const QStringList kCamposEndereco{"nome", "logradouro", "numero", "complemento", "bairro", "cep", "pais", "uf", "municipio"};
 constexpr int kTamanhoId = 32;
-// A customer's orders that still wait for the counter are few: a table's code never changes,
-// so anyone who once read it may post from anywhere, and a sign-up needs no login at the
-// shop. Each customer login (a table's login, a person) has at most kAguardandoPorCliente
-// waiting, and a tab at most kAguardandoPorComanda whoever posted them: a new login at the
-// table, a photographed QR's among them, never passes the tab's limit. Who fills a table with
-// strangers' orders is cleared by the counter in one step (recusarPedidosDaComanda). The
-// counter's list of them (the ten newest) always has room for a real customer's.
+// A customer's orders that still wait for the counter are few, and every limit counts per
+// stranger: a table's code never changes, so anyone who once read it may post from anywhere,
+// and a sign-up needs no login at the shop. A signed-up customer's order goes to no tab but
+// one whose open sale is hers. Each customer login (a table's login, a person) has at most
+// kAguardandoPorCliente waiting; a tab takes a login's second and later waiting orders only
+// while it has fewer than kAguardandoPorComanda, but a login's first one always: the table's
+// own party can always send its first order, whoever filled the tab before it. What strangers
+// add so is bounded by the logins an address may make (a table's QR: kMaximoAcertosLogin in
+// kJanelaAcertosLoginSegundos for each address and tab) and cleared by the counter in one step
+// (recusarPedidosDaComanda). The counter's list of them (the ten newest) always has room for a
+// real customer's.
 constexpr int kAguardandoPorCliente = 3;
 constexpr int kAguardandoPorComanda = 6;
 
@@ -93,7 +97,7 @@ bool contarAguardando(QSqlDatabase& db, const QString& empresa, int comanda, con
     ConsultaPreparada q(db);
     if (!q.executar(QStringLiteral("SELECT \"id\", \"comanda\", \"pessoaid\" FROM \"comercios\" WHERE \"status\" = ? "
                                    "AND \"empresaid\" = CAST(? AS VARCHAR(32))"),
-                    {kStatusPedidoAguardando, empresa}, erro))
+                    {kStatusComercioAguardando, empresa}, erro))
         return false;
     *daComanda = 0;
     *doCliente = 0;
@@ -377,6 +381,8 @@ public:
                                        + " não é oferecido com este item.",
                                    erro);
                 return recusar(400, p.conferencia.recusa + " (linha " + n + ")", erro);
+            case RecusaPedidoComanda::NaoChegou:
+                return recusar(409, mensagemPedidoNaoChegou(), erro);
             case RecusaPedidoComanda::Nenhuma:
             case RecusaPedidoComanda::Linhas:
                 break;
@@ -396,14 +402,29 @@ public:
             campos.insert("origemtabela", "comercios");
             campos.insert("status", 1);
             if (!::gravarLinha(db, "enderecos", vendaId, campos, erro)) return false;
-            if (!m_pessoaVenda.isEmpty() && !copiarEnderecoCliente(db, m_pessoaVenda, vendaId, erro)) return false;
+            bool reescreve = false;
+            if (!m_pessoaVenda.isEmpty() && !podeReescreverCliente(db, &reescreve, erro)) return false;
+            if (reescreve && !copiarEnderecoCliente(db, m_pessoaVenda, vendaId, erro)) return false;
         }
         bool ok = true;
         // Written open (the sale engine adds lines to open sales only), it waits once the
         // transaction commits: nobody ever sees it open.
         if (ok && aguardaBalcao())
-            ok = atualizarLinha(db, "comercios", vendaId, {{"status", kStatusPedidoAguardando}}, erro);
+            ok = atualizarLinha(db, "comercios", vendaId, {{"status", kStatusComercioAguardando}}, erro);
         return ok;
+    }
+
+    // The delivery address stays on the sale; it becomes the customer's own address (which the
+    // next invoice takes its recipient from) only when the customer herself orders, or staff
+    // who may edit people's registers.
+    bool podeReescreverCliente(QSqlDatabase& db, bool* pode, QString* erro) const
+    {
+        *pode = m_quem.perfil == QLatin1String("admin") || (m_quem.perfil == kPerfilCliente && m_quem.pessoa == m_pessoaVenda);
+        if (*pode || m_quem.perfil != QLatin1String("funcionario")) return true;
+        QSet<QString> com;
+        if (!pessoasComPermissao(db, textoPermissao(Permissao::EditarPessoas), {m_quem.pessoa}, &com, erro)) return false;
+        *pode = com.contains(m_quem.pessoa);
+        return true;
     }
 
     // A customer's order (a person's login or a table's QR code) waits for the counter to
@@ -454,13 +475,22 @@ private:
                 doToken = pedidosDoToken().value(chaveToken(m_quem));
             }
             const QString pessoa = m_quem.perfil == kPerfilCliente ? m_quem.pessoa : QString();
+            if (!pessoa.isEmpty() && m_p.comanda > 0) {
+                // A customer's order names only a tab she is entitled to: one whose open sale is hers.
+                Venda daComanda;
+                if (!lerVendaAbertaDaComanda(db, empresa, m_p.comanda, kTipoComercioVenda, &daComanda, erro)) return false;
+                if (!daComanda.existe || daComanda.pessoaId != pessoa)
+                    return recusar(403, QStringLiteral("Seu login não envia pedidos para a comanda %1. Leia o QR Code da mesa ou peça ao "
+                                                       "garçom.").arg(m_p.comanda),
+                                   erro);
+            }
             int daComanda = 0, doCliente = 0;
             if (!contarAguardando(db, empresa, int(m_p.comanda), doToken, pessoa, &daComanda, &doCliente, erro)) return false;
             if (doCliente >= kAguardandoPorCliente)
                 return recusar(429, QStringLiteral("Você já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.")
                                         .arg(doCliente),
                                erro);
-            if (daComanda >= kAguardandoPorComanda)
+            if (daComanda >= kAguardandoPorComanda && doCliente > 0)
                 return recusar(429, QStringLiteral("Esta mesa já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.")
                                         .arg(daComanda),
                                erro);
@@ -555,6 +585,8 @@ private:
             return recusar(400, *erro + " (linha " + n + ")", erro);
         case ResultadoLinha::ComercioFechado:
             return recusar(409, QStringLiteral("Este pedido não está mais aberto. Abra um novo pedido."), erro);
+        case ResultadoLinha::SemDireito:
+            return recusar(403, *erro, erro);
         case ResultadoLinha::Falhou:
             break;
         }
@@ -618,6 +650,8 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
     QString erro;
     bool gravou = false;
     {
+        // Received and not yet written: the phone that asks meanwhile is told so.
+        const PedidoEmCurso emCurso(p.prefixo);
         // A customer's orders count against the customer's limit: two posted at once of one
         // customer take turns (always before the tab's lock), so neither passes it unseen.
         std::optional<TravasPorChave::Guarda> doCliente;
@@ -642,6 +676,7 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
     if (opcoes.imprimirNovosPedidos) {
         FilaImpressaoZambrel::instancia().pedir(TipoImpressaoZambrel::Producao, g.vendaId, opcoes.imprimirCupomEntregas);
         r.impressao = FilaImpressaoZambrel::instancia().aguardarTentativa(int(TipoImpressaoZambrel::Producao), g.vendaId);
+        nomearLocaisRetidos(&r.impressao, g.vendaId);
     }
     return responder(200, 200, QStringLiteral("sucesso"));
 }
@@ -668,7 +703,8 @@ void uSetPedido(const httplib::Request& req, httplib::Response& res)
 
 void uPedidoChegou(const httplib::Request& req, httplib::Response& res)
 {
-    if (!exigirLogin(req, res)) return;
+    const std::optional<DadosToken> quem = exigirLogin(req, res);
+    if (!quem) return;
     const QString token = QString::fromStdString(req.get_param_value("pedidotoken"));
     if (prefixoPedido(token) != token) {
         res.status = 400;
@@ -676,14 +712,34 @@ void uPedidoChegou(const httplib::Request& req, httplib::Response& res)
     }
     QSqlDatabase db = formBanco().Banco();
     QList<LinhaDoPedido> linhas;
+    ChegadaPedido chegada = ChegadaPedido::NaoChegou;
     QString erro;
-    if (!db.isOpen() || !lerLinhasDoPedido(db, token, &linhas, &erro, true)) {
+    if (!db.isOpen() || !conferirChegadaPedido(db, token, &chegada, &linhas, &erro)) {
+        if (db.isOpen()) registrarErroServidor("Pedido chegou: " + erro);
         res.status = 503;
         return res.set_content(
             respostaEscrita(404, QStringLiteral("Não foi possível conferir o pedido; tente de novo em instantes.")).toStdString(), kTipoJSON);
     }
-    QList<QPair<QString, QJsonValue>> membros{{"chegou", !linhas.isEmpty()}};
-    if (!linhas.isEmpty()) membros << qMakePair(QStringLiteral("comercioid"), QJsonValue(linhas.first().venda))
+    const QString venda = linhas.isEmpty() ? QString() : linhas.first().venda;
+    if (chegada == ChegadaPedido::Chegou && !perfilEquipe(quem->perfil)) {
+        // Where an order went is its own person's to know (or the staff's): a customer's own
+        // sale, the orders a table's login posted itself.
+        bool propria = false;
+        if (quem->perfil == kPerfilQrCode) {
+            std::lock_guard l(travaPedidosDoToken());
+            propria = !venda.isEmpty() && pedidosDoToken().value(chaveToken(*quem)).contains(venda);
+        } else if (quem->perfil == kPerfilCliente && !venda.isEmpty()) {
+            Venda v;
+            propria = lerVendaPedido(db, venda, &v, &erro) && v.existe && v.pessoaId == quem->pessoa;
+        }
+        if (!propria) {
+            res.status = 403;
+            return res.set_content(respostaEscrita(403, QStringLiteral("Este pedido não é deste login.")).toStdString(), kTipoJSON);
+        }
+    }
+    QList<QPair<QString, QJsonValue>> membros{{"chegou", chegada == ChegadaPedido::Chegou}};
+    if (chegada == ChegadaPedido::Gravando) membros << qMakePair(QStringLiteral("escrevendo"), QJsonValue(true));
+    if (!linhas.isEmpty()) membros << qMakePair(QStringLiteral("comercioid"), QJsonValue(venda))
                                     << qMakePair(QStringLiteral("comanda"), QJsonValue(linhas.first().comanda));
     res.set_content(respostaEscrita(200, QStringLiteral("sucesso"), membros).toStdString(), kTipoJSON);
 }

@@ -60,9 +60,12 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
 
 void uSetPedido(const httplib::Request& req, httplib::Response& res);
 
-// GET /pedido_chegou?pedidotoken=…: whether the order of that cart token arrived (any line of
-// it is on a sale), for the web app whose send was cut before it lets the cart be edited:
-// {"code": 200, "chegou": bool, "comercioid": the sale, "comanda": n}.
+// GET /pedido_chegou?pedidotoken=…: whether the order of that cart token arrived, for the web app
+// whose send was cut before it lets the cart be edited (conferirChegadaPedido, funcaoPedidoComanda.h):
+// {"code": 200, "chegou": bool, "comercioid": the sale, "comanda": n}, with "escrevendo": true while
+// a send of it is still being written (asked again then); "chegou": false only once the token
+// can no longer be written. Where it went is told to the staff and to the token's own person
+// (a customer's sale, a table login's own orders); anyone else gets 403.
 void uPedidoChegou(const httplib::Request& req, httplib::Response& res);
 
 // Writes on one sale are serialised by this lock, held while it lives: the tab's number for a

@@ -15,7 +15,7 @@ bool existePedidoPendente(QString* erro)
 {
     QVariantList linha;
     if (!formBanco().linhaPreparada("SELECT FIRST 1 \"id\" FROM \"comercios\" WHERE " + kCondicao,
-                                    {lerSessao(&TSessaoGlobal::empresaId), kStatusPedidoOnline}, &linha, erro))
+                                    {lerSessao(&TSessaoGlobal::empresaId), kStatusComercioAguardando}, &linha, erro))
         return false;
     if (erro) erro->clear();
     return !linha.isEmpty();
@@ -28,7 +28,7 @@ bool listarPedidosPendentes(QList<PedidoPendente>* pedidos, int limite, QString*
     QList<QVector<QVariant>> linhas;
     const QString sql = QStringLiteral("SELECT FIRST %1 \"id\", \"abertura\", \"identificacao\" FROM \"comercios\" WHERE ").arg(qMax(1, limite))
                         + kCondicao + QStringLiteral(" ORDER BY \"abertura\" DESC");
-    if (!formBanco().linhasPreparadas(sql, {lerSessao(&TSessaoGlobal::empresaId), kStatusPedidoOnline}, &campos, &linhas, erro))
+    if (!formBanco().linhasPreparadas(sql, {lerSessao(&TSessaoGlobal::empresaId), kStatusComercioAguardando}, &campos, &linhas, erro))
         return false;
     for (const QVector<QVariant>& l : linhas) pedidos->append({l.value(0).toString(), l.value(1).toDateTime(), l.value(2).toString()});
     return true;
@@ -64,7 +64,7 @@ bool recusarPedidosDaComanda(const QString& comercioId, const QString& motivo, i
                                                      "o.\"empresaid\" = p.\"empresaid\" AND o.\"status\" = ? AND o.\"tipo\" = 0 AND "
                                                      "(o.\"id\" = p.\"id\" OR (p.\"comanda\" > 0 AND o.\"comanda\" = p.\"comanda\")) "
                                                      "WHERE p.\"id\" = ? AND p.\"empresaid\" = ?"),
-                                      {kStatusPedidoOnline, comercioId, lerSessao(&TSessaoGlobal::empresaId)}, &campos, &linhas, erro))
+                                      {kStatusComercioAguardando, comercioId, lerSessao(&TSessaoGlobal::empresaId)}, &campos, &linhas, erro))
         return false;
     if (comanda) *comanda = linhas.isEmpty() ? 0 : linhas.first().value(1).toInt();
     for (const QVector<QVariant>& l : linhas) switch (alterarStatusPedidoPendente(l.value(0).toString(), kStatusComercioCancelado, erro, motivo)) {

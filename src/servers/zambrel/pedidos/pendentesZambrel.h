@@ -1,4 +1,6 @@
 #pragma once
+#include "core/data/statusComercio.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -10,8 +12,6 @@
 // A status is changed only while the order still waits: the write compares and sets, so an
 // order that another station, the cloud or a second click already handled keeps its newer
 // status and the click reports that instead of overwriting it.
-
-inline constexpr int kStatusPedidoOnline = 10;
 
 struct PedidoPendente
 {

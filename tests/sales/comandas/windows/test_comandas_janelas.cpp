@@ -68,7 +68,7 @@ TEST_F(ComandasJanelas, FiltroEnterECancelarSoOsListados)
     venda("v1", 1, "JOÃO");
     venda("v2", 2, "MARIA");
     venda("v3", 3, "MARIANA");
-    venda("online", 4, "WEB", kStatusPedidoAguardando);
+    venda("online", 4, "WEB", kStatusComercioAguardando);
     lancamento("f2", "v2", 1, 10);
     auto t = tela();
     EXPECT_EQ(t->lbTotal->text(), "Total: 3");

@@ -1,12 +1,12 @@
 #include "sales/documento/entrada/windows/entradaItensComercio.h"
 
+#include "core/data/statusComercio.h"
 #include "core/erros.h"
 #include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/campos/camposFormulario.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "registers/itens/windows/uItensPesquisa.h"
 #include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
 #include "sales/documento/entrada/funcaoBuscarItemCodigo.h"
@@ -91,6 +91,7 @@ bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedid
     case ResultadoLinha::QuantidadeInvalida:
     case ResultadoLinha::ComercioFechado:
     case ResultadoLinha::NaoEncontrado:
+    case ResultadoLinha::SemDireito:
         mensagens().avisar(erro);
         return false;
     case ResultadoLinha::Falhou:

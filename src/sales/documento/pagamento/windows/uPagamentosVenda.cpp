@@ -4,6 +4,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/transacaoBanco.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/statusComercio.h"
 #include "core/erros.h"
 #include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
@@ -27,7 +28,6 @@
 #include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
 #include "platform/sistema.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"
-#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QBoxLayout>
