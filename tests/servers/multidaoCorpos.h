@@ -53,33 +53,11 @@ private:
     std::vector<int> m_fds;
 };
 
-// One request from that address in two segments a moment apart (the header with the first
-// half of the body, then the rest), as a phone's Wi-Fi sends a body of a few kilobytes; the
-// answer read to the server's close (the request says Connection: close).
+// One POST from that address in two segments a moment apart (the header with the first half
+// of the body, then the rest), as a phone's Wi-Fi sends a body of a few kilobytes.
 inline RespostaDeEndereco postEmDoisSegmentosDe(const char* origem, int porta, const std::string& caminho, const std::string& corpo,
                                                 const std::string& tipo, const std::string& cabecalhos = {})
 {
-    RespostaDeEndereco r;
-    const int fd = conectarDe(origem, porta);
-    if (fd < 0) return r;
-    timeval prazo{60, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &prazo, sizeof prazo);
-    const std::string cabecalho = "POST " + caminho + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: " + tipo
-                                  + "\r\nContent-Length: " + std::to_string(corpo.size()) + "\r\n" + cabecalhos + "\r\n";
     const size_t metade = corpo.size() / 2;
-    std::string tudo;
-    if (enviar(fd, cabecalho + corpo.substr(0, metade))) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (enviar(fd, corpo.substr(metade))) {
-            char bloco[4096];
-            ssize_t n;
-            while ((n = ::recv(fd, bloco, sizeof bloco, 0)) > 0) tudo.append(bloco, size_t(n));
-        }
-    }
-    ::close(fd);
-    if (tudo.rfind("HTTP/1.1 ", 0) != 0 || tudo.size() < 12) return r;
-    r.status = std::stoi(tudo.substr(9, 3));
-    const size_t fim = tudo.find("\r\n\r\n");
-    if (fim != std::string::npos) r.corpo = tudo.substr(fim + 4);
-    return r;
+    return respostaDe(trocaDe(origem, porta, {cabecalhoPost(caminho, corpo.size(), tipo, cabecalhos) + corpo.substr(0, metade), corpo.substr(metade)}));
 }

@@ -151,30 +151,11 @@ TEST_F(LoginVelmora, TheSessionTableAndItsValiditySetting)
 }
 
 namespace {
-// One request from that address on a connection of its own, read to the server's close.
-std::string pedidoDe(const std::string& origem, int porta, const std::string& pedido)
-{
-    const int fd = conectarDe(origem.c_str(), porta);
-    if (fd < 0) return {};
-    timeval prazo{30, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &prazo, sizeof prazo);
-    std::string tudo;
-    if (enviar(fd, pedido)) {
-        char bloco[4096];
-        ssize_t n;
-        while ((n = ::recv(fd, bloco, sizeof bloco, 0)) > 0) tudo.append(bloco, size_t(n));
-    }
-    ::close(fd);
-    return tudo;
-}
 // A phone's login from its address and its first page with the session: its cookie.
 std::string entrarDe(const std::string& origem, int porta)
 {
     const std::string corpo = "login=garcom%40loja.com&senha=mesa123";
-    const std::string r = pedidoDe(origem, porta,
-                                   "POST /efetuarlogin HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                                   "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
-                                       + std::to_string(corpo.size()) + "\r\n\r\n" + corpo);
+    const std::string r = trocaDe(origem.c_str(), porta, {cabecalhoPost("/efetuarlogin", corpo.size(), "application/x-www-form-urlencoded", {}) + corpo});
     const size_t i = r.find(std::string("Set-Cookie: ") + kCookieSessaoMovel + "=");
     if (i == std::string::npos) return {};
     const size_t inicio = i + 12;
@@ -182,7 +163,7 @@ std::string entrarDe(const std::string& origem, int porta)
 }
 bool logado(const std::string& origem, int porta, const std::string& cookie)
 {
-    const std::string r = pedidoDe(origem, porta, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " + cookie + "\r\n\r\n");
+    const std::string r = trocaDe(origem.c_str(), porta, {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " + cookie + "\r\n\r\n"});
     return r.rfind("HTTP/1.1 200", 0) == 0 && r.find("<h1>Comandas Móvel</h1>") == std::string::npos;
 }
 }
