@@ -35,8 +35,10 @@ struct RespostaDeEndereco
     std::string corpo;
 };
 
-// One POST from that address on a connection of its own, read to the server's close.
-inline RespostaDeEndereco postDe(const char* origem, int porta, const std::string& caminho, const std::string& corpo, const std::string& tipo)
+// One POST from that address on a connection of its own, read to the server's close; cabecalhos:
+// more header lines, each ending in CR LF.
+inline RespostaDeEndereco postDe(const char* origem, int porta, const std::string& caminho, const std::string& corpo, const std::string& tipo,
+                                 const std::string& cabecalhos = {})
 {
     RespostaDeEndereco r;
     const int fd = conectarDe(origem, porta);
@@ -44,7 +46,7 @@ inline RespostaDeEndereco postDe(const char* origem, int porta, const std::strin
     timeval prazo{30, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &prazo, sizeof prazo);
     const std::string pedido = "POST " + caminho + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: " + tipo
-                               + "\r\nContent-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
+                               + "\r\nContent-Length: " + std::to_string(corpo.size()) + "\r\n" + cabecalhos + "\r\n" + corpo;
     std::string tudo;
     if (enviar(fd, pedido)) {
         char bloco[4096];

@@ -285,8 +285,10 @@ TEST_F(PedidoZambrel, AnOrderIsOneTransactionAndAFailedLastPartLeavesNothing)
     executarSQL(banco(), "CREATE TRIGGER t_totais_teste FOR \"comercios\" BEFORE UPDATE AS BEGIN "
                          "IF (NEW.\"total\" > 1000) THEN EXCEPTION e_totais_teste; END");
 
-    // A waiter's order for a customer (a customer's own would wait for the counter).
+    // A waiter's order for a customer (a customer's own would wait for the counter), by a waiter
+    // who may edit her register: her address is rewritten too.
     const QString mariaId = pessoa("MARIA CLIENTE", "maria@x.com", "m1");
+    ASSERT_TRUE(gravarPermissao(garcomId, "Editar Pessoas", true));
     const auto paraMaria = [&](QJsonObject corpo) {
         QJsonObject c = corpo.value("comercio").toObject();
         c.insert("pessoaid", QJsonObject{{"stringValue", mariaId}});
@@ -366,8 +368,8 @@ TEST_F(PedidoZambrel, TheServiceFeeIsTheCurrentSettingOnEveryWrite)
     EXPECT_DOUBLE_EQ(v.value("total").toDouble(), 59.4);
 
     // A table's order accepted at the counter.
-    pessoa("MARIA CLIENTE", "maria@x.com", "m1");
-    const QString daMesa = postar("/set_pedido", pedido(11, {linhaPost(novoId(), refri, 1)}), tokenDe("maria@x.com", "m1")).value("comercioid").toString();
+    const QString mesa = login("qrcode", codigoMesa(11), "11").value("token").toString();
+    const QString daMesa = postar("/set_pedido", pedido(11, {linhaPost(novoId(), refri, 1)}), mesa).value("comercioid").toString();
     QString aceita, erro;
     ASSERT_EQ(decidirPedidoOnline(banco(), daMesa, kStatusComercioAberto, nullptr, &erro, {}, &aceita), DecisaoPedido::Gravada) << erro.toStdString();
     v = venda(id);
@@ -540,10 +542,10 @@ TEST_F(PedidoZambrel, ACustomersOrderWaitsForTheCounterAndJoinsTheTabWhenAccepte
     const QString venda7 = postar("/set_pedido", pedido(7, {linhaPost(novoId(), calabresa, 1)}), garcom).value("comercioid").toString();
     ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::seconds(30)));
     const qint64 impressoes = FilaImpressaoZambrel::instancia().concluidas();
-    // A customer at table 7 (a QR code's login orders for its tab the same way).
+    // A customer at table 7, by its QR code's login (a signed-up customer's orders go to no tab).
     pessoa("MARIA CLIENTE", "maria@x.com", "m1");
     const QString maria = tokenDe("maria@x.com", "m1");
-    const QString mesa = maria;
+    const QString mesa = login("qrcode", codigoMesa(7), "7").value("token").toString();
     const auto total = [&](const QString& id) { return um("SELECT \"total\" FROM \"comercios\" WHERE \"id\" = ?", {id}).value("total").toDouble(); };
     const auto status = [&](const QString& id) { return um("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {id}).value("status").toInt(); };
 
@@ -641,33 +643,32 @@ TEST_F(PedidoZambrel, CustomersCannotFloodTheCounterNorATable)
     QJsonObject r = pedir(9, primeiro, 429);
     EXPECT_EQ(r.value("mensagem").toString(), clienteCheio);
     EXPECT_EQ(r.value("code").toInt(), 429);
-    // The stranger's second login fills the table; a new login gets no order past its limit.
+    // The stranger's second login fills the table; the party's first order still goes (a login's
+    // first waiting order always does), its next one waits for room.
     const QString segundo = loginMesa();
     for (int i = 0; i < 3; ++i) aguardando << pedir(9, segundo, 200).value("comercioid").toString();
-    EXPECT_EQ(pedir(9, loginMesa(), 429).value("mensagem").toString(), mesaCheia.arg(6));
-    EXPECT_EQ(pedir(9, festa, 429).value("mensagem").toString(), mesaCheia.arg(6));
+    const QString primeiroDaFesta = pedir(9, festa, 200).value("comercioid").toString();
+    EXPECT_FALSE(primeiroDaFesta.isEmpty());
+    EXPECT_EQ(pedir(9, festa, 429).value("mensagem").toString(), mesaCheia.arg(7));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ?",
                      {kStatusComercioAguardando, kEmpresa}),
-              6);
+              7);
 
-    // A customer signed up without a login counts against its own limit on every tab.
+    // A customer signed up without a login names no tab but her own, and counts against her
+    // own limit.
     pessoa("SEM LOGIN NA LOJA", "novo@x.com", "n1");
     const QString novo = tokenDe("novo@x.com", "n1");
-    int guardados = 0;
     for (int comanda = 22; comanda < 28; ++comanda)
-        for (int i = 0; i < 2; ++i) {
-            auto resposta = post("/set_pedido", QJsonDocument(pedido(comanda, {linhaPost(novoId(), refri, 1)})).toJson().toStdString(), novo);
-            ASSERT_TRUE(resposta);
-            if (resposta->status == 200) ++guardados;
-            else EXPECT_EQ(objeto(resposta).value("mensagem").toString(), clienteCheio);
-        }
-    EXPECT_EQ(guardados, 3);
+        EXPECT_TRUE(pedir(comanda, novo, 403).value("mensagem").toString().startsWith("Seu login não envia pedidos para a comanda"));
+    for (int i = 0; i < 3; ++i) pedir(0, novo, 200);
     EXPECT_EQ(pedir(0, novo, 429).value("mensagem").toString(), clienteCheio);
 
-    // The counter refuses one stranger's order: the table has room for one.
+    // The counter refuses two strangers' orders: the table has room for the party's next one.
     QString erro;
-    ASSERT_EQ(decidirPedidoOnline(banco(), aguardando.first(), kStatusComercioCancelado, nullptr, &erro, "REPETIDO"), DecisaoPedido::Gravada)
-        << erro.toStdString();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(decidirPedidoOnline(banco(), aguardando.takeFirst(), kStatusComercioCancelado, nullptr, &erro, "REPETIDO"),
+                  DecisaoPedido::Gravada)
+            << erro.toStdString();
     const QString daFesta = pedir(9, festa, 200).value("comercioid").toString();
     EXPECT_FALSE(daFesta.isEmpty());
     EXPECT_EQ(pedir(9, festa, 429).value("mensagem").toString(), mesaCheia.arg(6));

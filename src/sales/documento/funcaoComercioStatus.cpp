@@ -667,12 +667,55 @@ QString avisoLancamentosMantidos(const QSqlDatabase& db, const QString& id)
                           "venda e use \"Cancelar Lançamento...\" na aba Financeiro.");
 }
 
+namespace {
+// Whether the sale stands under an authorised document: finished with an access key whose
+// document is not known cancelled. Changed, it would no longer be what its document says.
+bool sobNotaAutorizada(int status, const QString& chave)
+{
+    if (status != kStatusComercioFinalizado || chave.trimmed().isEmpty()) return false;
+    const auto situacao = ganchosVendas().situacaoNotaFiscal.funcao();
+    return !situacao || situacao(chave.trimmed(), false) != SituacaoNotaVenda::Cancelada;
+}
+
+QString nomeNotaDaChave(const QString& chave)
+{
+    return chave.mid(20, 2) == QLatin1String("55") ? QStringLiteral("NF-e") : QStringLiteral("NFC-e");
+}
+}
+
+QString mensagemVendaSobNota(const QString& chave, int numero)
+{
+    return QStringLiteral("Esta venda tem a %1 N° %2 autorizada (chave %3): reaberta, a venda mudaria e a nota não.\r\rPara "
+                          "alterar a venda, a nota fiscal precisa ser cancelada na SEFAZ (a NFC-e em até 30 minutos da "
+                          "autorização, a NF-e em até 24 horas); cancelada, a venda pode ser reaberta e receberá uma nova "
+                          "nota ao ser finalizada. Passado o prazo, faça a devolução das mercadorias com uma NF-e de "
+                          "devolução.")
+        .arg(nomeNotaDaChave(chave), QString::number(numero), chave.trimmed());
+}
+
 ResultadoComercio reabrirComercio(const QString& id)
 {
     Documento d;
     if (!lerDocumento(formBanco().Banco(), id, &d)) return ResultadoComercio::Falhou;
     if (d.status == kStatusComercioAberto) return ResultadoComercio::Ignorado;
     if (!verificarPermissao(QStringLiteral("Reabrir Negociação"), true)) return ResultadoComercio::Recusado;
+    bool perguntado = false;
+    // A sale under its authorised document is reopened only once the document is cancelled:
+    // the operator is told and offered the cancellation (the authority's own window and limits).
+    if (sobNotaAutorizada(d.status, d.chavenfe)) {
+        QSqlQuery q(formBanco().Banco());
+        const int numero = executarSQL(q, QStringLiteral("SELECT \"numeronfe\" FROM \"comercios\" WHERE \"id\" = ?"), {id}) && q.next()
+                               ? q.value(0).toInt()
+                               : d.chavenfe.mid(25, 9).toInt();
+        q.finish();
+        if (!confirmarComTitulo(mensagemVendaSobNota(d.chavenfe, numero) +
+                                    QStringLiteral("\r\rDeseja cancelar a nota fiscal agora e reabrir a venda?"),
+                                QStringLiteral("Confirmar Reabertura")))
+            return ResultadoComercio::Recusado;
+        if (!cancelarNotaFiscalMantendoVenda(id, d.chavenfe)) return ResultadoComercio::Recusado;
+        if (!lerDocumento(formBanco().Banco(), id, &d)) return ResultadoComercio::Falhou;
+        perguntado = true;
+    }
     // An invoice sent for the sale as it stands may still be authorised: the operator decides
     // knowing that a reopened sale will not take it.
     const int pendente = numeroNotaSemResposta(formBanco().Banco(), id);
@@ -683,14 +726,15 @@ ResultadoComercio reabrirComercio(const QString& id)
                                       "conferida e cancelada.\r\rDeseja reabrir esta Negociação mesmo assim?")
                            .arg(pendente)
                      : QStringLiteral("Tem certeza que deseja reabrir esta Negociação?");
-    if (!confirmarComTitulo(pergunta, QStringLiteral("Confirmar Reabertura"))) return ResultadoComercio::Recusado;
+    if ((pendente > 0 || !perguntado) && !confirmarComTitulo(pergunta, QStringLiteral("Confirmar Reabertura")))
+        return ResultadoComercio::Recusado;
     QString erroTransacao, recusa, outraNaComanda;
     const bool ok = Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         outraNaComanda.clear();
         ComercioTomado c;
         if (!tomarComercio(t, id, &c, motivo)) return false;
         recusa = comercioMudouDesde(c, {d.status, d.chavenfe});
-        return !recusa.isEmpty() || reabrirComercioNaTransacao(t, id, motivo, &outraNaComanda);
+        return !recusa.isEmpty() || reabrirComercioNaTransacao(t, id, motivo, &outraNaComanda, d.status);
     }, &erroTransacao);
     if (!ok && !outraNaComanda.isEmpty()) {
         mensagens().avisar(QStringLiteral("A Negociação não foi reaberta: ") + erroTransacao.left(1).toLower() +
@@ -708,12 +752,25 @@ ResultadoComercio reabrirComercio(const QString& id)
     return ResultadoComercio::Concluido;
 }
 
-bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro, QString* outraNaComanda)
+bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro, QString* outraNaComanda,
+                                int statusVisto)
 {
-    // Reopened, a sale on a tab is the tab's open sale again: the tab's rule decides.
     ComercioTomado c;
     if (!tomarComercio(db, id, &c, erro)) return false;
-    if (c.existe && c.tipo == kTipoComercioVenda) {
+    // Decided on the row as taken here: only the status the caller saw (a sale cancelled or
+    // reopened by another station meanwhile stays so), and never under its authorised document.
+    if (!c.existe || c.status != statusVisto) {
+        if (erro)
+            *erro = QStringLiteral("A Negociação não foi reaberta, pois ") + comercioMudouDesde(c, {statusVisto, {}}) +
+                    QStringLiteral(".");
+        return false;
+    }
+    if (sobNotaAutorizada(c.status, c.chavenfe)) {
+        if (erro) *erro = mensagemVendaSobNota(c.chavenfe, c.chavenfe.mid(25, 9).toInt());
+        return false;
+    }
+    // Reopened, a sale on a tab is the tab's open sale again: the tab's rule decides.
+    if (c.tipo == kTipoComercioVenda) {
         QString outra;
         if (!outraVendaNaComanda(db, c.empresaid, c.comanda, id, &outra, erro)) return false;
         if (!outra.isEmpty()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/statusComercio.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "sales/ganchosVendas.h"
 
@@ -198,13 +199,21 @@ int numeroNotaSemResposta(const QSqlDatabase& db, const QString& comercioid);
 // Asks, then reopens a finalised or cancelled document: status 0 and its lines' stock
 // movements active again, together, only while the row taken in that transaction still has the
 // status and key the question was asked on (Recusado, the user told, otherwise). A sale with an invoice attempt not settled is asked about
-// with the reason: an authorisation that comes later does not land on the reopened sale.
+// with the reason: an authorisation that comes later does not land on the reopened sale. A sale
+// finished with an authorised document (its key, not known cancelled) is never reopened under
+// it: the operator is told so (mensagemVendaSobNota) and offered the document's cancellation
+// (cancelarNotaFiscalMantendoVenda), after which the sale, kept for a new document, reopens.
 ResultadoComercio reabrirComercio(const QString& id);
 // The reopening itself, inside the caller's transaction, for a caller that asked and checked
-// already (the stay's check-out putting its lodging charge into the stay's sale). A sale on a
-// tab reopens only while the tab has no other open sale (outraVendaNaComanda): false with
-// mensagemComandaComVenda, outraNaComanda that sale.
-bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro, QString* outraNaComanda = nullptr);
+// already (the sale window after its question, the stay's check-out putting its lodging charge
+// into the stay's sale). It decides on the sale's row taken here: only a sale still in
+// statusVisto (the status the caller saw) and not under an authorised document reopens; false
+// with erro saying why otherwise. A sale on a tab reopens only while the tab has no other open
+// sale (outraVendaNaComanda): false with mensagemComandaComVenda, outraNaComanda that sale.
+bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro, QString* outraNaComanda = nullptr,
+                                int statusVisto = kStatusComercioFinalizado);
+// What a sale under its authorised document says to whoever would change it.
+QString mensagemVendaSobNota(const QString& chave, int numero);
 
 // Asks, then turns an open quote into a sale or an open purchase request into a purchase;
 // lines, entries and amounts stay, and the new document is finished as any other (its right,

@@ -56,9 +56,7 @@ bool tomarComanda(const QSqlDatabase& db, const QString& empresaId, int comanda,
                    {empresaId, comanda}, &motivo))
         return true;
     if (erro)
-        *erro = motivo.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)
-                    ? mensagemRegistroOcupado()
-                    : textoConflitoParaUsuario(motivo);
+        *erro = falhaDoServidor(motivo).chaveDuplicada ? mensagemRegistroOcupado() : textoConflitoParaUsuario(motivo);
     return false;
 }
 }

@@ -65,12 +65,19 @@ void LimiteTentativas::esquecer(const QString& chave)
     m_falhas.remove(chave);
 }
 
-QString mensagemAguardeTentativas(int segundos)
+namespace {
+QString aguardeMinutos(int segundos)
 {
     const int minutos = std::max(1, (segundos + 59) / 60);
-    return QStringLiteral("Muitas tentativas sem sucesso. Aguarde %1 %2 e tente novamente.")
-        .arg(minutos)
-        .arg(minutos == 1 ? QStringLiteral("minuto") : QStringLiteral("minutos"));
+    return QStringLiteral("Aguarde %1 %2 e tente novamente.").arg(minutos).arg(minutos == 1 ? QStringLiteral("minuto") : QStringLiteral("minutos"));
+}
+}
+
+QString mensagemAguardeTentativas(int segundos) { return QStringLiteral("Muitas tentativas sem sucesso. ") + aguardeMinutos(segundos); }
+
+QString mensagemAguardeCadastros(int segundos)
+{
+    return QStringLiteral("Muitos cadastros feitos deste endereço na última hora. ") + aguardeMinutos(segundos);
 }
 
 namespace {

@@ -151,3 +151,6 @@ inline constexpr int kEsperaVezSenhaServidorMs = 2000;
 
 // "Muitas tentativas sem sucesso. Aguarde 4 minutos e tente novamente."
 QString mensagemAguardeTentativas(int segundos);
+// The sign-ups' own limit (an address's sign-ups in the last hour, successful ones too): "Muitos
+// cadastros feitos deste endereço na última hora. Aguarde 4 minutos e tente novamente."
+QString mensagemAguardeCadastros(int segundos);

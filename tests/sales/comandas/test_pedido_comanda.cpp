@@ -286,3 +286,46 @@ TEST_F(PedidoComanda, AberturaDeOutraComandaNaoEspera)
     EXPECT_TRUE(ok) << erro.toStdString();
     EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 10 AND \"status\" = 0").toInt(), 1);
 }
+
+// Whether an order arrived is decided on its token's row, between two stations (two server
+// processes, or one restarted): a question while another station's send holds the token waits
+// for that send and answers what it left; a token told "not arrived" refuses every later send.
+TEST_F(PedidoComanda, TheQuestionOfArrivalMeetsTheSendOnTheTokensRow)
+{
+    for (const bool gravou : {true, false}) {
+        SCOPED_TRACE(gravou ? "the send commits" : "the send is undone");
+        const QString prefixo = novoId().left(kTamanhoPrefixoPedido);
+        std::atomic<bool> tomou{false}, soltar{false};
+        std::thread envio([&] {
+            Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* e) {
+                bool naoChegou = false;
+                if (!tomarTokenPedido(t, prefixo, &naoChegou, e) || naoChegou) return false;
+                tomou = true;
+                esperarAte([&] { return soltar.load(); });
+                return gravou;
+            });
+        });
+        ASSERT_TRUE(esperarAte([&] { return tomou.load(); }));
+        ChegadaPedido chegada = ChegadaPedido::Gravando;
+        std::atomic<bool> respondida{false};
+        QString erro;
+        std::thread pergunta([&] {
+            QList<LinhaDoPedido> linhas;
+            if (!conferirChegadaPedido(formBanco().Banco(), prefixo, &chegada, &linhas, &erro)) chegada = ChegadaPedido::Gravando;
+            respondida = true;
+        });
+        // The question waits for the send (it is not answered before the send ends).
+        ASSERT_TRUE(esperarAte([&] { return respondida || esperandoLinha(banco(), "pedidostokens") >= 1; }));
+        EXPECT_FALSE(respondida.load());
+        soltar = true;
+        envio.join();
+        pergunta.join();
+        EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+        EXPECT_EQ(chegada, gravou ? ChegadaPedido::Chegou : ChegadaPedido::NaoChegou);
+        // A send after the answer meets it.
+        bool naoChegou = false;
+        ASSERT_TRUE(Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* e) { return tomarTokenPedido(t, prefixo, &naoChegou, e); }, &erro))
+            << erro.toStdString();
+        EXPECT_EQ(naoChegou, !gravou);
+    }
+}

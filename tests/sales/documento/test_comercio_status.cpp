@@ -878,3 +878,38 @@ TEST_F(Status, MudancaDeStatusDecididaNaVendaComoEstaAoGravar)
     outra = QSqlDatabase();
     QSqlDatabase::removeDatabase("segunda-estacao");
 }
+
+// A sale finished with its authorised document is never reopened under it: the question says
+// so (its model, number and key) and offers the document's cancellation; "no" leaves the sale
+// as it is, and once the authority cancels the document the sale, kept for a new one, reopens.
+TEST_F(Status, ReabrirVendaComNotaSoDepoisDeCanceladaANota)
+{
+    const QString chave = "35260311222333000181650010000000041000000046";
+    documento("vn", kTipoComercioVenda, 0, "M1", chave);
+    linhaDoc("lvn", "vn", "p1", 1, 10, 10);
+    lancamento("fvn", "vn", kOperacaoCredito, 10);
+    ASSERT_EQ(finalizarComercio("vn"), ResultadoComercio::Concluido);
+    executar("UPDATE \"comercios\" SET \"numeronfe\" = 4 WHERE \"id\" = 'vn'");
+    ganchosVendas().situacaoNotaFiscal = [](const QString&, bool) { return SituacaoNotaVenda::Autorizada; };
+    int canceladas = 0;
+    ganchosVendas().cancelarNotaFiscal = [&](const QString&, const QString&, const std::function<void()>& aoConfirmar) {
+        ++canceladas;
+        aoConfirmar();
+        return SituacaoNotaVenda::Cancelada;
+    };
+    ganchosVendas().desvincularNotaCancelada = [&](QSqlDatabase& db, const QString& id, int, QString* erro) {
+        return atualizarLinha(db, "comercios", id, {{"chavenfe", QString()}}, erro);
+    };
+    msgs->esperar(Tipo::Confirmar, "Esta venda tem a NFC-e N° 4 autorizada (chave " + chave + ")", false);
+    EXPECT_EQ(reabrirComercio("vn"), ResultadoComercio::Recusado);
+    EXPECT_EQ(doc("vn")["status"].toInt(), kStatusComercioFinalizado);
+    EXPECT_EQ(canceladas, 0);
+    msgs->esperar(Tipo::Confirmar, "Deseja cancelar a nota fiscal agora e reabrir a venda?", true)
+        .esperar(Tipo::Informar, "Pedido reaberto com sucesso!");
+    EXPECT_EQ(reabrirComercio("vn"), ResultadoComercio::Concluido);
+    msgs->verificarConsumidas();
+    EXPECT_EQ(canceladas, 1);
+    EXPECT_EQ(doc("vn")["status"].toInt(), kStatusComercioAberto);
+    EXPECT_TRUE(doc("vn")["chavenfe"].toString().isEmpty());
+    ganchosVendas().limpar();
+}

@@ -41,13 +41,17 @@ const QString kFalhaPedido = QStringLiteral("#124 Ocorreu uma falha ao processar
 const QString kSemPedido = QStringLiteral("#129 Ocorreu uma falha ao processar seu pedido.");
 const QStringList kCamposEndereco{"nome", "logradouro", "numero", "complemento", "bairro", "cep", "pais", "uf", "municipio"};
 constexpr int kTamanhoId = 32;
-// A customer's orders that still wait for the counter are few: a table's code never changes,
-// so anyone who once read it may post from anywhere, and a sign-up needs no login at the
-// shop. Each customer login (a table's login, a person) has at most kAguardandoPorCliente
-// waiting, and a tab at most kAguardandoPorComanda whoever posted them: a new login at the
-// table, a photographed QR's among them, never passes the tab's limit. Who fills a table with
-// strangers' orders is cleared by the counter in one step (recusarPedidosDaComanda). The
-// counter's list of them (the ten newest) always has room for a real customer's.
+// A customer's orders that still wait for the counter are few, and every limit counts per
+// stranger: a table's code never changes, so anyone who once read it may post from anywhere,
+// and a sign-up needs no login at the shop. A signed-up customer's order goes to no tab but
+// one whose open sale is hers. Each customer login (a table's login, a person) has at most
+// kAguardandoPorCliente waiting; a tab takes a login's second and later waiting orders only
+// while it has fewer than kAguardandoPorComanda, but a login's first one always: the table's
+// own party can always send its first order, whoever filled the tab before it. What strangers
+// add so is bounded by the logins an address may make (a table's QR: kMaximoAcertosLogin in
+// kJanelaAcertosLoginSegundos for each address and tab) and cleared by the counter in one step
+// (recusarPedidosDaComanda). The counter's list of them (the ten newest) always has room for a
+// real customer's.
 constexpr int kAguardandoPorCliente = 3;
 constexpr int kAguardandoPorComanda = 6;
 
@@ -398,7 +402,9 @@ public:
             campos.insert("origemtabela", "comercios");
             campos.insert("status", 1);
             if (!::gravarLinha(db, "enderecos", vendaId, campos, erro)) return false;
-            if (!m_pessoaVenda.isEmpty() && !copiarEnderecoCliente(db, m_pessoaVenda, vendaId, erro)) return false;
+            bool reescreve = false;
+            if (!m_pessoaVenda.isEmpty() && !podeReescreverCliente(db, &reescreve, erro)) return false;
+            if (reescreve && !copiarEnderecoCliente(db, m_pessoaVenda, vendaId, erro)) return false;
         }
         bool ok = true;
         // Written open (the sale engine adds lines to open sales only), it waits once the
@@ -406,6 +412,19 @@ public:
         if (ok && aguardaBalcao())
             ok = atualizarLinha(db, "comercios", vendaId, {{"status", kStatusComercioAguardando}}, erro);
         return ok;
+    }
+
+    // The delivery address stays on the sale; it becomes the customer's own address (which the
+    // next invoice takes its recipient from) only when the customer herself orders, or staff
+    // who may edit people's registers.
+    bool podeReescreverCliente(QSqlDatabase& db, bool* pode, QString* erro) const
+    {
+        *pode = m_quem.perfil == QLatin1String("admin") || (m_quem.perfil == kPerfilCliente && m_quem.pessoa == m_pessoaVenda);
+        if (*pode || m_quem.perfil != QLatin1String("funcionario")) return true;
+        QSet<QString> com;
+        if (!pessoasComPermissao(db, textoPermissao(Permissao::EditarPessoas), {m_quem.pessoa}, &com, erro)) return false;
+        *pode = com.contains(m_quem.pessoa);
+        return true;
     }
 
     // A customer's order (a person's login or a table's QR code) waits for the counter to
@@ -456,13 +475,22 @@ private:
                 doToken = pedidosDoToken().value(chaveToken(m_quem));
             }
             const QString pessoa = m_quem.perfil == kPerfilCliente ? m_quem.pessoa : QString();
+            if (!pessoa.isEmpty() && m_p.comanda > 0) {
+                // A customer's order names only a tab she is entitled to: one whose open sale is hers.
+                Venda daComanda;
+                if (!lerVendaAbertaDaComanda(db, empresa, m_p.comanda, kTipoComercioVenda, &daComanda, erro)) return false;
+                if (!daComanda.existe || daComanda.pessoaId != pessoa)
+                    return recusar(403, QStringLiteral("Seu login não envia pedidos para a comanda %1. Leia o QR Code da mesa ou peça ao "
+                                                       "garçom.").arg(m_p.comanda),
+                                   erro);
+            }
             int daComanda = 0, doCliente = 0;
             if (!contarAguardando(db, empresa, int(m_p.comanda), doToken, pessoa, &daComanda, &doCliente, erro)) return false;
             if (doCliente >= kAguardandoPorCliente)
                 return recusar(429, QStringLiteral("Você já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.")
                                         .arg(doCliente),
                                erro);
-            if (daComanda >= kAguardandoPorComanda)
+            if (daComanda >= kAguardandoPorComanda && doCliente > 0)
                 return recusar(429, QStringLiteral("Esta mesa já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.")
                                         .arg(daComanda),
                                erro);
@@ -557,6 +585,8 @@ private:
             return recusar(400, *erro + " (linha " + n + ")", erro);
         case ResultadoLinha::ComercioFechado:
             return recusar(409, QStringLiteral("Este pedido não está mais aberto. Abra um novo pedido."), erro);
+        case ResultadoLinha::SemDireito:
+            return recusar(403, *erro, erro);
         case ResultadoLinha::Falhou:
             break;
         }
