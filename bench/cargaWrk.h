@@ -1,5 +1,7 @@
 #pragma once
 // A route under load from wrk (Debian), read from its --latency report.
+#include "tamanhoEnsaio.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -25,7 +27,8 @@ inline double emMsWrk(const QString& valor, const QString& unidade)
 // Five seconds on two threads; any answer but 2xx fails the measure.
 inline CargaWrk medirComWrk(const QString& url, int conexoes, const QStringList& cabecalhos)
 {
-    QStringList args{"-t2", "-c" + QString::number(conexoes), "-d5s", "--latency", "--timeout", "10s"};
+    QStringList args{"-t2", "-c" + QString::number(conexoes), "-d" + QString::number(tamanhoEnsaio(5, 1)) + "s", "--latency",
+                     "--timeout", "10s"};
     for (const QString& c : cabecalhos) args << "-H" << c;
     args << url;
     QProcess p;

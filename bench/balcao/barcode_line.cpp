@@ -16,6 +16,8 @@
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "sales/documento/entrada/funcaoBuscarItemCodigo.h"
 #include "servidorBench.h"
+#include "bancoDoPrograma.h"
+#include "tamanhoEnsaio.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,7 +32,7 @@
 #include <cstdio>
 
 namespace {
-constexpr int kItens = 100000;
+const int kItens = tamanhoEnsaio(100000, 2000);
 constexpr int kEtiquetados = 1000; // the first items are weighed and carry a 6-digit scale code
 const QString kVenda = QStringLiteral("0123456789abcdef0123456789abcdef");
 
@@ -43,12 +45,11 @@ bool executar(QSqlQuery& q, const QString& sql)
 
 bool povoar(QSqlDatabase db)
 {
-    verificarTabelas(db);
-    verificarIndices(db);
+    if (!criarBancoDoPrograma(db)) return false;
     QSqlQuery q(db);
     // Rows made by the server itself: 200,000 single inserts from here would take minutes.
     if (!executar(q, QStringLiteral(
-                         "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 100000) DO BEGIN "
+                         "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
                          "INSERT INTO \"itens\" (\"id\", \"empresaid\", \"tipo\", \"barras\", \"nome\", \"unidade\", "
                          "\"status\", \"controlarestoque\", \"comissao\") VALUES (LPAD(CAST(:i AS VARCHAR(12)), 32, '0'), "
                          "IIF(MOD(:i, 3) = 0, NULL, 'E1'), 0, '789' || LPAD(CAST(:i AS VARCHAR(12)), 9, '0') || '3', 'PRODUTO ' || CAST(:i AS VARCHAR(12)), "
@@ -56,7 +57,7 @@ bool povoar(QSqlDatabase db)
                          "INSERT INTO \"itensprecos\" (\"id\", \"itemid\", \"nome\", \"compra\", \"venda\", \"status\", "
                          "\"barras\") VALUES ('p' || LPAD(CAST(:i AS VARCHAR(12)), 31, '0'), LPAD(CAST(:i AS VARCHAR(12)), 32, '0'), 'UNIDADE', 2, 20, 1, "
                          "IIF(:i < 1000, LPAD(CAST(:i AS VARCHAR(12)), 6, '0'), NULL)); "
-                         "i = i + 1; END END")))
+                         "i = i + 1; END END").arg(kItens)))
         return false;
     return executar(q, QStringLiteral("INSERT INTO \"imoveis\" (\"id\", \"empresaid\", \"nome\", \"status\") "
                                       "VALUES ('M1', 'E1', 'LOJA', 1)")) &&
@@ -139,7 +140,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "%d itens com %d códigos de barras gravados em %.1f s\n", kItens, kItens, t.elapsed() / 1e3);
     std::fprintf(stderr, "plano da busca: %s\n", qPrintable(formBanco().planoPreparada(sqlItemPorCodigo(true))));
     benchmark::RegisterBenchmark("LerCodigo/100000_itens", BM_LerCodigo)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(60, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

@@ -24,6 +24,8 @@
 #include "support/bancoTeste.h"
 #include "support/peers/peerEmissor.h"
 #include "fiscal/cenarioEmissao.h"
+#include "bancoDoPrograma.h"
+#include "tamanhoEnsaio.h"
 
 #include <algorithm>
 #include <QCoreApplication>
@@ -118,9 +120,7 @@ int main(int argc, char** argv)
     Servidor servidor;
     servidor.preparar();
     if (!servidor.db().isOpen()) return 1;
-    verificarTabelas(servidor.db());
-    verificarIndices(servidor.db());
-    verificarNumeracaoFiscal(servidor.db());
+    if (!criarBancoDoPrograma(servidor.db())) return 1;
     g_cenario.db = servidor.db();
     SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = QStringLiteral("dono");
     SessaoGlobal.usuarioNome = QStringLiteral("DONO");
@@ -142,15 +142,16 @@ int main(int argc, char** argv)
     ganchosVendas().prepararNotaFiscal = [](QWidget*, const QString& id, int) {
         return verificarPrerequisitosNFCe(formBanco().Banco(), id, QStringLiteral("op65")).ok();
     };
-    ganchosVendas().conferirMontagemNotaFiscal = [](const QString& id, int modelo) {
-        return recusaMontagemNotaFiscal(formBanco().Banco(), id, modelo);
+    ganchosVendas().conferirMontagemNotaFiscal = recusaMontagemNotaFiscalNaTransacao;
+    ganchosVendas().marcarNotaPendente = [](QSqlDatabase& db, const QString& id, int modelo, QString* erro) {
+        return marcarNotaPendente(db, id, modelo, {}, erro);
     };
     ganchosVendas().emitirNotaFiscal = [](QWidget*, const QString& id, int modelo) {
         marcarNotaPendente(formBanco().Banco(), id, modelo);
         return emitirNotaFiscalSemJanela(id, modelo, opcoes());
     };
-    benchmark::RegisterBenchmark("BM_VendaAteAutorizada", BM_VendaAteAutorizada)->UseManualTime()->Iterations(30);
-    benchmark::RegisterBenchmark("BM_Montagem", BM_Montagem)->UseManualTime()->Iterations(50);
+    benchmark::RegisterBenchmark("BM_VendaAteAutorizada", BM_VendaAteAutorizada)->UseManualTime()->Iterations(tamanhoEnsaio(30, 1));
+    benchmark::RegisterBenchmark("BM_Montagem", BM_Montagem)->UseManualTime()->Iterations(tamanhoEnsaio(50, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     emissor.parar();

@@ -32,6 +32,7 @@
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "medidorBloqueio.h"
 #include "servidorBench.h"
+#include "bancoDoPrograma.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,8 +64,7 @@ bool executar(QSqlQuery& q, const QString& sql)
 
 bool povoar(QSqlDatabase db)
 {
-    verificarTabelas(db);
-    verificarIndices(db);
+    if (!criarBancoDoPrograma(db)) return false;
     QSqlQuery q(db);
     return executar(q, QStringLiteral(
                            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 10000) DO BEGIN "

@@ -18,6 +18,8 @@
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
+#include "bancoDoPrograma.h"
+#include "tamanhoEnsaio.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,8 +43,7 @@ bool executar(QSqlQuery& q)
 
 bool povoar(QSqlDatabase db)
 {
-    verificarTabelas(db);
-    verificarIndices(db);
+    if (!criarBancoDoPrograma(db)) return false;
     db.transaction();
     QSqlQuery q(db);
     q.prepare("INSERT INTO \"pessoas\" (\"id\", \"nome\", \"limite\", \"status\") VALUES ('P1', 'CLIENTE', 500, 1)");
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
     if (!povoar(servidor.db())) return 1;
     std::fprintf(stderr, "venda com %d linhas gravada\n", kLinhas);
     benchmark::RegisterBenchmark("AbrirVenda/200_linhas", BM_AbrirVenda)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(20, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

@@ -20,6 +20,8 @@
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
+#include "bancoDoPrograma.h"
+#include "tamanhoEnsaio.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -32,7 +34,7 @@
 
 namespace {
 constexpr int kAbertas = 300;
-constexpr int kFechadas = 20000;
+const int kFechadas = tamanhoEnsaio(20000, 100);
 
 bool executar(QSqlQuery& q)
 {
@@ -43,8 +45,7 @@ bool executar(QSqlQuery& q)
 
 bool povoar(QSqlDatabase db)
 {
-    verificarTabelas(db);
-    verificarIndices(db);
+    if (!criarBancoDoPrograma(db)) return false;
     db.transaction();
     QSqlQuery p(db);
     p.prepare("INSERT INTO \"pessoas\" (\"id\", \"nome\", \"status\") VALUES (?, ?, 1)");
@@ -147,9 +148,9 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "%d vendas gravadas em %lld ms\n", kAbertas + kFechadas, t.elapsed());
 
     benchmark::RegisterBenchmark("ComandasAtendimento/atualizacao_300", BM_Atualizacao)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(20, 1));
     benchmark::RegisterBenchmark("ComandasAtendimento/consulta_300", BM_Consulta)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(20, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

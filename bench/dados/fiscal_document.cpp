@@ -19,6 +19,8 @@
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "medidaIteracoes.h"
 #include "servidorBench.h"
+#include "bancoDoPrograma.h"
+#include "tamanhoEnsaio.h"
 
 #include <algorithm>
 #include <QCoreApplication>
@@ -187,13 +189,11 @@ int main(int argc, char** argv)
     Servidor servidor;
     servidor.preparar();
     if (!servidor.db().isOpen()) return 1;
-    verificarTabelas(servidor.db());
-    verificarIndices(servidor.db());
-    verificarNumeracaoFiscal(servidor.db());
+    if (!criarBancoDoPrograma(servidor.db())) return 1;
     if (!povoar(servidor.db())) return 1;
-    benchmark::RegisterBenchmark("BM_INI100Linhas", BM_INI100Linhas)->UseManualTime()->Iterations(50);
-    benchmark::RegisterBenchmark("BM_PrimeiraINIDaConexao", BM_PrimeiraINIDaConexao)->UseManualTime()->Iterations(20);
-    benchmark::RegisterBenchmark("BM_Numero", BM_Numero)->UseManualTime()->Iterations(200);
+    benchmark::RegisterBenchmark("BM_INI100Linhas", BM_INI100Linhas)->UseManualTime()->Iterations(tamanhoEnsaio(50, 1));
+    benchmark::RegisterBenchmark("BM_PrimeiraINIDaConexao", BM_PrimeiraINIDaConexao)->UseManualTime()->Iterations(tamanhoEnsaio(20, 1));
+    benchmark::RegisterBenchmark("BM_Numero", BM_Numero)->UseManualTime()->Iterations(tamanhoEnsaio(200, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

@@ -9,6 +9,7 @@
 
 #include "sync/funcaoSyncEnvia.h"
 #include "sync/funcaoSyncRecebe.h"
+#include "tamanhoEnsaio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,7 +19,7 @@
 #include <cstdio>
 
 namespace {
-constexpr int kLinhas = 10000;
+const int kLinhas = tamanhoEnsaio(10000, 100);
 
 class Conta final : public SyncNuvemFixture
 {

@@ -17,6 +17,8 @@
 #include "sync/importacoes/funcaoNotaCompraXML.h"
 #include "sync/importacoes/funcaoVinculoCompra.h"
 #include "sync/importacoes/notaDeTeste.h"
+#include "bancoDoPrograma.h"
+#include "tamanhoEnsaio.h"
 
 #include <algorithm>
 #include <QCoreApplication>
@@ -28,14 +30,13 @@
 #include <cstdio>
 
 namespace {
-constexpr int kItens = 20000;
+const int kItens = tamanhoEnsaio(20000, 600);
 constexpr int kLinhas = 500;
 
 // Every fourth line of the invoice is in the catalogue by name, every fourth by barcode.
 bool povoar(QSqlDatabase db)
 {
-    verificarTabelas(db);
-    verificarIndices(db);
+    if (!criarBancoDoPrograma(db)) return false;
     db.transaction();
     QSqlQuery q(db), p(db);
     q.prepare("INSERT INTO \"itens\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"barras\", \"unidade\", \"status\") "
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "%d itens gravados em %lld ms\n", kItens, static_cast<long long>(t.elapsed()));
     QTemporaryDir pasta;
     benchmark::RegisterBenchmark("ImportarXML/500_linhas/20000_itens", BM_ImportarXML, servidor.db(), pasta.path())
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(10, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

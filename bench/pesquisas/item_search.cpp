@@ -22,6 +22,8 @@
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
+#include "bancoDoPrograma.h"
+#include "tamanhoEnsaio.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,15 +37,14 @@
 #include <cstdio>
 
 namespace {
-constexpr int kItens = 100000;
+const int kItens = tamanhoEnsaio(100000, 500);
 
 const char* const kProdutos[] = {"PÃO", "COCA-COLA", "CERVEJA", "PIZZA", "AÇAÍ", "SUCO", "BOLO", "CAFÉ", "ÁGUA", "SALGADO"};
 const char* const kVariantes[] = {"GRANDE", "MÉDIO", "PEQUENO", "LATA", "GARRAFA", "FATIA", "COPO", "KG"};
 
 bool povoar(QSqlDatabase db)
 {
-    verificarTabelas(db);
-    verificarIndices(db);
+    if (!criarBancoDoPrograma(db)) return false;
     db.transaction();
     QSqlQuery c(db);
     c.prepare("INSERT INTO \"categorias\" (\"id\", \"nome\", \"tipo\", \"status\") VALUES (?, ?, 'produtos', 1)");
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
     }
 
     benchmark::RegisterBenchmark("ItensPesquisa/seletor_100000", BM_ItensPesquisa)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(2, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

@@ -22,6 +22,8 @@
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
+#include "bancoDoPrograma.h"
+#include "tamanhoEnsaio.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,16 +35,14 @@
 #include <cstdio>
 
 namespace {
-constexpr int kPessoas = 100000;
+const int kPessoas = tamanhoEnsaio(100000, 500);
 
 const char* const kNomes[] = {"MARIA", "JOSÉ", "ANA", "JOÃO", "ANTÔNIO", "FRANCISCA", "CARLOS", "PAULO", "LUCAS", "JULIANA"};
 const char* const kSobrenomes[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "RODRIGUES", "FERREIRA", "ALVES", "PEREIRA"};
 
 void verificar(QSqlDatabase db)
 {
-    verificarTabelas(db);
-    verificarIndices(db);
-    verificarBuscaTexto(db); // the trigrams written with each row, as the schema pass leaves them
+    criarBancoDoPrograma(db); // the trigrams written with each row among the rest
 }
 
 bool povoar(QSqlDatabase db)
@@ -175,9 +175,9 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "%d pessoas prontas em %lld ms\n", kPessoas, t.elapsed());
 
     benchmark::RegisterBenchmark("PessoasPesquisa/primeira_carga_100000", BM_PrimeiraCarga)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(5, 1));
     benchmark::RegisterBenchmark("PessoasPesquisa/digitacao_100000", BM_Digitacao)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(5, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

@@ -26,6 +26,8 @@
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
+#include "bancoDoPrograma.h"
+#include "tamanhoEnsaio.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -42,13 +44,11 @@
 #include <vector>
 
 namespace {
-constexpr int kCategorias = 50000;
+const int kCategorias = tamanhoEnsaio(50000, 2000);
 
 void verificar(QSqlDatabase db)
 {
-    verificarTabelas(db);
-    verificarIndices(db);
-    verificarBuscaTexto(db); // the trigrams written with each row, as the schema pass leaves them
+    criarBancoDoPrograma(db); // the trigrams written with each row among the rest
     // A kept database may hold the index an earlier run added (indiceDaOrdem): the runs with
     // the schema's indexes alone come first.
     QSqlQuery(db).exec("DROP INDEX \"idx_categorias_ordem_nome\"");
@@ -289,14 +289,14 @@ int main(int argc, char** argv)
     for (int indice : {0, 1}) {
         const char* nome = indice ? "/com_idx_categorias_ordem_nome" : "/indices_do_schema";
         benchmark::RegisterBenchmark((std::string("PrimeiraCarga") + nome).c_str(), BM_PrimeiraCarga)
-            ->Arg(indice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+            ->Arg(indice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(5, 1));
         benchmark::RegisterBenchmark((std::string("PassoDeFiltro") + nome).c_str(), BM_PassoDeFiltro)
-            ->Arg(indice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+            ->Arg(indice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(5, 1));
     }
     benchmark::RegisterBenchmark("FiltroSQL/digitacao_50000", BM_DigitacaoFiltroSQL)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(5, 1));
     benchmark::RegisterBenchmark("FiltroMemoria/tecla_100000", BM_TeclaFiltroMemoria)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(25, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

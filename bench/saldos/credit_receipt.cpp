@@ -11,6 +11,8 @@
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
+#include "bancoDoPrograma.h"
+#include "tamanhoEnsaio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,15 +79,14 @@ int main(int argc, char** argv)
     SessaoGlobal.usuarioId = QStringLiteral("U1");
     SessaoGlobal.empresaId = QStringLiteral("E1");
     SessaoGlobal.caixaId = QStringLiteral("C1");
-    verificarTabelas(servidor.db());
-    verificarIndices(servidor.db());
+    if (!criarBancoDoPrograma(servidor.db())) return 1;
     if (!executar(servidor.db(), "INSERT INTO \"caixas\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"status\") "
                                  "VALUES ('C1', 'E1', '1', 'CAIXA 1', 0)") ||
         !povoar(servidor.db(), 200) || !povoar(servidor.db(), 2000))
         return 1;
 
     benchmark::RegisterBenchmark("RecebimentoFiado/contas_abertas", BM_RecebimentoFiado)
-        ->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+        ->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(20, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

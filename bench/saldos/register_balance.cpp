@@ -13,6 +13,8 @@
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
+#include "bancoDoPrograma.h"
+#include "tamanhoEnsaio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,7 +26,7 @@
 #include <cstdio>
 
 namespace {
-constexpr int kLancamentos = 200000;
+const int kLancamentos = tamanhoEnsaio(200000, 8000);
 
 bool executar(QSqlDatabase db, const QString& sql)
 {
@@ -111,9 +113,10 @@ int main(int argc, char** argv)
     if (!povoar(servidor.db())) return 1;
     std::fprintf(stderr, "%d lançamentos em 4 caixas gravados em %lld ms\n", kLancamentos,
                  static_cast<long long>(t.elapsed()));
-    // The rows went in before the kept balances existed, as in a database being upgraded.
+    // The rows went in before the kept balances existed, as in a database being upgraded: the
+    // program's next start builds them.
     t.restart();
-    verificarSaldosCaixa(servidor.db());
+    if (!criarBancoDoPrograma(servidor.db())) return 1;
     std::fprintf(stderr, "Saldos mantidos construídos em %lld ms: %s\n", static_cast<long long>(t.elapsed()),
                  saldosCaixaDisponiveis(servidor.db()) ? "sim" : "não");
     QString erroSaldos;
@@ -121,7 +124,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(erroSaldos));
 
     benchmark::RegisterBenchmark("SaldoDoCaixa/200000_lancamentos/1500_desde_a_abertura", BM_SaldoDoCaixa)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(100, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

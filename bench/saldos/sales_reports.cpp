@@ -17,6 +17,8 @@
 #include "schema/derivados/funcaoResumoVendas.h"
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
+#include "bancoDoPrograma.h"
+#include "tamanhoEnsaio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,7 +29,7 @@
 #include <cstdio>
 
 namespace {
-constexpr int kVendas = 200000;
+const int kVendas = tamanhoEnsaio(200000, 2000);
 constexpr int kLinhasPorVenda = 5;
 constexpr int kPrecos = 2000;
 
@@ -101,12 +103,13 @@ bool povoar(QSqlDatabase db)
     verificarIndices(db);
     std::fprintf(stderr, "índices criados em %.1f s\n", t.nsecsElapsed() / 1e9);
     t.restart();
-    verificarResumoVendas(db);
+    // The rest of the program's start on that database, the summary's build among it.
+    if (!criarBancoDoPrograma(db)) return false;
     if (!resumoVendasDisponivel(db)) {
         std::fprintf(stderr, "o resumo de vendas não foi construído\n");
         return false;
     }
-    std::fprintf(stderr, "resumo de vendas construído em %.1f s\n", t.nsecsElapsed() / 1e9);
+    std::fprintf(stderr, "resumo de vendas (com os demais passes do início) construído em %.1f s\n", t.nsecsElapsed() / 1e9);
     return true;
 }
 
@@ -209,9 +212,9 @@ int main(int argc, char** argv)
     if (!povoar(servidor.db())) return 1;
     QSqlDatabase db = servidor.db();
     benchmark::RegisterBenchmark("PesquisaVendas/um_mes", BM_PesquisaMes, db)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(10, 1));
     benchmark::RegisterBenchmark("ItensMaisVendidos/um_ano", BM_MaisVendidosAno, db)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(10, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     medirCompactacaoMes(db);

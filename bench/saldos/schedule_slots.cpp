@@ -12,6 +12,8 @@
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
+#include "bancoDoPrograma.h"
+#include "tamanhoEnsaio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -58,12 +60,11 @@ int main(int argc, char** argv)
     SessaoGlobal.empresaId = QStringLiteral("E1");
     QElapsedTimer t;
     t.start();
-    verificarTabelas(servidor.db());
-    verificarIndices(servidor.db());
-    std::fprintf(stderr, "tabelas e índices prontos em %lld ms\n", static_cast<long long>(t.elapsed()));
+    if (!criarBancoDoPrograma(servidor.db())) return 1;
+    std::fprintf(stderr, "banco do programa pronto em %lld ms\n", static_cast<long long>(t.elapsed()));
 
     benchmark::RegisterBenchmark("GerarQuadro/7_dias/48_horas/10_vagas", BM_GerarQuadro)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(10, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

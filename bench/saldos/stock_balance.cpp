@@ -16,6 +16,8 @@
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
+#include "bancoDoPrograma.h"
+#include "tamanhoEnsaio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,8 +29,8 @@
 #include <cstdio>
 
 namespace {
-constexpr int kMovimentos = 100000;
-constexpr int kPrecos = 20000;
+const int kMovimentos = tamanhoEnsaio(100000, 2000);
+const int kPrecos = tamanhoEnsaio(20000, 20);
 
 bool executar(QSqlDatabase db, const QString& sql)
 {
@@ -166,9 +168,10 @@ int main(int argc, char** argv)
     if (!povoar(servidor.db())) return 1;
     std::fprintf(stderr, "2 preços com %d movimentos e %d preços com 5 movimentos cada gravados em %lld ms\n",
                  kMovimentos, kPrecos, static_cast<long long>(t.elapsed()));
-    // The rows went in before the kept balances existed, as in a database being upgraded.
+    // The rows went in before the kept balances existed, as in a database being upgraded: the
+    // program's next start builds them.
     t.restart();
-    verificarSaldosEstoque(servidor.db());
+    if (!criarBancoDoPrograma(servidor.db())) return 1;
     std::fprintf(stderr, "Saldos mantidos construídos em %lld ms: %s\n", static_cast<long long>(t.elapsed()),
                  saldosEstoqueDisponiveis(servidor.db()) ? "sim" : "não");
     QString erroSaldos;
@@ -177,11 +180,11 @@ int main(int argc, char** argv)
 
     std::fprintf(stderr, "Plano do saldo: %s\n", qPrintable(planoSaldoEstoque().replace('\n', QStringLiteral(" | "))));
     benchmark::RegisterBenchmark("SaldoDeUmPreco/100000_movimentos/1000_desde_a_contagem", BM_SaldoDeUmPreco, "pcurta")
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(200, 1));
     benchmark::RegisterBenchmark("SaldoDeUmPreco/100000_movimentos/10000_desde_a_contagem", BM_SaldoDeUmPreco, "plonga")
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(100, 1));
     benchmark::RegisterBenchmark("PosicaoDoImovel/20000_precos", BM_PosicaoDoImovel)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(tamanhoEnsaio(5, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

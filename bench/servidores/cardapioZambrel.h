@@ -6,6 +6,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "schema/funcaoCriarIndices.h"
 #include "support/tabelasDeTeste.h"
+#include "bancoDoPrograma.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -57,12 +58,11 @@ inline Cardapio montarCardapio(const QSqlDatabase& db)
     return c;
 }
 
-// The shop as the server runs it: the program's tables with the indexes its schema pass gives
-// them, the company and account selected, production mode (no diagnostic files), the menu.
+// The shop as the server runs it: the program's database as its start makes it, the company and
+// account selected, production mode (no diagnostic files), the menu.
 inline Cardapio prepararLoja(const QSqlDatabase& db)
 {
-    criarTabelasTeste(db, nomesTabelasSchema());
-    verificarIndices(db);
+    criarBancoDoPrograma(db);
     SessaoGlobal.empresaId = kEmpresa;
     SessaoGlobal.firebaseLocalId = QStringLiteral("contaBench");
     SessaoGlobal.modoProducao = 1;

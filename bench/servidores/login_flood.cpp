@@ -23,6 +23,7 @@
 #include "servers/velmora/inicioVelmora.h"
 #include "servers/zambrel/rotasZambrel.h"
 #include "support/tabelasDeTeste.h"
+#include "bancoDoPrograma.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -63,8 +64,7 @@ void BM_LoginFlood(benchmark::State& estado)
     Servidor s;
     s.preparar();
     QSqlDatabase db = s.db();
-    criarTabelasTeste(db, nomesTabelasSchema());
-    verificarIndices(db);
+    criarBancoDoPrograma(db);
     usarCustoMinimoSenhaEmTestes(true);
     const QString garcom = QStringLiteral("9000000000000000000000000000000a");
     QSqlQuery p(db);

@@ -25,6 +25,7 @@
 #include "schema/funcaoCriarIndices.h"
 #include "servers/velmora/inicioVelmora.h"
 #include "support/tabelasDeTeste.h"
+#include "bancoDoPrograma.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,9 +65,7 @@ void BM_VelmoraPedidos(benchmark::State& estado)
     Servidor s;
     s.preparar();
     QSqlDatabase db = s.db();
-    // The tables with the indexes the program's schema pass gives them.
-    criarTabelasTeste(db, nomesTabelasSchema());
-    verificarIndices(db);
+    criarBancoDoPrograma(db);
     QSqlQuery q(db);
     const bool ok = q.exec(QStringLiteral("INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"tipo\", \"status\", \"comissao\", \"controlarentrega\", "
                                           "\"localid\", \"dataupdate\") VALUES ('i1', '%1', 'X-SALADA', 0, 1, 0, 1, 'l1', CURRENT_TIMESTAMP)").arg(kEmpresa))

@@ -19,6 +19,7 @@
 #include "servers/velmora/inicioVelmora.h"
 #include "support/pastasTeste.h"
 #include "support/tabelasDeTeste.h"
+#include "bancoDoPrograma.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,7 +54,7 @@ void BM_VelmoraPaginas(benchmark::State& estado)
     Servidor s;
     s.preparar();
     QSqlDatabase db = s.db();
-    criarTabelasTeste(db, {"categorias", "itens", "itensprecos", "complementos", "pessoas", "permissoes"});
+    criarBancoDoPrograma(db);
     QSqlQuery q(db);
     // Ten categories (one of them half-and-half with its notes), 2,000 items with a price each,
     // and a complement per category.

@@ -23,6 +23,7 @@
 #include "servers/zambrel/rotasZambrel.h"
 #include "support/pastasTeste.h"
 #include "support/tabelasDeTeste.h"
+#include "bancoDoPrograma.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,7 +57,7 @@ void BM_ZambrelHttp(benchmark::State& estado)
     Servidor s;
     s.preparar();
     QSqlDatabase db = s.db();
-    criarTabelasTeste(db, {"itens", "comercios", "comerciositens"});
+    criarBancoDoPrograma(db);
     // The rows with bound values in one transaction (":i" inside a statement text would be
     // taken for a placeholder, and the rows would never be written).
     db.transaction();

@@ -1,5 +1,6 @@
 #include "core/mensagens.h"
 
+#include "core/data/conexao/bancoConcorrente.h"
 #include "core/session/uVariaveisGlobais.h"
 
 #include <QRegularExpression>
@@ -52,11 +53,8 @@ QString comDetalheTecnico(const QString& texto, const QString& detalhe)
 
 QString textoParaUsuario(const QString& texto)
 {
-    // Firebird's words for a row held or changed by another transaction, on one line or several.
-    static const QRegularExpression conflito(
-        QStringLiteral("deadlock|update conflicts with concurrent update|lock conflict|concurrent transaction number|"
-                       "lock time-out"),
-        QRegularExpression::CaseInsensitiveOption);
+    // A row held or changed by another transaction, as the server's codes told it.
+    const auto conflito = [](const QString& t) { return falhaDoServidor(t).concorrencia(); };
     static const QString kConflito = QStringLiteral(
         "Outro computador está alterando este mesmo registro agora. Aguarde um instante e tente novamente.");
     // The system's error texts (strerror) as the files and folders give them.
@@ -74,16 +72,16 @@ QString textoParaUsuario(const QString& texto)
         {QRegularExpression(QStringLiteral("Input/output error"), QRegularExpression::CaseInsensitiveOption),
          QStringLiteral("erro de leitura ou gravação no disco")},
     };
-    if (!texto.contains(conflito)) {
+    if (!conflito(texto)) {
         bool algum = false;
         for (const auto& [ingles, portugues] : sistema) algum = algum || texto.contains(ingles);
         if (!algum) return texto;
     }
-    // Line by line, each keeping the break before it; the several lines of one conflict say it once.
+    // Line by line, each keeping the break before it; a conflict told twice is said once.
     static const QRegularExpression quebra(QStringLiteral("\\r\\n|\\r|\\n"));
     QString r, anterior;
     const auto acrescentar = [&](QString linha, const QString& quebraAntes) {
-        if (linha.contains(conflito))
+        if (conflito(linha))
             linha = kConflito;
         else
             for (const auto& [ingles, portugues] : sistema) linha.replace(ingles, portugues);

@@ -88,10 +88,15 @@ struct GanchosVendas
     // True when the invoice may be issued; nothing of the sale but its operation changes.
     Gancho<bool(QWidget* pai, const QString& comercioId, int modelo)> prepararNotaFiscal{"vendas.prepararNotaFiscal"};
     // The invoice of that model assembled as it would be sent, without number, file or
-    // questions: empty when the assembly takes the sale as it stands, else what it refuses
-    // (payments against vNF, recipient, municipality, NCM ...), in the operator's words. Empty
-    // hook: nothing checked here.
-    Gancho<QString(const QString& comercioId, int modelo)> conferirMontagemNotaFiscal{"vendas.conferirMontagemNotaFiscal"};
+    // questions, from the sale as the caller's transaction on db holds it (the finish's): empty
+    // when the assembly takes it, else what it refuses (payments against vNF, recipient,
+    // municipality, NCM ...), in the operator's words. Empty hook: nothing checked here.
+    Gancho<QString(QSqlDatabase& db, const QString& comercioId, int modelo)> conferirMontagemNotaFiscal{
+        "vendas.conferirMontagemNotaFiscal"};
+    // The sale's invoice of that model marked pending inside the caller's transaction (the
+    // finish's, so that no finished sale is ever left without its document or its mark).
+    Gancho<bool(QSqlDatabase& db, const QString& comercioId, int modelo, QString* erro)> marcarNotaPendente{
+        "vendas.marcarNotaPendente"};
     // What the document's invoice of that model would charge (vNF) with the operation stored on
     // it: an NF-e adds the ICMS withheld by substitution, which the buyer pays, to the sale's
     // total. 0 when it cannot be worked out yet (no operation chosen) or the hook is empty.
@@ -123,7 +128,7 @@ struct GanchosVendas
     {
         limparTodos(escolherCaixa, cancelarNotaFiscal, situacaoNotaFiscal, desvincularNotaCancelada, imprimirProducaoAutomatica,
                     imprimirTextoPagina, abrirDialogoLinha, prepararDialogoLinha, mesclarComercios, emitirNotaFiscal, prepararNotaFiscal,
-                    conferirMontagemNotaFiscal, totalNotaFiscal, notaFiscalPendente, documentoAposTEF, gerarParcelas, escolherAnimal,
+                    conferirMontagemNotaFiscal, marcarNotaPendente, totalNotaFiscal, notaFiscalPendente, documentoAposTEF, gerarParcelas, escolherAnimal,
                     atualizarDaNuvem, pagoNoCupom);
     }
 };

@@ -18,7 +18,8 @@ bool executarPassesSchema(QSqlDatabase db, const EscritorLog& log, QString* erro
 {
     verificarTabelas(db);
     // Indexes stand on their own: a column pass that stopped early does not keep them away.
-    const bool colunas = VerificarTodosCamposSQLite(db, log, erro);
+    QHash<QString, QSet<QString>> lidas;
+    const bool colunas = VerificarTodosCamposSQLite(db, log, erro, &lidas);
     verificarIndices(db);
     verificarResumoVendas(db);
     verificarSaldosEstoque(db);
@@ -28,7 +29,7 @@ bool executarPassesSchema(QSqlDatabase db, const EscritorLog& log, QString* erro
     if (lerTabelasUsuario(db, &proprias)) {
         verificarNumeracaoFiscal(db, &proprias);
         verificarImpressoesProducao(db, &proprias);
-        verificarCartoesAndamento(db, &proprias);
+        verificarCartoesAndamento(db, &proprias, colunas ? &lidas : nullptr);
         verificarComandasTravas(db, &proprias);
         verificarPedidosTokens(db, &proprias);
     }

@@ -7,20 +7,16 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
-// What the database and the system say in English reaches the user in Portuguese; the rest of
-// a message, its own words and its line breaks, stays.
+// What the system says in English reaches the user in Portuguese; the rest of a message, its
+// own words and its line breaks, stays. (The database's conflicts, known by the server's codes,
+// are told in test_funcaoExecutarSQL.cpp, FalhasConhecidasPelosCodigosDoServidor.)
 TEST(TextoParaUsuario, TraduzOQueOUsuarioNaoEntende)
 {
-    const QString conflito = QStringLiteral(
-        "Outro computador está alterando este mesmo registro agora. Aguarde um instante e tente novamente.");
     const struct
     {
         const char* texto;
         QString esperado;
     } casos[] = {
-        {"Erro ao salvar o registro.\r\rdeadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is 812 Unable to fetch row",
-         QStringLiteral("Erro ao salvar o registro.\r\r") + conflito},
-        {"lock conflict on no wait transaction", conflito},
         {"Não foi possível gravar /tmp/x.xml: No space left on device",
          QStringLiteral("Não foi possível gravar /tmp/x.xml: o disco está cheio (não há espaço livre)")},
         {"Não foi possível gravar /mnt/cd/a.ini: Read-only file system",
@@ -36,7 +32,8 @@ TEST(TextoParaUsuario, TraduzOQueOUsuarioNaoEntende)
     // The technical detail of a message goes the same way.
     const int producao = SessaoGlobal.modoProducao;
     SessaoGlobal.modoProducao = 0;
-    EXPECT_EQ(comDetalheTecnico("Erro ao gravar.", "deadlock"), QStringLiteral("Erro ao gravar.\r\r") + conflito);
+    EXPECT_EQ(comDetalheTecnico("Erro ao gravar.", "Não foi possível gravar /tmp/x.xml: No space left on device"),
+              QStringLiteral("Erro ao gravar.\r\rNão foi possível gravar /tmp/x.xml: o disco está cheio (não há espaço livre)"));
     SessaoGlobal.modoProducao = producao;
 }
 

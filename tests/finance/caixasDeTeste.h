@@ -24,7 +24,7 @@ protected:
         SessaoGlobal.usuarioNome = "ANA";
         SessaoGlobal.empresaId = "E1";
         SessaoGlobal.sistemaSite = "www.quorvel.com.br";
-        executar("INSERT INTO \"pessoas\" (\"id\", \"nome\") VALUES ('U1', 'ANA')");
+        executar("INSERT INTO \"pessoas\" (\"id\", \"nome\", \"status\") VALUES ('U1', 'ANA', 1)");
     }
     void executar(const QString& sql, const QVariantList& valores = {})
     {

@@ -20,7 +20,12 @@ struct TefDeTeste
         ConfiguracaoTEF c = lerConfiguracaoTEF();
         c.impressora.porta = QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.porta());
         c.impressora.linhasEntreCupons = 0;
-        if (!gravarConfiguracaoTEF(c)) {
+        // Saved as the account's owner would; the test's user keeps only the rights it grants.
+        const QString dono = SessaoGlobal.firebaseLocalUID;
+        SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId;
+        const bool gravou = gravarConfiguracaoTEF(c);
+        SessaoGlobal.firebaseLocalUID = dono;
+        if (!gravou) {
             *erro = QStringLiteral("config_tef.ini não foi gravado");
             return false;
         }

@@ -308,7 +308,8 @@ TEST_F(DocumentoFiscalTeste, MesmosBytesEmQualquerLocaleDaMaquina)
 //   1.5972 -> 1.60 and 3.1944 -> 3.19 (4.79), COFINS 7.3568 -> 7.36 and 14.7136 -> 14.71
 //   (22.07). IBS/CBS on 110 - 13.20 - 8.80 - 1.60 - 7.36 = 79.04 and 220 - 26.40 - 17.60 -
 //   3.19 - 14.71 = 158.10: IBS 0.08 + 0.16, CBS 0.71136 -> 0.71 and 1.4229 -> 1.42 (2.13). Total: vBC 330, vICMS 39.6, vBCST 330,
-//   vST 39.6, vNF 330 + 39.6 = 369.6, DIFAL 26.4. One receivable by bank slip, code 15. The
+//   vST 39.6, vNF 330 + 39.6 = 369.6, DIFAL 26.4. One receivable by bank slip, code 15, paid after
+//   the emission (indPag 1; without a due date it makes no bill). The
 //   operation's complementary text gets the approximate taxes: 10% federal + 5% state of 300 =
 //   R$ 45,00.
 // The program prepares the assembly's reads at start-up (the first sale's invoice would pay

@@ -10,6 +10,8 @@
 #include "fiscal/documento/documentoFiscal.h"
 #include "sales/balcao/funcaoPDV.h"
 #include "sales/documento/funcaoComercioStatus.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
 #include "sales/documento/funcaoEmitirNFCeComercio.h"
 #include "sales/ganchosVendas.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -772,8 +774,9 @@ TEST_F(Emissao, VendaFinalizadaComNotaSoDepoisDaMontagemAceitarEmCadaCaminho)
     SessaoGlobal.imovelId = QStringLiteral("M1");
     SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = QStringLiteral("dono"); // the owner holds every right
     ganchosVendas().prepararNotaFiscal = [](QWidget*, const QString&, int) { return true; };
-    ganchosVendas().conferirMontagemNotaFiscal = [](const QString& id, int modelo) {
-        return recusaMontagemNotaFiscal(formBanco().Banco(), id, modelo);
+    ganchosVendas().conferirMontagemNotaFiscal = recusaMontagemNotaFiscalNaTransacao;
+    ganchosVendas().marcarNotaPendente = [](QSqlDatabase& db, const QString& id, int modelo, QString* erro) {
+        return marcarNotaPendente(db, id, modelo, {}, erro);
     };
     ganchosVendas().totalNotaFiscal = [](const QString& id, int modelo) {
         double total = 0;
@@ -784,9 +787,10 @@ TEST_F(Emissao, VendaFinalizadaComNotaSoDepoisDaMontagemAceitarEmCadaCaminho)
         return emitirNotaFiscalSemJanela(id, modelo, opcoes());
     };
     enum class Caminho { Janela, PDV, Balcao };
-    const auto finalizar = [](const QString& id) {
+    const auto finalizar = [](const QString& id, int modeloNota) {
         OpcoesFinalizar o;
         o.tolerancia = kToleranciaNotaFiscal;
+        o.modeloNota = modeloNota;
         o.imovelDaEstacao = QStringLiteral("M1");
         return finalizarComercio(id, o) == ResultadoComercio::Concluido;
     };
@@ -835,12 +839,12 @@ TEST_F(Emissao, VendaFinalizadaComNotaSoDepoisDaMontagemAceitarEmCadaCaminho)
         case Caminho::Janela: {
             FinalizacaoComNota f;
             f.modelo = k.modelo;
-            f.finalizar = [&] { return finalizar(v); };
+            f.finalizar = [&](int m) { return finalizar(v, m); };
             emitida = finalizarComNotaFiscal(nullptr, v, f) == ResultadoNotaFiscal::Emitida;
             break;
         }
         case Caminho::PDV: emitida = pdvFinalizarNFCe(nullptr, v, {.imovelDaEstacao = QStringLiteral("M1")}); break;
-        case Caminho::Balcao: emitida = emitirNFCeComercio(nullptr, v, [&] { return finalizar(v); }) == ResultadoNotaFiscal::Emitida; break;
+        case Caminho::Balcao: emitida = emitirNFCeComercio(nullptr, v, [&](int m) { return finalizar(v, m); }) == ResultadoNotaFiscal::Emitida; break;
         }
         msgs->verificarConsumidas();
         const QVariantMap venda = linhaSQL(banco(), "comercios", v);
@@ -851,6 +855,204 @@ TEST_F(Emissao, VendaFinalizadaComNotaSoDepoisDaMontagemAceitarEmCadaCaminho)
             EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\" WHERE \"comercioid\" = ?", {v}).toInt(), 0);
     }
     ganchosVendas().limpar();
+}
+
+// The finish with its invoice decides on the sale as its own transaction holds it: a line
+// another station removes while the finish's question is open (the property asked) leaves a
+// sale paid above its total, refused with the amounts; a delivery set meanwhile to an address
+// the assembly refuses is refused by the assembly run in that transaction. Nothing is finished
+// or numbered then. A sale that is finished carries its pending mark in the finish's own commit:
+// the emission finds it, and a mark that cannot be written undoes the finish.
+TEST_F(Emissao, FinalizacaoComNotaDecididaNaVendaComoATransacaoATem)
+{
+    SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = QStringLiteral("dono");
+    ganchosVendas().prepararNotaFiscal = [](QWidget*, const QString&, int) { return true; };
+    ganchosVendas().conferirMontagemNotaFiscal = recusaMontagemNotaFiscalNaTransacao;
+    ganchosVendas().marcarNotaPendente = [](QSqlDatabase& db, const QString& id, int modelo, QString* erro) {
+        return marcarNotaPendente(db, id, modelo, {}, erro);
+    };
+    int marcadaAoEmitir = -1;
+    ganchosVendas().emitirNotaFiscal = [&](QWidget*, const QString& id, int) {
+        marcadaAoEmitir = modeloNotaPendente(formBanco().Banco(), id);
+        return false; // the program ends here
+    };
+    QSqlDatabase outra = QSqlDatabase::cloneDatabase(banco(), "segunda-estacao");
+    ASSERT_TRUE(outra.open()) << outra.lastError().text().toStdString();
+    clienteTeste(c, "fora", 9, "Sao Paulu", "SP");
+    const struct
+    {
+        const char* caso;
+        bool pdv;
+        const char* durante; // the second station's change, %1 the sale
+        const char* aviso;   // empty: finished
+    } casos[] = {
+        {"linha removida na janela", false, "UPDATE \"comerciositens\" SET \"status\" = -1 WHERE \"id\" = (SELECT MIN(\"id\") FROM "
+         "\"comerciositens\" WHERE \"comercioid\" = '%1')",
+         "Os pagamentos da venda (R$ 30,00) passam o total da nota fiscal (R$ 20,00) em R$ 10,00 sem troco lançado"},
+        {"linha removida no PDV", true, "UPDATE \"comerciositens\" SET \"status\" = -1 WHERE \"id\" = (SELECT MIN(\"id\") FROM "
+         "\"comerciositens\" WHERE \"comercioid\" = '%1')",
+         "Os pagamentos da venda (R$ 30,00) passam o total da nota fiscal (R$ 20,00) em R$ 10,00 sem troco lançado"},
+        {"entrega a um endereço que a nota recusa", false,
+         "UPDATE \"comercios\" SET \"pessoaid\" = 'fora', \"entregastatus\" = 1, \"entregatipo\" = 0 WHERE \"id\" = '%1'",
+         "O município \"Sao Paulu\""},
+        {"nada muda", true, "", ""},
+    };
+    int n = 0;
+    for (const auto& k : casos) {
+        const QString v = QStringLiteral("vt%1").arg(++n);
+        SCOPED_TRACE(k.caso);
+        vendaNFCeTeste(c, v, 3, 0);
+        c.lancamento(v, 1, "DINHEIRO", 30);
+        OpcoesFinalizar o;
+        o.tolerancia = kToleranciaNotaFiscal;
+        o.escolherImovel = [&] {
+            if (*k.durante) {
+                QSqlQuery q(outra);
+                EXPECT_TRUE(q.exec(QString::fromUtf8(k.durante).arg(v))) << q.lastError().text().toStdString();
+            }
+            return QStringLiteral("M1");
+        };
+        msgs->esperar(Tipo::Avisar, "informar o imóvel");
+        if (*k.aviso) msgs->esperar(Tipo::Avisar, QString::fromUtf8(k.aviso));
+        marcadaAoEmitir = -1;
+        if (k.pdv) {
+            pdvFinalizarNFCe(nullptr, v, o);
+        } else {
+            FinalizacaoComNota f;
+            f.finalizar = [&](int modeloNota) {
+                o.modeloNota = modeloNota;
+                return finalizarComercio(v, o) == ResultadoComercio::Concluido;
+            };
+            finalizarComNotaFiscal(nullptr, v, f);
+        }
+        msgs->verificarConsumidas();
+        const QVariantMap venda = linhaSQL(banco(), "comercios", v);
+        EXPECT_EQ(venda.value("status").toInt(), *k.aviso ? kStatusComercioAberto : kStatusComercioFinalizado);
+        EXPECT_EQ(marcadaAoEmitir, *k.aviso ? -1 : 65);
+        EXPECT_EQ(modeloNotaPendente(banco(), v), *k.aviso ? 0 : 65);
+        EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\" WHERE \"comercioid\" = ?", {v}).toInt(), 0);
+    }
+    // A mark that cannot be written leaves the sale open: never finished without it.
+    ganchosVendas().marcarNotaPendente = [](QSqlDatabase&, const QString&, int, QString* erro) {
+        *erro = QStringLiteral("disco cheio");
+        return false;
+    };
+    vendaNFCeTeste(c, "vsemmarca", 1, 0);
+    c.lancamento("vsemmarca", 1, "DINHEIRO", 10);
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"imovelid\" = 'M1' WHERE \"id\" = 'vsemmarca'");
+    msgs->esperar(Tipo::Erro, "nada foi alterado");
+    EXPECT_FALSE(pdvFinalizarNFCe(nullptr, "vsemmarca", {}));
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "vsemmarca").value("status").toInt(), kStatusComercioAberto);
+    outra.close();
+    outra = {};
+    QSqlDatabase::removeDatabase("segunda-estacao");
+    ganchosVendas().limpar();
+}
+
+// Every combination of entries the payment window writes (its rows from linhasPagamento: cash
+// with the notes handed over and their change row, the credit button, the card and PIX buttons,
+// the customer's balance, instalments) gives a document the authority accepts, with each group
+// as the layout names it: what is paid after the emission is tPag 91 at 0,00 and "a prazo"
+// (indPag 1), the cash beside it declared net of its change, the balance as store credit (05),
+// and an NF-e sold on terms carries its bill.
+TEST_F(Emissao, CadaCombinacaoDePagamentosDaJanelaDaSuaNotaAutorizada)
+{
+    SessaoGlobal.imovelId = QStringLiteral("M1");
+    SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = QStringLiteral("dono");
+    struct Pago
+    {
+        const char* forma;
+        double valor;
+        std::optional<double> notas = std::nullopt; // cash handed over
+        int operacao = 0;               // 0: the window's for the form
+        const char* categoria = nullptr; // the window's for the form
+        int dias = 0;                   // due after the emission
+    };
+    executarSQL(banco(), "INSERT INTO \"caixas\" (\"id\", \"tipo\", \"nome\", \"status\") VALUES ('C1', '1', 'CAIXA', 0)");
+    const struct
+    {
+        const char* caso;
+        int modelo;
+        QList<Pago> pagos;
+        const char* grupos; // tPag:vPag:indPag of each detPag
+        const char* troco;  // vTroco, empty: none
+        int duplicatas;
+    } casos[] = {
+        {"dinheiro exato", 65, {{"DINHEIRO", 20}}, "01:20.00:0", "", 0},
+        {"dinheiro com troco", 65, {{"DINHEIRO", 20, 50.0}}, "01:50.00:0", "30.00", 0},
+        {"parte em dinheiro com troco, o resto a prazo", 65,
+         {{"DINHEIRO", 10, 15.0}, {"A PRAZO", 10}}, "01:10.00:0 91:0.00:1", "", 0},
+        {"troco de todo o dinheiro, o resto a prazo", 65,
+         {{"DINHEIRO", 5, 10.0}, {"PIX", 5}, {"A PRAZO", 10}}, "01:5.00:0 20:5.00:0 91:0.00:1", "", 0},
+        {"tudo a prazo", 65, {{"A PRAZO", 20}}, "91:0.00:1", "", 0},
+        {"cartão e dinheiro com troco", 65, {{"CARTÃO DE DÉBITO", 10}, {"DINHEIRO", 10, 20.0}}, "04:10.00:0 01:20.00:0", "10.00", 0},
+        {"saldo do cliente", 65, {{"VALE", 20, std::nullopt, kOperacaoCredito, "CONSUMO DE SALDO"}}, "05:20.00:0", "", 0},
+        {"saldo e o resto a prazo", 65,
+         {{"VALE", 12, std::nullopt, kOperacaoCredito, "CONSUMO DE SALDO"}, {"A PRAZO", 8}},
+         "05:12.00:0 91:0.00:1", "", 0},
+        {"parcelas do carnê", 65,
+         {{"CARNÊ", 10, std::nullopt, kOperacaoReceber, "VENDAS A PRAZO", 30}, {"CARNÊ", 10, std::nullopt, kOperacaoReceber, "VENDAS A PRAZO", 60}},
+         "99:10.00:1 99:10.00:1", "", 0},
+        {"NF-e a prazo com duplicatas", 55,
+         {{"A PRAZO", 107.2, std::nullopt, 0, nullptr, 30}, {"A PRAZO", 107.2, std::nullopt, 0, nullptr, 60}},
+         "91:0.00:1 91:0.00:1", "", 2},
+        {"NF-e com dinheiro e troco, o resto a prazo", 55,
+         {{"DINHEIRO", 100, 150.0}, {"A PRAZO", 114.4, std::nullopt, 0, nullptr, 30}}, "01:100.00:0 91:0.00:1", "", 1},
+    };
+    int n = 0;
+    for (const auto& k : casos) {
+        const QString v = QStringLiteral("vp%1").arg(++n);
+        SCOPED_TRACE(k.caso);
+        if (k.modelo == 65) {
+            vendaNFCeTeste(c, v, 2, 0);
+        } else {
+            vendaNFeComST(c, 0, v);
+            executarSQL(banco(), "DELETE FROM \"lancamentos\" WHERE \"comercioid\" = ?", {v});
+        }
+        for (const Pago& p : k.pagos) {
+            PagamentoComercio g;
+            g.comercioid = v;
+            g.formadepagamento = QString::fromUtf8(p.forma);
+            const PredefinicaoPagamento pre = predefinicaoPagamento(kTipoComercioVenda, g.formadepagamento);
+            g.categoria = p.categoria ? QString::fromUtf8(p.categoria) : pre.categoria;
+            g.operacao = p.operacao ? p.operacao : pre.operacao;
+            g.caixaid = QStringLiteral("C1");
+            g.descricao = descricaoPagamento(g.formadepagamento, v, "CAIXA-01");
+            g.valor = p.valor;
+            g.notas = p.notas;
+            g.vencimento = QDate::currentDate().addDays(p.dias);
+            QString erro;
+            ASSERT_TRUE(gravarPagamento(g, &erro)) << erro.toStdString();
+        }
+        executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 1, \"imovelid\" = 'M1' WHERE \"id\" = ?", {v});
+        QString log;
+        ASSERT_TRUE(emitirNotaFiscalSemJanela(v, k.modelo, opcoes(), &log)) << log.toStdString();
+        const QString chave = linhaSQL(banco(), "comercios", v).value("chavenfe").toString();
+        QString arquivado;
+        for (QDirIterator i(pastasEmissor().emissor + "Arqs", {chave + "-nfe.xml"}, QDir::Files, QDirIterator::Subdirectories);
+             i.hasNext();)
+            arquivado = i.next();
+        ASSERT_FALSE(arquivado.isEmpty());
+        EXPECT_EQ(falhaNoEsquema(arquivado, "procNFe_v4.00.xsd").toStdString(), "");
+        QFile f(arquivado);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader x(&f);
+        QStringList grupos;
+        QString troco, indPag, tPag;
+        int duplicatas = 0;
+        while (!x.atEnd()) {
+            if (!x.readNextStartElement()) continue;
+            const QString nome = x.name().toString();
+            if (nome == "indPag") indPag = x.readElementText();
+            else if (nome == "tPag") tPag = x.readElementText();
+            else if (nome == "vPag") grupos << tPag + ":" + x.readElementText() + ":" + indPag;
+            else if (nome == "vTroco") troco = x.readElementText();
+            else if (nome == "dup") ++duplicatas;
+        }
+        EXPECT_EQ(grupos.join(' ').toStdString(), k.grupos);
+        EXPECT_EQ(troco.toStdString(), k.troco);
+        EXPECT_EQ(duplicatas, k.duplicatas);
+    }
 }
 
 TEST_F(Emissao, DocumentoArquivadoNoLeiauteEDanfceNaFilaEscolhida)

@@ -4,6 +4,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "fiscal/cadastros/funcaoEmitente.h"
+#include "fiscal/arquivo/notaXML.h"
 #include "fiscal/documento/documentoFiscal.h"
 #include "fiscal/documento/funcaoChaveNFe.h"
 #include "fiscal/documento/numeracaoFiscal.h"
@@ -18,6 +19,7 @@
 #include "support/bancoTeste.h"
 #include "support/duasEstacoes.h"
 #include "support/fixtures.h"
+#include "support/mensagensRoteirizadas.h"
 #include "support/peers/peerEmissor.h"
 #include "support/tabelasDeTeste.h"
 #include "fiscal/cenarioFiscal.h"
@@ -343,6 +345,71 @@ TEST_F(Numeracao, AutorizacaoSoNaVendaComoATentativaAEncontrou)
         }
     // Those it did not land on are listed, each once, for the operator.
     EXPECT_EQ(tentativasSemVenda(banco()).size(), 9);
+}
+
+// An authorised document its sale did not take is shown to the operator with its number and
+// key and settled by what the authority allows: a sale finished back as the document describes
+// it takes it; another one's document is cancelled (once the authority confirms; a sale still
+// finished without a document keeps waiting for its own); one cancelled outside (its event
+// archived) is settled at start. Settled, it leaves every pending list; one the operator leaves
+// stays listed.
+TEST_F(Numeracao, NotaAutorizadaSemVendaCanceladaOuRegistrada)
+{
+    using Tipo = MensagensRoteirizadas::Tipo;
+    const auto tentativa = [&](const QString& v, double totalDepois) {
+        c.venda(v, "op", {{"total", 50}});
+        executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = ?", {v});
+        EXPECT_TRUE(marcarNotaPendente(banco(), v, 65));
+        const NumeroFiscal a = reservar(v);
+        executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 0, \"total\" = ? WHERE \"id\" = ?", {totalDepois, v});
+        QString erro, aviso;
+        EXPECT_TRUE(registrarNotaAutorizada(banco(), v, 65, a.codigo, a.numero, a.chave, &erro, &aviso)) << erro.toStdString();
+        EXPECT_FALSE(aviso.isEmpty());
+        return a;
+    };
+    const auto listada = [&](const QString& v) {
+        for (const VendaNotaPendente& p : vendasComNotaPendente(banco(), {}))
+            if (p.comercioid == v) return true;
+        return false;
+    };
+    const NumeroFiscal volta = tentativa("vvolta", 50), mudou = tentativa("vmudou", 80), deixada = tentativa("vdeixada", 80);
+    // The first sale finished back as it was; the second changed for good; the third left.
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" IN ('vvolta', 'vmudou')");
+    QStringList canceladas;
+    msgs->esperar(Tipo::Confirmar, "A NFC-e N° " + QString::number(volta.numero) + " (chave " + volta.chave +
+                                       ") foi autorizada pela SEFAZ para a venda VVOLTA como ela estava na tentativa, e a "
+                                       "venda está de novo como a nota a descreve",
+                  true)
+        .esperar(Tipo::Confirmar, "VMUDOU como ela estava na tentativa, mas o total da venda mudou de R$ 50,00 para R$ 80,00", true)
+        .esperar(Tipo::Confirmar, "VDEIXADA como ela estava na tentativa, mas a venda foi reaberta", false);
+    EXPECT_EQ(resolverNotasSemVenda([&](const TentativaFiscal& t) {
+                  canceladas << t.comercioid;
+                  return true;
+              }),
+              2);
+    msgs->verificarConsumidas();
+    EXPECT_EQ(canceladas, QStringList{"vmudou"});
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "vvolta").value("chavenfe").toString(), volta.chave);
+    EXPECT_EQ(situacao(volta.numero), int(SituacaoTentativa::Autorizada));
+    EXPECT_EQ(situacao(mudou.numero), int(SituacaoTentativa::NumeroUsado));
+    EXPECT_TRUE(linhaSQL(banco(), "comercios", "vmudou").value("chavenfe").toString().isEmpty());
+    EXPECT_FALSE(listada("vvolta"));
+    // Finished without any document, the changed sale still waits for its own, not that one.
+    for (const VendaNotaPendente& p : vendasComNotaPendente(banco(), {}))
+        if (p.comercioid == "vmudou") EXPECT_FALSE(p.motivo.contains(mudou.chave)) << p.motivo.toStdString();
+    EXPECT_TRUE(listada("vdeixada"));
+    // Cancelled outside (the explorer, the authority's portal): settled at start.
+    const QString eventos = pastaEventosDaNota(deixada.chave);
+    ASSERT_FALSE(eventos.isEmpty());
+    QDir().mkpath(eventos);
+    QFile f(eventos + "/110111" + deixada.chave + "01-procEventoNFe.xml");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<procEventoNFe/>");
+    f.close();
+    concluirPendenciasFiscaisAoIniciar(100);
+    EXPECT_EQ(situacao(deixada.numero), int(SituacaoTentativa::NumeroUsado));
+    EXPECT_FALSE(listada("vdeixada"));
+    EXPECT_TRUE(tentativasSemVenda(banco()).isEmpty());
 }
 
 TEST_F(Numeracao, RecuperacaoDeNumeroDuplicado)

@@ -208,6 +208,7 @@ TEST_F(RecusasEmissor, CodigosDaSefazParaChaveLeiauteERegrasDosTotais)
          }, "100"},
         {"sem pagamento (90)", [](Ini& d) { d["pag001"] = {{"tPag", "90"}, {"vPag", "0"}}; }, "100"},
         {"a prazo (91)", [](Ini& d) { d["pag001"] = {{"tPag", "91"}, {"vPag", "0"}}; }, "100"},
+        {"regra 904: a prazo (91) com valor", [](Ini& d) { d["pag001"] = {{"tPag", "91"}, {"vPag", "366"}}; }, "904"},
         {"parte à vista, o resto a prazo (91)", [](Ini& d) {
              d["pag001"]["vPag"] = "66";
              d["pag002"] = {{"tPag", "91"}, {"vPag", "0"}};

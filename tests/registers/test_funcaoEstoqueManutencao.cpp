@@ -100,7 +100,8 @@ TEST_F(Manutencao, CorrigirContagem)
     EXPECT_EQ(linhas("\"operacao\" = 0"), 1);
 
     SessaoGlobal.imovelId = "M1";
-    EXPECT_TRUE(posicao().value("pa", -1) == -1); // never counted: not listed
+    // Never counted: listed from zero, its movements before the item record's start not summed.
+    EXPECT_DOUBLE_EQ(posicao().value("pa", -1), 0);
     ASSERT_TRUE(estoqueCorrigirContagem());
     EXPECT_EQ(linhas("\"operacao\" = 0"), 2);
     const QString id = idContagemInicial("pa", "M1", "E7");
@@ -160,15 +161,21 @@ TEST_F(Manutencao, PosicaoDaPropriedade)
     movimento("a4", "pa", 1, 100, as(9), "E1", "M2");    // another property
     movimento("a5", "pa", 0, 50, as(6), "E1", "M2");
     movimento("b1", "pb", 0, 3, as(8), "E1", "M1");      // a second count at the same instant
-    movimento("nunca1", "pnunca", 1, 5, as(9));
+    movimento("nunca1", "pnunca", 1, 5, as(9));          // bought, never counted: from zero
+    movimento("nunca2", "pnunca", -1, 1, as(10));
+    produto("parado");                                   // never moved here: not listed
+    movimento("parado1", "pparado", 1, 3, as(9), "E1", "M1", -1);
+    movimento("parado2", "pparado", 1, 3, as(9), "E1", "M2");
     const auto p = posicao();
-    EXPECT_EQ(p.keys(), (QList<QString>{"pa", "pb", "pins"}));
+    EXPECT_EQ(p.keys(), (QList<QString>{"pa", "pb", "pins", "pnunca"}));
+    EXPECT_DOUBLE_EQ(p.value("pnunca"), 4);
+    EXPECT_DOUBLE_EQ(*obterSaldoEstoque("pnunca"), 4); // as the item record shows it
     EXPECT_DOUBLE_EQ(p.value("pa"), 12);
     // "pb" and "b1" share the instant: the greater id wins, here and in the routine.
     EXPECT_DOUBLE_EQ(p.value("pb"), 10);
     EXPECT_DOUBLE_EQ(*obterSaldoEstoque("pb"), 10);
     EXPECT_EQ(posicao("M1", TipoItemEstoque::Insumos).keys(), QList<QString>{"pins"});
-    EXPECT_EQ(posicao("M1", TipoItemEstoque::Produtos).keys(), (QList<QString>{"pa", "pb"}));
+    EXPECT_EQ(posicao("M1", TipoItemEstoque::Produtos).keys(), (QList<QString>{"pa", "pb", "pnunca"}));
     EXPECT_DOUBLE_EQ(posicao("M2").value("pa"), 150);
     SessaoGlobal.empresaId = "E2";
     EXPECT_EQ(posicao().keys(), (QList<QString>{"pins", "poutra"}));

@@ -261,3 +261,140 @@ TEST_F(DireitosZambrel, ReadsFollowTheDesktopsSearchRights)
     EXPECT_EQ(ids(ler("/tbl_pessoas?pessoaid=" + cliente.toStdString(), comDireito)), QStringList{cliente});
     EXPECT_EQ(ids(ler("/tbl_enderecos?origemid=" + cliente.toStdString(), comDireito)), QStringList{endereco});
 }
+
+// A customer who signed up from the shop's QR changes her own register: whatever she posts, with
+// a name or without, a CPF/CNPJ, phone or e-mail of another active person is refused (each of
+// CPF and phone against the other's CPF and phone: the app logs in by either), so the waiter's
+// and the cook's logins stay theirs.
+TEST_F(DireitosZambrel, ACustomersOwnRegisterCannotTakeAStaffLogin)
+{
+    const QString cozinheiro = pessoa("RUI COZINHEIRO", "rui@loja.com", "rui1", "98765432100", "11977776666");
+    ASSERT_TRUE(gravarPermissao(cozinheiro, "Alterar Status para PRODUZIDO", true));
+    const QJsonObject cadastro = postar("/set_pessoa", QJsonObject{{"pessoa", QJsonObject{{"id", texto("")}, {"nome", texto("CLARA CLIENTE SILVA")},
+                                                                                          {"email", texto("clara@x.com")}, {"senha", texto("c1")}}}},
+                                        {});
+    const QString clara = cadastro.value("id").toString();
+    const QString token = tokenDe("clara@x.com", "c1");
+    struct Caso
+    {
+        const char* nome;
+        QJsonObject campos;
+        int code;
+    };
+    const Caso casos[] = {
+        {"the waiter's e-mail", {{"email", texto("GARCOM@loja.com")}}, 103},
+        {"the cook's CPF", {{"docfin", texto("987.654.321-00")}}, 101},
+        {"the cook's phone", {{"fone1", texto("(11) 97777-6666")}}, 102},
+        {"the cook's phone as her CPF", {{"docfin", texto("11977776666")}}, 101},
+        {"the cook's CPF as her phone", {{"fone1", texto("98765432100")}}, 102},
+        {"the account owner's e-mail", {{"email", texto(kEmailConta)}}, 103},
+        {"a name too short", {{"nome", texto("CLARA")}}, 404},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QJsonObject p = c.campos;
+        p.insert("id", texto(clara));
+        EXPECT_EQ(postar("/set_pessoa", QJsonObject{{"pessoa", p}}, token, 400).value("code").toInt(), c.code);
+    }
+    const QVariantMap dela = um("SELECT \"email\", \"docfin\", \"fone1\", \"nome\" FROM \"pessoas\" WHERE \"id\" = ?", {clara});
+    EXPECT_EQ(dela.value("email").toString(), "clara@x.com");
+    EXPECT_TRUE(dela.value("docfin").toString().isEmpty() && dela.value("fone1").toString().isEmpty());
+    EXPECT_EQ(login("garcom@loja.com", "mesa123").value("codigo").toString(), "login_efetuado");
+    EXPECT_EQ(login("98765432100", "rui1").value("codigo").toString(), "login_efetuado");
+    EXPECT_EQ(login("11977776666", "rui1").value("codigo").toString(), "login_efetuado");
+    // Her own CPF, and her own e-mail again, are hers.
+    postar("/set_pessoa", QJsonObject{{"pessoa", QJsonObject{{"id", texto(clara)}, {"docfin", texto("111.444.777-35")}, {"email", texto("clara@x.com")}}}},
+           token);
+    EXPECT_EQ(um("SELECT \"docfin\" FROM \"pessoas\" WHERE \"id\" = ?", {clara}).value("docfin").toString(), "11144477735");
+}
+
+// A phone changes its own password only by giving the one it has: a token alone (taken from the
+// phone) does not make the password its holder's. The change ends every token of the old
+// password; the phone that changed it goes on with the new token it is given.
+TEST_F(DireitosZambrel, APasswordChangeAsksTheCurrentOneAndEndsTheOldTokens)
+{
+    const QString clara = pessoa("CLARA CLIENTE SILVA", "clara@x.com", "c1");
+    const QString daqui = tokenDe("clara@x.com", "c1"), outro = tokenDe("clara@x.com", "c1");
+    const auto trocar = [&](const QJsonObject& extra, int status) {
+        QJsonObject corpo{{"pessoa", QJsonObject{{"id", texto(clara)}, {"senha", texto("nova#2")}}}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) corpo.insert(it.key(), it.value());
+        return postar("/set_pessoa", corpo, daqui, status);
+    };
+    trocar({}, 400);
+    trocar({{"senhaatual", "errada"}}, 403);
+    EXPECT_EQ(login("clara@x.com", "c1").value("codigo").toString(), "login_efetuado");
+    ler("/tbl_comercios", outro);
+
+    const QString novo = trocar({{"senhaatual", "C1"}}, 200).value("token").toString();
+    EXPECT_EQ(login("clara@x.com", "c1").value("codigo").toString(), "senha_incorreta");
+    EXPECT_EQ(login("clara@x.com", "nova#2").value("codigo").toString(), "login_efetuado");
+    ler("/tbl_comercios", outro, 401);
+    ler("/tbl_comercios", daqui, 401);
+    EXPECT_TRUE(objeto(get("/tbl_comercios", outro)).value("mensagem").toString().contains("senha foi alterada"));
+    ler("/tbl_comercios", novo);
+    // Staff changing her register never touches her password.
+    const QString gerente = funcionario({"Enviar Pedido do Móvel", "Editar Pessoas"});
+    postar("/set_pessoa", QJsonObject{{"pessoa", QJsonObject{{"id", texto(clara)}, {"senha", texto("dogerente")}}}}, gerente);
+    EXPECT_EQ(login("clara@x.com", "nova#2").value("codigo").toString(), "login_efetuado");
+}
+
+// What staff reads (every open tab, its lines, the purchase prices) follows the phones' rights
+// held at the request: a token whose every right was taken away reads as a customer does.
+TEST_F(DireitosZambrel, StaffReadsFollowTheRightsHeldNow)
+{
+    const QString venda = vendaDe50();
+    ASSERT_FALSE(venda.isEmpty());
+    const auto leituras = [&] {
+        const QJsonArray precos = ler("/tbl_itensprecos", garcom);
+        const bool compra = !precos.isEmpty() && precos.first().toObject().value("document").toObject().value("fields").toObject().contains("compra");
+        return std::tuple{ids(ler("/tbl_comercios?perfil=funcionario&pid=" + garcomId.toStdString(), garcom)).contains(venda),
+                          !ler("/tbl_comerciositens", garcom).isEmpty(), compra};
+    };
+    EXPECT_EQ(leituras(), std::tuple(true, true, true));
+    ASSERT_TRUE(gravarPermissao(garcomId, "Enviar Pedido do Móvel", false));
+    EXPECT_EQ(leituras(), std::tuple(false, false, false));
+    ASSERT_TRUE(gravarPermissao(garcomId, "Assumir Entrega", true));
+    EXPECT_EQ(leituras(), std::tuple(true, true, true));
+}
+
+// A waiter's delivery order keeps its address on the sale; the customer's own address (the next
+// invoice's recipient) takes it only from the customer herself or from staff who may edit people.
+TEST_F(DireitosZambrel, AWaitersDeliveryOrderLeavesTheCustomersRegister)
+{
+    const QString maria = pessoa("MARIA CLIENTE", "maria@x.com", "m1");
+    const QString casa = linha("enderecos", {{"origemid", maria}, {"origemtabela", "pessoas"}, {"logradouro", "RUA DA CASA"}, {"uf", "SP"}, {"status", 1}});
+    const auto entrega = [&](const QString& token, const char* rua) {
+        QJsonObject corpo = pedido(0, {linhaPost(novoId(), refri, 1)});
+        QJsonObject c = corpo.value("comercio").toObject();
+        c.insert("pessoaid", texto(maria));
+        corpo.insert("comercio", c);
+        corpo.insert("endereco", QJsonObject{{"logradouro", texto(rua)}, {"uf", texto("BA")}});
+        const QString v = postar("/set_pedido", corpo, token).value("comercioid").toString();
+        EXPECT_EQ(um("SELECT \"logradouro\" FROM \"enderecos\" WHERE \"id\" = ?", {v}).value("logradouro").toString(), rua);
+        return um("SELECT \"logradouro\", \"uf\" FROM \"enderecos\" WHERE \"id\" = ?", {casa});
+    };
+    EXPECT_EQ(entrega(garcom, "RUA DO HOTEL").value("uf").toString(), "SP");
+    const QString comDireito = funcionario({"Enviar Pedido do Móvel", "Editar Pessoas"});
+    EXPECT_EQ(entrega(comDireito, "RUA NOVA").value("logradouro").toString(), "RUA NOVA");
+    EXPECT_EQ(entrega(admin, "RUA DO ADMIN").value("logradouro").toString(), "RUA DO ADMIN");
+}
+
+// A staff token names a new person's id only with the right to register people; a sign-up,
+// with a token or without, gets a fresh id as always.
+TEST_F(DireitosZambrel, AStaffTokenChoosesANewPersonsIdOnlyWithTheRight)
+{
+    const QString escolhido = novoId();
+    const QJsonObject corpo{{"pessoa", QJsonObject{{"id", texto(escolhido)}, {"nome", texto("PESSOA DE ID ESCOLHIDO")}}}};
+    const QJsonObject r = postar("/set_pessoa", corpo, garcom, 400);
+    EXPECT_TRUE(r.value("mensagem").toString().contains("\"Cadastrar Pessoas\"")) << r.value("mensagem").toString().toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"pessoas\" WHERE \"id\" = ?", {escolhido}), 0);
+    const QString semId = postar("/set_pessoa", QJsonObject{{"pessoa", QJsonObject{{"id", texto("")}, {"nome", texto("PESSOA SEM ID ESCOLHIDO")}}}},
+                                 garcom)
+                              .value("id")
+                              .toString();
+    EXPECT_FALSE(semId.isEmpty());
+    EXPECT_NE(semId, escolhido);
+    ASSERT_TRUE(gravarPermissao(garcomId, "Cadastrar Pessoas", true));
+    postar("/set_pessoa", corpo, garcom);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"pessoas\" WHERE \"id\" = ?", {escolhido}), 1);
+}

@@ -309,6 +309,7 @@ TEST_F(EscritasZambrel, StoredRowsNeedTheRightToEditThem)
         const char* vizinho = nullptr; // held in both runs
     };
     const QString vinculo = um("SELECT \"id\" FROM \"complementos\"").value("id").toString();
+    const QString novoPrecoCalabresa = novoId(), novoInsumo = novoId();
     const Caso casos[] = {
         {"a stored price", "Editar Itens", "/set_item",
          QJsonObject{{"itensprecos", QJsonArray{documento({{"id", texto(calabresa)}, {"venda", dinheiro(0.5)}, {"compra", dinheiro(0.01)}})}}},
@@ -331,6 +332,16 @@ TEST_F(EscritasZambrel, StoredRowsNeedTheRightToEditThem)
          QJsonObject{{"itensprecos", QJsonArray{documento({{"id", texto(calabresa)}, {"status", QJsonObject{{"integerValue", "-1"}}}})}}},
          [&] { return um("SELECT \"status\" FROM \"itensprecos\" WHERE \"id\" = ?", {calabresa}).value("status").toInt() == -1; },
          400, "Editar Itens"},
+        // A price or an ingredient of its own is new, but what the stored item sells for or takes
+        // from stock is what it changes: a size at 0,50 beside the 42,00 one, 50 lemons a pizza.
+        {"a new price of a stored item", "Editar Itens", "/set_item",
+         QJsonObject{{"itensprecos", QJsonArray{documento({{"id", texto(novoPrecoCalabresa)}, {"itemid", texto(calabresaItem)},
+                                                            {"venda", dinheiro(0.5)}, {"nome", texto("BROTO")}})}}},
+         [&] { return contar("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"id\" = ?", {novoPrecoCalabresa}) == 1; }},
+        {"a new ingredient of a stored price", "Editar Itens", "/set_item",
+         QJsonObject{{"itensinsumos", QJsonArray{documento({{"id", texto(novoInsumo)}, {"precoid", texto(calabresa)},
+                                                             {"insumoid", texto(refri)}, {"quantidade", dinheiro(50)}})}}},
+         [&] { return contar("SELECT COUNT(*) FROM \"itensinsumos\" WHERE \"id\" = ?", {novoInsumo}) == 1; }},
         {"removing a stored item", "Excluir Itens", "/set_item",
          QJsonObject{{"item", QJsonObject{{"id", texto(calabresaItem)}, {"status", QJsonObject{{"integerValue", "-1"}}}}}},
          [&] { return um("SELECT \"status\" FROM \"itens\" WHERE \"id\" = ?", {calabresaItem}).value("status").toInt() == -1; },
@@ -352,12 +363,17 @@ TEST_F(EscritasZambrel, StoredRowsNeedTheRightToEditThem)
         executarSQL(banco(), "UPDATE \"itens\" SET \"status\" = 1 WHERE \"id\" = ?", {calabresaItem});
     }
 
-    // What needs no edit right: a new price of a stored item, and the waiter's own register.
-    const QString novoPreco = novoId();
-    postar("/set_item", QJsonObject{{"itensprecos", QJsonArray{documento({{"id", texto(novoPreco)}, {"itemid", texto(calabresaItem)},
-                                                                          {"venda", dinheiro(30)}, {"nome", texto("BROTO")}})}}},
+    // What needs no edit right: a new item with its own prices and their ingredients in one
+    // post, and the waiter's own register.
+    const QString novoItem = novoId(), novoPreco = novoId(), insumoDoNovo = novoId();
+    postar("/set_item", QJsonObject{{"item", QJsonObject{{"id", texto(novoItem)}, {"nome", texto("PIZZA NOVA")}, {"categoriaid", texto(pizzas)}}},
+                                    {"itensprecos", QJsonArray{documento({{"id", texto(novoPreco)}, {"itemid", texto(novoItem)},
+                                                                          {"venda", dinheiro(30)}, {"nome", texto("BROTO")}})}},
+                                    {"itensinsumos", QJsonArray{documento({{"id", texto(insumoDoNovo)}, {"precoid", texto(novoPreco)},
+                                                                           {"insumoid", texto(refri)}, {"quantidade", dinheiro(1)}})}}},
            garcom);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"id\" = ?", {novoPreco}), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensinsumos\" WHERE \"id\" = ?", {insumoDoNovo}), 1);
     postar("/set_pessoa", QJsonObject{{"pessoa", QJsonObject{{"id", texto(garcomId)}, {"fone2", texto("11955554444")}}}}, garcom);
     EXPECT_EQ(um("SELECT \"fone2\" FROM \"pessoas\" WHERE \"id\" = ?", {garcomId}).value("fone2").toString(), "11955554444");
 }

@@ -1,5 +1,7 @@
 // Payments from the web app and the closing of the sale they pay, with its rounding.
 #include "pedidoFixture.h"
+#include "support/casosPagamento.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "servers/zambrel/pedidos/fechamentoZambrel.h"
 #include "support/fusoEstacao.h"
 #include "sales/documento/funcaoComercioTaxaServico.h"
@@ -8,10 +10,11 @@ class FechamentoZambrel_ : public PedidoFixture
 {
 protected:
     // An open sale of 50.00 without tab (one line, so its totals come from its lines).
-    QString vendaDe50()
+    QString vendaDe50() { return vendaDe(50); }
+    QString vendaDe(double valor)
     {
-        const QString precoCinquenta = preco(item(pizzas, "RODIZIO"), "", 50);
-        return postar("/set_pedido", pedido(0, {linhaPost(novoId(), precoCinquenta, 1)}), garcom).value("comercioid").toString();
+        const QString p = preco(item(pizzas, "RODIZIO"), "", valor);
+        return postar("/set_pedido", pedido(0, {linhaPost(novoId(), p, 1)}), garcom).value("comercioid").toString();
     }
     QJsonObject pagar(const QString& venda, double valor, int status = 200, const QString& id = {},
                       const QString& forma = "DINHEIRO")
@@ -51,7 +54,8 @@ TEST_F(FechamentoZambrel_, PaidSaleClosesWithItsRoundingWithinTenCents)
         EXPECT_DOUBLE_EQ(v.value("total").toDouble(), c.total) << c.pago;
         EXPECT_DOUBLE_EQ(v.value("desconto").toDouble(), c.desconto) << c.pago;
         EXPECT_EQ(v.value("fechamento").isNull(), c.status == 0) << c.pago;
-        const QVariantMap e = um("SELECT \"empresaid\", \"categoria\", \"operacao\", \"caixaid\" FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda});
+        const QVariantMap e = um("SELECT \"empresaid\", \"categoria\", \"operacao\", \"caixaid\" FROM \"lancamentos\" WHERE \"comercioid\" = ? "
+                                 "AND \"categoria\" <> 'TROCO'", {venda});
         EXPECT_EQ(e.value("empresaid").toString(), kEmpresa);
         EXPECT_EQ(e.value("categoria").toString(), "VENDAS DINHEIRO");
         EXPECT_EQ(e.value("operacao").toInt(), 1);
@@ -152,4 +156,34 @@ TEST_F(FechamentoZambrel_, APaymentOfWhatAnOldReadingOwedIsRefusedWithWhatIsOwed
     EXPECT_EQ(pagarDevendo(35, 35, 200).value("mensagem").toString(), "suceso");
     EXPECT_EQ(um("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("status").toInt(), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda}), 2);
+}
+
+// The one payment rule at the web app's "/set_lancamento": cash above the tab is booked as the
+// tab plus its change, and the answer names the change for the waiter to hand back; any other
+// form above what is owed is refused with what is still owed, nothing written.
+TEST_F(FechamentoZambrel_, EveryFormAboveWhatIsOwedFollowsTheOneRule)
+{
+    for (const CasoPagamento& c : kCasosPagamento) {
+        SCOPED_TRACE(c.nome);
+        const QString venda = vendaDe(c.devido);
+        ASSERT_FALSE(venda.isEmpty());
+        const QJsonObject r = pagar(venda, c.pago, c.aceito ? 200 : 409, {}, QString::fromUtf8(c.forma));
+        const QVariantMap entrada = um("SELECT COUNT(*) AS n, SUM(\"valor\") AS v FROM \"lancamentos\" WHERE \"comercioid\" = ? "
+                                       "AND \"categoria\" <> 'TROCO' AND \"operacao\" = 1", {venda});
+        const QVariantMap troco = um("SELECT COUNT(*) AS n, SUM(\"valor\") AS v FROM \"lancamentos\" WHERE \"comercioid\" = ? "
+                                     "AND \"categoria\" = 'TROCO' AND \"operacao\" = -1 AND \"formadepagamento\" = 'DINHEIRO'", {venda});
+        if (!c.aceito) {
+            EXPECT_TRUE(r.value("mensagem").toString().contains("O valor restante é R$ 50,00")) << r.value("mensagem").toString().toStdString();
+            EXPECT_EQ(entrada.value("N").toInt(), 0);
+            EXPECT_EQ(troco.value("N").toInt(), 0);
+            continue;
+        }
+        EXPECT_EQ(r.value("mensagem").toString(), "suceso");
+        EXPECT_DOUBLE_EQ(entrada.value("V").toDouble(), c.entrada);
+        EXPECT_EQ(troco.value("N").toInt(), c.troco > 0 ? 1 : 0);
+        EXPECT_DOUBLE_EQ(troco.value("V").toDouble(), c.troco);
+        EXPECT_DOUBLE_EQ(r.value("troco").toDouble(), c.troco);
+        if (c.troco > 0) EXPECT_EQ(r.value("textotroco").toString(), "Troco: " + floatParaMoeda(c.troco));
+        EXPECT_EQ(um("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("status").toInt(), c.parcial ? 0 : 1);
+    }
 }

@@ -285,8 +285,10 @@ TEST_F(PedidoZambrel, AnOrderIsOneTransactionAndAFailedLastPartLeavesNothing)
     executarSQL(banco(), "CREATE TRIGGER t_totais_teste FOR \"comercios\" BEFORE UPDATE AS BEGIN "
                          "IF (NEW.\"total\" > 1000) THEN EXCEPTION e_totais_teste; END");
 
-    // A waiter's order for a customer (a customer's own would wait for the counter).
+    // A waiter's order for a customer (a customer's own would wait for the counter), by a waiter
+    // who may edit her register: her address is rewritten too.
     const QString mariaId = pessoa("MARIA CLIENTE", "maria@x.com", "m1");
+    ASSERT_TRUE(gravarPermissao(garcomId, "Editar Pessoas", true));
     const auto paraMaria = [&](QJsonObject corpo) {
         QJsonObject c = corpo.value("comercio").toObject();
         c.insert("pessoaid", QJsonObject{{"stringValue", mariaId}});

@@ -12,11 +12,14 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
-inline void criarTabelasTeste(QSqlDatabase db, const QStringList& nomes)
+inline void criarTabelasTeste(QSqlDatabase db, const QStringList& pedidas)
 {
+    // The rights read reads the person's own row with them.
+    QStringList nomes = pedidas;
+    if (nomes.contains(QLatin1String("permissoes")) && !nomes.contains(QLatin1String("pessoas"))) nomes << "pessoas";
     // A table a base fixture made already is kept as it is.
     const QStringList existentes = db.tables();
-    for (const QString& nome : nomes) {
+    for (const QString& nome : std::as_const(nomes)) {
         const TabelaSchema* t = tabelaSchema(nome);
         ASSERT_NE(t, nullptr) << nome.toStdString();
         if (existentes.contains(nome, Qt::CaseInsensitive)) continue;

@@ -78,8 +78,9 @@ void ligarVendas()
     // invoices left pending.
     ganchosVendas().prepararNotaFiscal = prepararNotaDoComercio;
     ganchosVendas().emitirNotaFiscal = emitirNotaDoComercio;
-    ganchosVendas().conferirMontagemNotaFiscal = [](const QString& comercioid, int modelo) {
-        return recusaMontagemNotaFiscal(formBanco().Banco(), comercioid, modelo);
+    ganchosVendas().conferirMontagemNotaFiscal = recusaMontagemNotaFiscalNaTransacao;
+    ganchosVendas().marcarNotaPendente = [](QSqlDatabase& db, const QString& comercioid, int modelo, QString* erro) {
+        return marcarNotaPendente(db, comercioid, modelo, {}, erro);
     };
     ganchosVendas().totalNotaFiscal = [](const QString& comercioid, int modelo) {
         double total = 0;

@@ -24,7 +24,7 @@ ConjuntoPermissoes lerPermissoesPessoa(const QString& pessoaId)
 {
     ConjuntoPermissoes r;
     for (const DefinicaoPermissao& d : tabelaPermissoes())
-        if (verificarPermissao(d.permissao, false, pessoaId)) r.insert(d.permissao);
+        if (permissaoGravada(pessoaId, d.permissao)) r.insert(d.permissao);
     return r;
 }
 

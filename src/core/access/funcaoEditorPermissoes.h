@@ -11,7 +11,8 @@
 
 using ConjuntoPermissoes = QSet<Permissao>;
 
-// The rights the person holds now (the administrator's own row holds them all).
+// The rights stored as granted to the person (the administrator holds them all), whether or not
+// she is active now: saving them back never revokes an inactive employee's rights.
 ConjuntoPermissoes lerPermissoesPessoa(const QString& pessoaId);
 
 // Writes every right of the table for the person: the given ones granted, the others revoked

@@ -1,5 +1,8 @@
 #include "core/access/funcaoPermissoes.h"
 
+#include "core/access/funcaoSessaoFuncionario.h"
+#include "core/records/statusRegistro.h"
+
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/funcaoLog.h"
@@ -16,6 +19,7 @@
 #include <QSqlQuery>
 
 #include <exception>
+#include <optional>
 
 namespace {
 QString md5(const QString& t) { return gerarMD5(t, 1); }
@@ -41,22 +45,85 @@ void registrarErroLeitura(const QString& erro)
     if (foraDeProducao()) gravarLog("Permissão 63: \r" + erro, QStringLiteral("erro_63_permissao"), QStringLiteral("\\"));
 }
 
-// Reads the row: *concede tells whether it holds the marker. False with erro set when the read
-// failed (a connection that is not open fails without an error text of its own). The check runs
-// at every opening of some windows (the line dialog at each scan): its statement is kept
-// prepared and, on the main thread, read in the kept read transaction, which sees every grant
-// committed before it.
-bool lerLinha(const QSqlDatabase& db, const QString& idLinha, const QString& marcador, bool* concede, QString* erro)
+// The person's own row as the rights read found it.
+struct PessoaLida
 {
-    *concede = false;
-    QVariantList linha;
-    if (!db.isOpen() ||
-        !formBanco().linhaPreparada(QStringLiteral("SELECT \"permissao\" FROM \"permissoes\" WHERE \"id\" = ?"),
-                                    {idLinha}, &linha, erro)) {
+    bool lida = false;
+    QVariant status;
+    QString senha;
+};
+
+// The rows of the rights asked and the person's own row, in one statement (each by its primary
+// key, the person's marked by its first column): a right is the person's only while she is
+// active, and her status comes with the rights at no further round trip. The check runs at
+// every opening of some windows (the line dialog at each scan) and for every phone order: its
+// statement is kept prepared and, on the main thread, read in the kept read transaction, which
+// sees every grant and every change of the person committed before it. linhasConcedem gets the
+// ids of the rows that hold the person's marker. False with erro set when the read failed (a
+// connection that is not open fails without an error text of its own).
+bool lerDireitosEPessoa(const QSqlDatabase& db, const QString& pessoa, const QStringList& idsLinhas,
+                        QSet<QString>* linhasConcedem, PessoaLida* p, QString* erro)
+{
+    QList<QVector<QVariant>> linhas;
+    QVariantList valores(idsLinhas.cbegin(), idsLinhas.cend());
+    valores << pessoa;
+    const QString sql =
+        "SELECT 1, \"id\", \"permissao\", CAST(NULL AS INTEGER), CAST(NULL AS VARCHAR(50)) FROM \"permissoes\" "
+        "WHERE \"id\" IN (" + marcasLista(idsLinhas.size()) + ") UNION ALL "
+        "SELECT 2, \"id\", CAST(NULL AS VARCHAR(32)), \"status\", \"senha\" FROM \"pessoas\" WHERE \"id\" = ?";
+    if (!db.isOpen() || !formBanco().linhasPreparadas(sql, valores, nullptr, &linhas, erro)) {
         if (erro->trimmed().isEmpty()) *erro = QStringLiteral("banco de dados não conectado");
         return false;
     }
-    *concede = !linha.isEmpty() && linha.first().toString() == marcador;
+    for (const QVector<QVariant>& l : std::as_const(linhas)) {
+        if (l.value(0).toInt() == 2) {
+            p->lida = true;
+            p->status = l.value(3);
+            p->senha = l.value(4).toString();
+        } else if (l.value(2).toString() == marcadorPermissao(l.value(1).toString(), pessoa)) {
+            linhasConcedem->insert(l.value(1).toString());
+        }
+    }
+    return true;
+}
+
+bool ativa(const QVariant& status) { return !status.isNull() && status.toInt() == kStatusAtivo; }
+
+// Why the person holds no right now whatever her rows say, if she does not: her row is not
+// active; or she is the session's user, logged in by the employee login, and her row is gone or
+// her password is no longer the one she logged in with. The administrator always holds them.
+std::optional<FimSessao> impedimento(const QString& pessoa, const PessoaLida& p)
+{
+    if (ehAdministrador(pessoa)) return std::nullopt;
+    if (p.lida && !ativa(p.status)) return FimSessao::CadastroInativo;
+    QString usuario, senhaSessao;
+    {
+        QMutexLocker l(&travaSessao());
+        usuario = SessaoGlobal.usuarioId;
+        senhaSessao = SessaoGlobal.usuarioSenha;
+    }
+    if (pessoa != usuario || senhaSessao.isEmpty()) return std::nullopt;
+    if (!p.lida) return FimSessao::CadastroInativo;
+    if (p.senha != senhaSessao) return FimSessao::SenhaAlterada;
+    return std::nullopt;
+}
+
+// The rights of the list (row id -> the rights stored in it) that the person holds now, read in
+// one statement. A person who may hold none ends her session when it is the session's (told
+// there; *encerrada set), and holds none. False with erro when the read failed.
+bool direitosDaPessoa(const QSqlDatabase& db, const QString& pessoa, const QHash<QString, QStringList>& permissaoDaLinha,
+                      QSet<QString>* nasLinhas, bool* encerrada, QString* erro)
+{
+    *encerrada = false;
+    QSet<QString> linhasConcedem;
+    PessoaLida p;
+    if (!lerDireitosEPessoa(db, pessoa, permissaoDaLinha.keys(), &linhasConcedem, &p, erro)) return false;
+    if (const std::optional<FimSessao> fim = impedimento(pessoa, p)) {
+        *encerrada = encerrarSessaoFuncionario(pessoa, *fim);
+        return true;
+    }
+    for (const QString& idLinha : std::as_const(linhasConcedem))
+        for (const QString& direito : permissaoDaLinha.value(idLinha)) nasLinhas->insert(direito);
     return true;
 }
 }
@@ -95,12 +162,15 @@ bool verificarPermissao(const QString& permissao, bool mostrarMensagem, const QS
     bool concedida = false;
     try {
         const QString idLinha = idLinhaPermissao(pessoa, permissao, lerSessao(&TSessaoGlobal::empresaId));
+        QSet<QString> nasLinhas;
+        bool encerrada = false;
         QString erro;
-        if (!lerLinha(db, idLinha, marcadorPermissao(idLinha, pessoa), &concedida, &erro)) {
+        if (!direitosDaPessoa(db, pessoa, {{idLinha, {permissao}}}, &nasLinhas, &encerrada, &erro)) {
             registrarErroLeitura(erro);
             return false;
         }
-        concedida = concedePara(pessoa, concedida);
+        if (encerrada) return false; // she was told why her session ended
+        concedida = concedePara(pessoa, nasLinhas.contains(permissao));
         if (!concedida && mostrarMensagem) avisarSemPermissao(permissao);
     } catch (const std::exception& e) {
         registrarErroLeitura(QString::fromUtf8(e.what()));
@@ -110,6 +180,24 @@ bool verificarPermissao(const QString& permissao, bool mostrarMensagem, const QS
         return false;
     }
     return concedida;
+}
+
+bool permissaoGravada(const QString& pessoaId, Permissao permissao)
+{
+    const QString texto = textoPermissao(permissao);
+    try {
+        const QString idLinha = idLinhaPermissao(pessoaId, texto, lerSessao(&TSessaoGlobal::empresaId));
+        QSet<QString> linhasConcedem;
+        PessoaLida p;
+        QString erro;
+        if (!lerDireitosEPessoa(conexao(texto), pessoaId, {idLinha}, &linhasConcedem, &p, &erro)) {
+            registrarErroLeitura(erro);
+            return false;
+        }
+        return concedePara(pessoaId, linhasConcedem.contains(idLinha));
+    } catch (...) {
+        return false;
+    }
 }
 
 QString mensagemSemPermissao(const QString& permissao)
@@ -136,24 +224,14 @@ QSet<QString> permissoesConcedidas(const QStringList& permissoes, const QString&
         // case or blanks share one row).
         QHash<QString, QStringList> permissaoDaLinha;
         for (const QString& p : permissoes) permissaoDaLinha[idLinhaPermissao(pessoa, p, empresa)] << p;
-        const QStringList marcas(permissaoDaLinha.size(), QStringLiteral("?"));
-        QVariantList ids;
-        for (auto l = permissaoDaLinha.cbegin(); l != permissaoDaLinha.cend(); ++l) ids << l.key();
         // Kept prepared and read in the thread's kept read, as the single check is: a phone's
         // order asks it each time.
-        QList<QVector<QVariant>> linhas;
-        QString erro;
-        if (!db.isOpen()
-            || !formBanco().linhasPreparadas("SELECT \"id\", \"permissao\" FROM \"permissoes\" WHERE \"id\" IN (" + marcas.join(',') + ")",
-                                             ids, nullptr, &linhas, &erro)) {
-            registrarErroLeitura(erro.trimmed().isEmpty() ? QStringLiteral("banco de dados não conectado") : erro);
-            return {};
-        }
         QSet<QString> nasLinhas;
-        for (const QVector<QVariant>& linha : std::as_const(linhas)) {
-            const QString idLinha = linha.value(0).toString();
-            if (linha.value(1).toString() == marcadorPermissao(idLinha, pessoa))
-                for (const QString& p : permissaoDaLinha.value(idLinha)) nasLinhas.insert(p);
+        bool encerrada = false;
+        QString erro;
+        if (!direitosDaPessoa(db, pessoa, permissaoDaLinha, &nasLinhas, &encerrada, &erro)) {
+            registrarErroLeitura(erro);
+            return {};
         }
         for (const QString& p : permissoes)
             if (concedePara(pessoa, nasLinhas.contains(p))) concedidas.insert(p);
@@ -177,20 +255,32 @@ bool pessoasComPermissao(const QSqlDatabase& db, const QString& permissao, const
     for (const QString& p : pessoas)
         if (!p.isEmpty()) pessoaDaLinha.insert(idLinhaPermissao(p, permissao, empresa), p);
     QHash<QString, bool> linhaConcede;
-    for (qsizetype inicio = 0; inicio < pessoaDaLinha.size(); inicio += kValoresPorLista) {
-        const QStringList ids = pessoaDaLinha.keys().mid(inicio, kValoresPorLista);
+    QSet<QString> inativas;
+    // The rows and their people's own rows in one statement: an inactive person holds none.
+    const QStringList todas = pessoaDaLinha.keys();
+    for (qsizetype inicio = 0; inicio < todas.size(); inicio += kValoresPorLista / 2) {
+        const QStringList ids = todas.mid(inicio, kValoresPorLista / 2);
+        QVariantList valores(ids.cbegin(), ids.cend());
+        for (const QString& id : ids) valores << pessoaDaLinha.value(id);
         ConsultaPreparada q(db);
-        if (!q.executar("SELECT \"id\", \"permissao\" FROM \"permissoes\" WHERE \"id\" IN (" + marcasLista(ids.size()) + ")",
-                        QVariantList(ids.cbegin(), ids.cend()), erro))
+        if (!q.executar("SELECT 1, \"id\", \"permissao\", CAST(NULL AS INTEGER) FROM \"permissoes\" WHERE \"id\" IN (" +
+                            marcasLista(ids.size()) + ") UNION ALL SELECT 2, \"id\", CAST(NULL AS VARCHAR(32)), \"status\" "
+                            "FROM \"pessoas\" WHERE \"id\" IN (" + marcasLista(ids.size()) + ")",
+                        valores, erro))
             return false;
         while (q.next()) {
-            const QString idLinha = q.value(0).toString();
-            linhaConcede.insert(idLinha, q.value(1).toString() == marcadorPermissao(idLinha, pessoaDaLinha.value(idLinha)));
+            const QString id = q.value(1).toString();
+            if (q.value(0).toInt() == 2) {
+                if (!ativa(q.value(3))) inativas.insert(id);
+                continue;
+            }
+            linhaConcede.insert(id, q.value(2).toString() == marcadorPermissao(id, pessoaDaLinha.value(id)));
         }
         q.finish();
     }
     for (auto i = pessoaDaLinha.cbegin(); i != pessoaDaLinha.cend(); ++i)
-        if (concedePara(i.value(), linhaConcede.value(i.key()))) comPermissao->insert(i.value());
+        if ((!inativas.contains(i.value()) || ehAdministrador(i.value())) && concedePara(i.value(), linhaConcede.value(i.key())))
+            comPermissao->insert(i.value());
     return true;
 }
 

@@ -31,7 +31,11 @@ QString marcadorPermissao(const QString& idLinha, const QString& pessoaId);
 // Whether the person (empty: the logged user) holds the right in the selected company. With
 // mostrarMensagem a "no" is also told to the user. Any failure answers "no": an unreadable
 // database denies everybody, the administrator included, and a check without a person (nobody
-// logged in) is denied.
+// logged in) is denied. A person holds no right while her "pessoas" row is not active; the
+// logged user holds none either once her row is gone or her password is no longer the one she
+// logged in with, and her session is then ended and she is told why (funcaoSessaoFuncionario.h)
+// in place of the refusal. Her row is read in the rights' own statement, no round trip more.
+// The administrator needs no row.
 bool verificarPermissao(const QString& permissao, bool mostrarMensagem = true, const QString& pessoaId = QString());
 
 // The rights of the list that the person (empty: the logged user) holds in the selected
@@ -42,10 +46,16 @@ QSet<QString> permissoesConcedidas(const QStringList& permissoes, const QString&
                                    bool* lido = nullptr);
 
 // The people of the list who hold the right in the selected company, read in one query in db's
-// transaction: the answers verificarPermissao gives, for a writer that checks the several
-// people's orders it writes together. False with erro when the read failed.
+// transaction (with their own rows: an inactive person holds none), for a writer that checks the
+// several people's orders it writes together. No session is ended here. False with erro when
+// the read failed.
 bool pessoasComPermissao(const QSqlDatabase& db, const QString& permissao, const QStringList& pessoas,
                          QSet<QString>* comPermissao, QString* erro = nullptr);
+
+// Whether the person's row of the right holds the grant (the administrator: always), whether or
+// not she may use it now: what the permission editor shows and saves back for her, so an
+// inactive employee keeps her rights for the day she is active again.
+bool permissaoGravada(const QString& pessoaId, Permissao permissao);
 
 // The refusal verificarPermissao tells the user for a right not held, and its text (for a
 // routine that answers it to its caller).

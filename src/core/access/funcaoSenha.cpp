@@ -115,6 +115,17 @@ QString normalizarSenha(const QString& senha) { return senha.toLower().trimmed()
 
 void usarCustoMinimoSenhaEmTestes(bool minimo) { custoMinimo = minimo; }
 
+QString carimboSenha(const QString& armazenada)
+{
+    if (armazenada.isEmpty() || !iniciarSodium()) return {};
+    // A domain of its own, so the stamp is never the digest of anything else kept.
+    const QByteArray texto = "quorvel:carimbo-senha:" + armazenada.toUtf8();
+    unsigned char resumo[16];
+    crypto_generichash(resumo, sizeof resumo, reinterpret_cast<const unsigned char*>(texto.constData()), size_t(texto.size()),
+                       nullptr, 0);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(resumo), sizeof resumo).toHex());
+}
+
 bool ehHashSenha(const QString& armazenada)
 {
     return custoDoPrefixo(armazenada) || armazenada.startsWith(QLatin1String("$argon2id$"))

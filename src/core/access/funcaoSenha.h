@@ -31,6 +31,15 @@ bool ehHashSenha(const QString& armazenada);
 // An empty stored value or an empty normalised password never matches.
 bool conferirSenha(const QString& digitada, const QString& armazenada, bool* precisaAtualizar = nullptr);
 
+// The stamp of a stored password: what a login opened by that password keeps, so that it ends
+// when the password changes. It is derived from the stored value (no column of its own): every
+// change writes a new hash with a fresh salt, so even the same password typed again gives a new
+// stamp, and the conversion of an older form to the hash at login changes it too (the login
+// takes the stamp after it). 32 hexadecimal digits of a one-way digest; empty for an empty
+// stored value (nobody logs in without a password). The account's administrator has no row: the
+// stamp of the account password as stored decrypted (carimboSenhaConta) plays that part.
+QString carimboSenha(const QString& armazenada);
+
 // At most kHashesSimultaneos hashes run at once in a process (each takes 64 MiB and a core for
 // a fraction of a second): the others wait their turn, so a burst of logins cannot exhaust the
 // memory. A server that would rather refuse than keep a thread waiting takes the turn first

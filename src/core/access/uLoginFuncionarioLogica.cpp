@@ -13,12 +13,16 @@
 #include "core/settings/uCriptografia.h"
 #include "core/session/uVariaveisGlobais.h"
 
+#include <QFile>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <sodium.h>
 
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace {
 const QString kArquivo = kArquivoConfigLocal;
@@ -58,13 +62,16 @@ void avisarRelogioDivergente()
     if (!mensagem.isEmpty()) mensagens().avisar(mensagem);
 }
 
-void entrar(const QString& id, const QString& nome)
+// senhaGravada: the password's form stored for the person now (empty for the administrator),
+// which her session is tied to.
+void entrar(const QString& id, const QString& nome, const QString& senhaGravada = QString())
 {
     bool tinhaImovel = false;
     {
         QMutexLocker l(&travaSessao());
         SessaoGlobal.usuarioId = id;
         SessaoGlobal.usuarioNome = nome;
+        SessaoGlobal.usuarioSenha = senhaGravada;
         // A login always starts without a working cash register or a selected property; the
         // screens that need one ask for it again.
         SessaoGlobal.caixaId.clear();
@@ -82,8 +89,9 @@ void entrar(const QString& id, const QString& nome)
 
 }
 
-bool buscarPessoaLogin(const QString& login, PessoaDoLogin& p, QString* erro)
+bool buscarPessoaLogin(const QString& login, PessoaDoLogin& p, QString* erro, bool comTelefone)
 {
+    p = PessoaDoLogin();
     QSqlDatabase db = formBanco().Banco();
     if (!db.isOpen()) {
         *erro = formBanco().ultimoErro();
@@ -94,28 +102,79 @@ bool buscarPessoaLogin(const QString& login, PessoaDoLogin& p, QString* erro)
     const QString digitos = soNumeros(login);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    QString sql = QStringLiteral("SELECT \"id\", \"nome\", \"senha\" FROM \"pessoas\" WHERE \"status\" = 1 AND ");
-    if (!digitos.isEmpty())
-        sql += QStringLiteral("(\"docfin\" = CAST(? AS VARCHAR(1000)) OR LOWER(\"email\") = CAST(? AS VARCHAR(1000)))");
-    else
-        sql += QStringLiteral("LOWER(\"email\") = CAST(? AS VARCHAR(1000))");
+    QStringList condicoes{QStringLiteral("LOWER(\"email\") = CAST(? AS VARCHAR(1000))")};
+    QVariantList valores{email};
+    if (!digitos.isEmpty()) {
+        condicoes << QStringLiteral("\"docfin\" = CAST(? AS VARCHAR(1000))");
+        valores << digitos;
+        if (comTelefone) {
+            condicoes << QStringLiteral("\"fone1\" = CAST(? AS VARCHAR(1000))");
+            valores << digitos;
+        }
+    }
+    // A few rows are enough to tell one person from several.
+    const QString sql = "SELECT FIRST 5 \"id\", \"nome\", \"senha\" FROM \"pessoas\" WHERE \"status\" = 1 AND ("
+                        + condicoes.join(QStringLiteral(" OR ")) + ") ORDER BY \"id\"";
     if (!q.prepare(sql)) {
         *erro = q.lastError().text();
         return false;
     }
-    if (!digitos.isEmpty()) q.addBindValue(digitos);
-    q.addBindValue(email);
+    for (const QVariant& v : valores) q.addBindValue(v);
     if (!q.exec()) {
         *erro = q.lastError().text();
         return false;
     }
-    if (q.next()) {
-        p.encontrada = true;
+    QStringList ids;
+    while (q.next()) {
+        ids << q.value(0).toString();
+        if (ids.size() > 1) continue;
         p.id = q.value(0).toString();
         p.nome = q.value(1).toString();
         p.senha = q.value(2).toString();
     }
+    if (ids.size() > 1) {
+        p.id.clear();
+        p.nome.clear();
+        p.senha.clear();
+        p.ambiguos = ids;
+        return true;
+    }
+    p.encontrada = ids.size() == 1;
     return true;
+}
+
+QString mensagemLoginAmbiguo()
+{
+    return QStringLiteral("Este login pertence a mais de um cadastro ativo e por isso não pode entrar. Peça ao administrador "
+                          "do sistema para deixar o CPF/CNPJ, o telefone e o e-mail de cada cadastro somente dele.");
+}
+
+QString textoLoginAmbiguoParaDono(const PessoaDoLogin& p)
+{
+    return "Login recusado: " + QString::number(p.ambiguos.size())
+           + " cadastros ativos de pessoas respondem ao mesmo login (ids " + p.ambiguos.join(QStringLiteral(", "))
+           + "). Corrija o CPF/CNPJ, o telefone ou o e-mail repetido para que cada um volte a entrar.";
+}
+
+QString carimboSenhaConta()
+{
+    static QMutex trava;
+    static QByteArray arquivo;
+    static struct stat visto{};
+    static QString carimbo;
+    // Read again only when the file is another one or was written since (inode, size and the
+    // time to the nanosecond): the servers ask at every request of the administrator.
+    const QByteArray caminho = QFile::encodeName(caminhoArquivoINI(kArquivo));
+    struct stat agora{};
+    const bool existe = ::stat(caminho.constData(), &agora) == 0;
+    QMutexLocker l(&trava);
+    if (existe && caminho == arquivo && agora.st_ino == visto.st_ino && agora.st_size == visto.st_size
+        && agora.st_mtim.tv_sec == visto.st_mtim.tv_sec && agora.st_mtim.tv_nsec == visto.st_mtim.tv_nsec)
+        return carimbo;
+    carimbo = carimboSenha(segredoCifrado(ArquivoINI(kArquivo).lerString(kSecao, QStringLiteral("SenhaAdministrador"), QString())));
+    arquivo = existe ? caminho : QByteArray();
+    visto = agora;
+    return carimbo;
 }
 
 bool ehLoginDaConta(const QString& login)
@@ -137,16 +196,17 @@ QString conferirSenhaConta(const QString& login, const QString& senha)
 
 // The password was right but stored in an older form: from now on only its hash is kept.
 // A failure here does not stop the login; the next login tries again.
-void atualizarSenhaPessoa(const QString& pessoaId, const QString& senha)
+QString atualizarSenhaPessoa(const QString& pessoaId, const QString& senha)
 {
     const QString hash = gerarHashSenha(senha);
     QString erro = QStringLiteral("hash não gerado");
     if (!hash.isEmpty()
         && atualizarLinha(formBanco().Banco(), QStringLiteral("pessoas"), pessoaId, {{QStringLiteral("senha"), hash}}, &erro))
-        return;
+        return hash;
     if (SessaoGlobal.modoProducao.load() != 1)
         gravarLog("Senha de acesso não convertida para o formato protegido (pessoa " + pessoaId + "): " + erro,
                   QStringLiteral("erro_senha_funcionario"), QStringLiteral("\\"));
+    return QString();
 }
 
 LoginLembrado lerLoginLembrado()
@@ -203,7 +263,12 @@ ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& loginDigitado, 
     }
 
     R r;
-    if (!p.encontrada) {
+    if (!p.ambiguos.isEmpty()) {
+        // Nobody is picked among them; whoever reads the message takes it to the owner.
+        gravarLog(textoLoginAmbiguoParaDono(p), QStringLiteral("login_ambiguo"), QStringLiteral("\\"));
+        mensagens().avisar(comDetalheTecnico(mensagemLoginAmbiguo(), textoLoginAmbiguoParaDono(p)));
+        r = R::LoginAmbiguo;
+    } else if (!p.encontrada) {
         if (localeBR().toLower(login) == lerSessao(&TSessaoGlobal::firebaseEmail)) {
             mensagens().avisar(QStringLiteral("Sua senha está incorreta!"));
             r = R::SenhaContaIncorreta;
@@ -216,8 +281,12 @@ ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& loginDigitado, 
     } else {
         bool antiga = false;
         if (conferirSenha(senha, p.senha, &antiga)) {
-            if (antiga) atualizarSenhaPessoa(p.id, senha);
-            entrar(p.id, p.nome);
+            QString gravada = p.senha;
+            if (antiga) {
+                const QString hash = atualizarSenhaPessoa(p.id, senha);
+                if (!hash.isEmpty()) gravada = hash;
+            }
+            entrar(p.id, p.nome, gravada);
             r = R::Funcionario;
         } else {
             mensagens().avisar(QStringLiteral("Sua senha está incorreta!"));

@@ -290,7 +290,7 @@ const QStringList kChavesConta = {QStringLiteral("FirebaseLocalId"), QStringLite
 // The account part of the session, to put back when a new account cannot be opened.
 struct ContaSessao
 {
-    QString idToken, refreshToken, localId, uid, email, verificado, usuarioId, usuarioNome;
+    QString idToken, refreshToken, localId, uid, email, verificado, usuarioId, usuarioNome, usuarioSenha;
     QDateTime validade;
 
     static ContaSessao ler()
@@ -298,7 +298,7 @@ struct ContaSessao
         QMutexLocker l(&travaSessao());
         const TSessaoGlobal& s = SessaoGlobal;
         return {s.firebaseIdToken, s.firebaseRefreshToken, s.firebaseLocalId, s.firebaseLocalUID, s.firebaseEmail,
-                s.firebaseEmailVerificado, s.usuarioId, s.usuarioNome, s.firebaseTokenValidade};
+                s.firebaseEmailVerificado, s.usuarioId, s.usuarioNome, s.usuarioSenha, s.firebaseTokenValidade};
     }
     void gravar() const
     {
@@ -313,6 +313,7 @@ struct ContaSessao
         s.firebaseEmailVerificado = verificado;
         s.usuarioId = usuarioId;
         s.usuarioNome = usuarioNome;
+        s.usuarioSenha = usuarioSenha;
         s.firebaseTokenValidade = validade;
     }
 };
@@ -361,6 +362,7 @@ bool LoginFirebaseLogica::salvarLogin(const DadosLoginNuvem& dados, bool definir
         SessaoGlobal.firebaseEmailVerificado = conta.verificado;
         SessaoGlobal.usuarioId = idAdministrador(uid);
         SessaoGlobal.usuarioNome = QStringLiteral("ADMINISTRADOR");
+        SessaoGlobal.usuarioSenha.clear();
     }
     // Without a database to open (the servers) the saved account is all there is.
     const auto conectar = ganchosLoginNuvem().conectarBanco.funcao();

@@ -15,6 +15,7 @@ public:
     void avisarEmpresaTrocada(const QString& empresaId) { emit empresaTrocada(empresaId); }
     void avisarImovelTrocado(const QString& imovelId) { emit imovelTrocado(imovelId); }
     void avisarUsuarioTrocado(const QString& usuarioId) { emit usuarioTrocado(usuarioId); }
+    void avisarSessaoEncerrada() { emit sessaoEncerrada(); }
 
 signals:
     // Another company selected, or the selected one renamed.
@@ -23,6 +24,9 @@ signals:
     void imovelTrocado(const QString& imovelId);
     // Another employee logged in.
     void usuarioTrocado(const QString& usuarioId);
+    // The employee's session ended under her (she was deactivated, or her password changed):
+    // nobody is logged in until somebody logs in again.
+    void sessaoEncerrada();
 
 private:
     NotificacaoSessao() = default;

@@ -17,6 +17,7 @@ void TSessaoGlobal::limpar()
     telaVendaAberta = 0;
     usuarioId.clear();
     usuarioNome.clear();
+    usuarioSenha.clear();
     empresaId.clear();
     empresaNome.clear();
     caixaId.clear();

@@ -17,6 +17,10 @@ struct TSessaoGlobal
     std::atomic<uint8_t> telaVendaAberta{0};
     QString usuarioId;
     QString usuarioNome;
+    // The stored form of the password the employee logged in with ("pessoas"."senha" as the
+    // login found or rewrote it): her session lasts while it is still the stored one. Empty for
+    // the administrator and for a session not opened by the employee login.
+    QString usuarioSenha;
     QString empresaId;
     QString empresaNome;
     QString caixaId;

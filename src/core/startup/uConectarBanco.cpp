@@ -220,6 +220,12 @@ bool ConectarBanco()
         if (!banco.conectado()) return false;
     }
 
+    // A PC made the network's server before its built-in password was refused for that role.
+    if (hostEhLocal(p.host) && protegerServidorDaRede() == ProtecaoServidorRede::Falhou && !banco.conectado()) {
+        encerrar();
+        return false;
+    }
+
     log(" - ConectarBanco(): => CONECTADO COM SUCESSO!");
     log(" - ConectarBanco(): => Busca por Base SQLite!");
     if (conexao().converterBancoLegado) conexao().converterBancoLegado();

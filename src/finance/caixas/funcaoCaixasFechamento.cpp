@@ -1,4 +1,5 @@
 #include "finance/caixas/funcaoCaixasFechamento.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 #include "finance/caixas/funcaoCaixasTrava.h"
 #include "finance/caixas/funcaoCaixasSaldoMantido.h"
 
@@ -361,6 +362,20 @@ bool balancoNaTransacao(const QSqlDatabase& db, const QString& caixaId, Agrupame
 }
 }
 
+namespace {
+QString mensagemCartoesSemResposta(const QList<CobrancaEmAndamento>& cartoes)
+{
+    QStringList linhas;
+    for (const CobrancaEmAndamento& c : cartoes)
+        linhas << QStringLiteral("- venda #%1, %2, enviado em %3 (%4, estação %5)")
+                      .arg(c.comercioId.left(5).toUpper(), floatParaMoeda(c.valor),
+                           c.desde.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), idadeCobranca(c), c.estacao);
+    return QStringLiteral("O caixa não foi fechado: há pagamento em cartão deste caixa ainda sem resposta:\n") + linhas.join('\n') +
+           QStringLiteral("\n\nAguarde a resposta, ou desista dela na estação que o enviou (a aprovação que vier depois entra "
+                          "quando o caixa for aberto de novo), e feche o caixa então.");
+}
+}
+
 QString mensagemCaixaMudouEmOutraEstacao(const QString& nome, bool aberto)
 {
     return QStringLiteral("O caixa %1 acabou de ser %2 por outra estação: nada foi gravado por esta.")
@@ -415,6 +430,18 @@ FalhaOperacaoCaixa abrirFecharCaixa(const PedidoOperacaoCaixa& pedido, Resultado
             falha = FalhaOperacaoCaixa::Inconsistente;
             definirErro(motivo, inconsistente);
             return false;
+        }
+        // A card charge into this register whose answer is not known yet: the register is not
+        // closed over it, or its approval would find it closed. Read with the register taken,
+        // as every charge writes its hold.
+        if (!abertura) {
+            const std::optional<QList<CobrancaEmAndamento>> cartoes = cobrancasDoCaixa(db, caixa->id, motivo);
+            if (!cartoes) return false;
+            if (!cartoes->isEmpty()) {
+                falha = FalhaOperacaoCaixa::CartaoSemResposta;
+                definirErro(motivo, mensagemCartoesSemResposta(*cartoes));
+                return false;
+            }
         }
         // After the period's start, even when an older station stamped it ahead of the server.
         if (ultima && ultima->emissao >= agora) agora = ultima->emissao.addSecs(1);

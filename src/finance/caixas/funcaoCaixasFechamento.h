@@ -144,7 +144,9 @@ struct ResultadoOperacaoCaixa
     QString relatorio;
     int transferencias = 0;
 };
-enum class FalhaOperacaoCaixa { Nenhuma, Inconsistente, Banco };
+// CartaoSemResposta: a closing refused while a card charge into the register has no answer yet
+// (its hold in "cartoesandamento"), each named in erro.
+enum class FalhaOperacaoCaixa { Nenhuma, Inconsistente, Banco, CartaoSemResposta };
 // What the station that asked to open or close a register is told when another station has
 // just done it (aberto: it is open now).
 QString mensagemCaixaMudouEmOutraEstacao(const QString& nome, bool aberto);

@@ -1,4 +1,5 @@
 #include "finance/fiados/funcaoSaldoPessoa.h"
+#include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
@@ -138,18 +139,20 @@ bool gravarSaldoPessoa(const PedidoSaldo& p, QString* erro)
                                               QDate::currentDate().addYears(100));
     // Editing an entry: its own amount is not part of what is available to it.
     SaldoPessoa semEste = s;
-    if (!p.lancamentoId.isEmpty())
-        if (const std::optional<QVariantMap> antigo = carregarLancamento(p.lancamentoId);
-            antigo && antigo->value("status").toInt() == kStatusLancamentoAtivo) {
-            const double v = antigo->value("valor").toDouble();
-            if (antigo->value("operacao").toInt() == kOperacaoRecargaSaldo) semEste.saldoPessoaTotal -= v;
-            else semEste.saldoPessoaUsado -= v;
-        }
+    QDateTime agora = QDateTime::currentDateTime();
+    const std::optional<QVariantMap> antigo =
+        p.lancamentoId.isEmpty() ? std::nullopt : carregarLancamento(p.lancamentoId);
+    // An edit keeps the entry's own date; a new entry gets the server's when it is booked.
+    if (antigo) agora = antigo->value("emissao").toDateTime();
+    if (antigo && antigo->value("status").toInt() == kStatusLancamentoAtivo) {
+        const double v = antigo->value("valor").toDouble();
+        if (antigo->value("operacao").toInt() == kOperacaoRecargaSaldo) semEste.saldoPessoaTotal -= v;
+        else semEste.saldoPessoaUsado -= v;
+    }
     if (const FalhaSaldo f = validarSaldoPessoa(p.entrada, semEste)) {
         definirErro(erro, f.mensagem);
         return false;
     }
-    const QDateTime agora = QDateTime::currentDateTime();
     const QVariantMap campos = {
         {"id", p.lancamentoId},
         {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
@@ -175,7 +178,9 @@ bool gravarSaldoPessoa(const PedidoSaldo& p, QString* erro)
         definirErro(erro, QStringLiteral("Lançamento sem identificação."));
         return false;
     }
-    return gravarLancamento(campos, erro);
+    // A new entry is money moved now: dated by the server inside the write, in the register's
+    // session open then. An entry edited keeps its own date (the writer stamps only new rows).
+    return gravarLancamento(campos, erro, EmissaoLancamento::Agora);
 }
 
 ConsultaSQL consultaSaldoLancamentos(const QString& pessoaId, const QDateTime& inicio, const QDate& fim, bool recargas,

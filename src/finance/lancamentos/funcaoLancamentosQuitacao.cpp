@@ -1,4 +1,5 @@
 #include "finance/lancamentos/funcaoLancamentosQuitacao.h"
+#include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/conexao/uBanco.h"
@@ -130,6 +131,8 @@ QString gravarQuitacao(const QString& lancamentoId, double valor, const QString&
         {"quitacaoid", lancamentoId},
         {"status", kStatusLancamentoAtivo},
     };
-    if (!gravarLancamento(campos, erro)) return {};
+    // Received now: dated by the server inside the write, in the register's session open then,
+    // whatever the station's clock or the moment the window was opened.
+    if (!gravarLancamento(campos, erro, EmissaoLancamento::Agora)) return {};
     return campos.value("id").toString();
 }

@@ -8,7 +8,9 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/lancamentos/funcaoLancamentosCaixa.h"
 #include "finance/lancamentos/funcaoLancamentosQuitacao.h"
+#include "core/data/conexao/relogioServidor.h"
 
 namespace {
 void definirErro(QString* erro, const QString& t)
@@ -97,7 +99,6 @@ QStringList quitarVarios(const PedidoQuitarVarios& p, QString* erro)
         return {};
     }
     const QList<qint64> partes = distribuirPagamento(emAberto, pago);
-    const QDateTime emissao = p.emissao.isValid() ? p.emissao : QDateTime::currentDateTime();
     QList<QVariantMap> linhas;
     QStringList ids;
     for (int i = 0; i < abertos->size(); ++i) {
@@ -110,8 +111,7 @@ QStringList quitarVarios(const PedidoQuitarVarios& p, QString* erro)
             {"categoria", p.categoria},
             {"parcela", "1/1"},
             {"documento", "*"},
-            {"emissao", emissao},
-            {"vencimento", QDate::currentDate()},
+            {"emissao", agoraEstacao()}, // replaced by the server's time when booked
             {"valor", static_cast<double>(partes[i]) / 100.0},
             {"comissao", 0.0},
             {"descricao", (QStringLiteral("QUITAÇÃO DA CONTA ") + l.value("descricao").toString() + QChar('\r') +
@@ -130,6 +130,8 @@ QStringList quitarVarios(const PedidoQuitarVarios& p, QString* erro)
         ids << c.value("id").toString();
         linhas << c;
     }
-    if (!gravarLancamentos(linhas, erro)) return {};
+    // Money received now belongs to the register's session open when it is booked, whenever
+    // the window was opened: stamped by the server inside the write.
+    if (!gravarLancamentos(linhas, erro, EmissaoLancamento::Agora)) return {};
     return ids;
 }

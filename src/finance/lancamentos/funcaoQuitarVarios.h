@@ -52,10 +52,10 @@ struct PedidoQuitarVarios
     double valor = 0;
     QString formaPagamento;
     QString categoria;
-    QDateTime emissao; // the moment the list was loaded
     QString observacao;
     QString caixaId;
 };
-// Reads the open entries again and writes the settling entries in one transaction. Answers
+// Reads the open entries again and writes the settling entries in one transaction, dated by
+// the server when they are booked (in the register's session open then). Answers
 // the ids written; empty with erro (nothing written) on a refusal or a database error.
 QStringList quitarVarios(const PedidoQuitarVarios& pedido, QString* erro = nullptr);

@@ -6,9 +6,12 @@
 #include "core/data/statusComercio.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/pagamentos/funcaoRegraPagamento.h"
+#include "core/data/conexao/relogioServidor.h"
+#include "finance/caixas/funcaoCaixasTrava.h"
+#include "platform/identidadeEstacao.h"
 
 #include <QDateTime>
-#include <QHostInfo>
 
 namespace {
 void definirErro(QString* erro, const QString& m)
@@ -86,7 +89,8 @@ std::optional<QString> recusaCartao(const QString& comercioId, const DevidoCarta
             .arg(codigo(comercioId), floatParaMoeda(emCurso), floatParaMoeda(qMax(0.0, livre)));
     if (!(livre > 0) || dinheiroZero(livre)) return QStringLiteral("Não resta nenhum valor à receber nessa venda.");
     // Up to what the amount box takes: what is left, within the tolerance of a paid sale.
-    if (valor < arredondarDinheiro(livre + kToleranciaQuitacaoDocumento)) return std::nullopt;
+    // Above what is left no form but cash is taken: the rule of every payment.
+    if (!decidirPagamento(QStringLiteral("CARTÃO"), valor, livre).recusa) return std::nullopt;
     if (restanteVisto && !dinheiroIgual(*restanteVisto, falta))
         return QStringLiteral("O total da negociação mudou enquanto o pagamento era informado (outra estação alterou os "
                               "itens): agora falta %1. Confira o valor e tente de novo.")
@@ -94,41 +98,96 @@ std::optional<QString> recusaCartao(const QString& comercioId, const DevidoCarta
     return QStringLiteral("O valor restante é ") + floatParaMoeda(livre);
 }
 
-QString estacaoCartao() { return QHostInfo::localHostName(); }
+QString estacaoCartao() { return identidadeEstacao(); }
+
+namespace {
+CobrancaEmAndamento lerCobranca(const ConsultaPreparada& q, const QDateTime& agora)
+{
+    CobrancaEmAndamento c;
+    c.canal = q.value(0).toString();
+    c.identificacao = q.value(1).toString();
+    c.comercioId = q.value(2).toString();
+    c.estacao = q.value(3).toString();
+    c.caixaId = q.value(4).toString();
+    c.valor = arredondarDinheiro(q.value(5).toDouble());
+    c.desde = q.value(6).toDateTime();
+    c.idade = c.desde.isValid() && agora.isValid() ? qMax<qint64>(0, c.desde.secsTo(agora)) : 0;
+    return c;
+}
+const QString kColunasCobranca = QStringLiteral("\"canal\", \"identificacao\", \"comercioid\", \"estacao\", \"caixaid\", "
+                                                "\"valor\", \"datahora\"");
+
+std::optional<QList<CobrancaEmAndamento>> lerCobrancas(const QSqlDatabase& db, const QString& onde, const QVariantList& valores,
+                                                       QString* erro = nullptr)
+{
+    const std::optional<QDateTime> agora = horaDoServidor(db, erro);
+    if (!agora) return std::nullopt;
+    ConsultaPreparada q(db);
+    if (!q.executar("SELECT " + kColunasCobranca + " FROM \"cartoesandamento\" WHERE " + onde + " ORDER BY \"datahora\"", valores, erro))
+        return std::nullopt;
+    QList<CobrancaEmAndamento> r;
+    while (q.next()) r << lerCobranca(q, *agora);
+    return r;
+}
+}
+
+QString idadeCobranca(const CobrancaEmAndamento& c)
+{
+    const qint64 minutos = c.idade / 60;
+    return minutos < 1 ? QStringLiteral("há menos de um minuto") : QStringLiteral("há %1 min").arg(minutos);
+}
 
 std::optional<QString> reservarCobrancaCartao(const CobrancaCartao& c, double emCurso, std::optional<double> restanteVisto)
 {
     std::optional<QString> recusa;
     QString erro;
     const bool ok = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        recusa.reset();
         // The sale's row first: two stations' sends of one sale go one after the other here.
         const std::optional<DevidoCartao> d = lerDevidoCartao(db, c.comercioId, motivo);
         if (!d) return false;
         {
-            ConsultaPreparada q(db);
-            if (!q.executar(QStringLiteral("SELECT \"estacao\", \"datahora\" FROM \"cartoesandamento\" WHERE "
-                                           "\"comercioid\" = ? AND \"estacao\" <> ? ORDER BY \"datahora\""),
-                            {c.comercioId, c.estacao}, motivo))
-                return false;
-            if (q.next()) {
-                recusa = QStringLiteral("Outra estação (%1) está cobrando esta venda no cartão desde %2; aguarde a "
+            const std::optional<QList<CobrancaEmAndamento>> outras =
+                lerCobrancas(db, QStringLiteral("\"comercioid\" = ? AND \"estacao\" <> ?"), {c.comercioId, c.estacao}, motivo);
+            if (!outras) return false;
+            if (!outras->isEmpty()) {
+                const CobrancaEmAndamento& o = outras->first();
+                recusa = QStringLiteral("Outra estação (%1) está cobrando esta venda no cartão desde %2 (%3); aguarde a "
                                         "resposta dela ou receba de outra forma.")
-                             .arg(q.value(0).toString(),
-                                  q.value(1).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+                             .arg(o.estacao, o.desde.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), idadeCobranca(o));
+                if (o.idade >= kIdadeCobrancaAbandonadaS)
+                    *recusa += QStringLiteral(" Se aquela estação não voltar, assuma a cobrança desta venda na tela de pagamento.");
                 return true;
             }
         }
         recusa = recusaCartao(c.comercioId, *d, c.valor, emCurso, restanteVisto);
         if (recusa || c.identificacao.isEmpty()) return true;
+        // The register the entry goes to, taken: a closing of it waits for this charge's answer
+        // (it reads the holds with the register taken), and a closed one takes no charge.
+        if (!c.caixaId.isEmpty()) {
+            QString lido;
+            const std::optional<DadosCaixa> caixa = travarCaixa(db, c.caixaId, &lido);
+            if (!caixa && !lido.isEmpty()) {
+                definirErro(motivo, lido);
+                return false;
+            }
+            QString naoRecebe;
+            if (!caixaRecebeLancamentos(caixa, lido, &naoRecebe)) {
+                recusa = naoRecebe;
+                return true;
+            }
+        }
+        const std::optional<QDateTime> agora = horaDoServidor(db, motivo);
+        if (!agora) return false;
         ConsultaPreparada apagar(db);
         if (!apagar.executar(QStringLiteral("DELETE FROM \"cartoesandamento\" WHERE \"canal\" = ? AND \"identificacao\" = ?"),
                              {c.canal, c.identificacao}, motivo))
             return false;
         ConsultaPreparada q(db);
         return q.executar(QStringLiteral("INSERT INTO \"cartoesandamento\" (\"canal\", \"identificacao\", \"comercioid\", "
-                                         "\"estacao\", \"valor\", \"datahora\") VALUES (?, ?, ?, ?, ?, ?)"),
-                          {c.canal, c.identificacao, c.comercioId, c.estacao, arredondarDinheiro(c.valor),
-                           QDateTime::currentDateTime()},
+                                         "\"estacao\", \"caixaid\", \"valor\", \"datahora\") VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                          {c.canal, c.identificacao, c.comercioId, c.estacao, c.caixaId.isEmpty() ? QVariant() : QVariant(c.caixaId),
+                           arredondarDinheiro(c.valor), *agora},
                           motivo);
     }, &erro);
     if (!ok) return erro.isEmpty() ? QStringLiteral("Não foi possível ler a venda.") : erro;
@@ -150,6 +209,58 @@ bool liberarCobrancaCartao(const QString& canal, const QString& identificacao)
     ConsultaPreparada q(formBanco().Banco());
     return q.executar(QStringLiteral("DELETE FROM \"cartoesandamento\" WHERE \"canal\" = ? AND \"identificacao\" = ?"),
                       {canal, identificacao});
+}
+
+std::optional<QList<CobrancaEmAndamento>> liberarCobrancasSemDono(const QString& canal, const QStringList& vivas)
+{
+    const QSqlDatabase db = formBanco().Banco();
+    const std::optional<QList<CobrancaEmAndamento>> proprias =
+        lerCobrancas(db, QStringLiteral("\"canal\" = ? AND \"estacao\" = ?"), {canal, estacaoCartao()});
+    if (!proprias) return std::nullopt;
+    QList<CobrancaEmAndamento> liberadas;
+    for (const CobrancaEmAndamento& c : *proprias) {
+        if (vivas.contains(c.identificacao)) continue;
+        ConsultaPreparada q(db);
+        // Only this station's own row: another's of the same key is not this one's to end.
+        if (!q.executar(QStringLiteral("DELETE FROM \"cartoesandamento\" WHERE \"canal\" = ? AND \"identificacao\" = ? AND \"estacao\" = ?"),
+                        {canal, c.identificacao, estacaoCartao()}))
+            return std::nullopt;
+        liberadas << c;
+    }
+    return liberadas;
+}
+
+std::optional<QList<CobrancaEmAndamento>> cobrancasDeOutraEstacao(const QString& comercioId)
+{
+    return lerCobrancas(formBanco().Banco(), QStringLiteral("\"comercioid\" = ? AND \"estacao\" <> ?"), {comercioId, estacaoCartao()});
+}
+
+std::optional<QList<CobrancaEmAndamento>> cobrancasDoCaixa(const QSqlDatabase& db, const QString& caixaId, QString* erro)
+{
+    return lerCobrancas(db, QStringLiteral("\"caixaid\" = ?"), {caixaId}, erro);
+}
+
+int assumirCobrancasAbandonadas(const QString& comercioId, const QString& estacao)
+{
+    int assumidas = 0;
+    const bool ok = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        assumidas = 0;
+        // On the sale's row, as every charge of it decides: the holds as they stand now.
+        if (!lerDevidoCartao(db, comercioId, motivo)) return false;
+        const std::optional<QList<CobrancaEmAndamento>> holds =
+            lerCobrancas(db, QStringLiteral("\"comercioid\" = ? AND \"estacao\" = ?"), {comercioId, estacao}, motivo);
+        if (!holds) return false;
+        for (const CobrancaEmAndamento& c : *holds) {
+            if (c.estacao == estacaoCartao() || c.idade < kIdadeCobrancaAbandonadaS) continue;
+            ConsultaPreparada q(db);
+            if (!q.executar(QStringLiteral("DELETE FROM \"cartoesandamento\" WHERE \"canal\" = ? AND \"identificacao\" = ?"),
+                            {c.canal, c.identificacao}, motivo))
+                return false;
+            ++assumidas;
+        }
+        return true;
+    });
+    return ok ? assumidas : -1;
 }
 
 std::optional<ExcessoCartao> excessoCartao(const QSqlDatabase& db, const QString& comercioId, double total,

@@ -1,5 +1,8 @@
 #pragma once
+#include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -40,7 +43,8 @@ std::optional<double> recebidoVenda(const QSqlDatabase& db, const QString& comer
 std::optional<QString> recusaCartao(const QString& comercioId, const DevidoCartao& d, double valor, double emCurso = 0,
                                     std::optional<double> restanteVisto = std::nullopt);
 
-// This station's name, as a card charge in flight names it to the others.
+// This station's name, as a card charge in flight names it to the others: the installation's
+// identity (identidadeEstacao), never the host name two PCs of one image share.
 QString estacaoCartao();
 
 // A card charge about to leave: its channel ("TEF", "STONE", "MERCADOPAGO") and the request's
@@ -52,6 +56,9 @@ struct CobrancaCartao
     QString identificacao;
     double valor = 0;
     QString estacao = estacaoCartao();
+    // The register its entry goes to: the charge holds it open (its closing waits for the
+    // answer), and a closed one takes no charge.
+    QString caixaId;
 };
 
 // Both in a transaction of its own, for a channel that charges now (the check before a
@@ -68,6 +75,40 @@ std::optional<QString> conferirCobrancaCartao(const QString& comercioId, double 
 // The charge settled (approval entered or undone, refused, never sent, given up by the
 // operator): the sale is no longer held by it. False on a database error.
 bool liberarCobrancaCartao(const QString& canal, const QString& identificacao);
+
+// A hold as another station or the register's closing sees it.
+struct CobrancaEmAndamento
+{
+    QString canal, identificacao, comercioId, estacao, caixaId;
+    double valor = 0;
+    QDateTime desde;
+    // How long it has been held, in seconds, by the database server's clock.
+    qint64 idade = 0;
+};
+// After this a hold of another station whose request is given up for lost may be taken over by
+// the operator of another station: longer than any card request waits for its answer (the TEF
+// client's 600 s), so a live station's charge has ended by then.
+inline constexpr qint64 kIdadeCobrancaAbandonadaS = 15 * 60;
+
+// Every hold of a channel this station owns whose identification is not among the live ones:
+// the requests this station still waits for or has approved and not yet settled. At the start
+// (and whenever the channel's own record is read) the rest have nobody left to end them: a
+// stop between the hold and its record, a window closed by a crash. The holds released;
+// nothing on a database error.
+std::optional<QList<CobrancaEmAndamento>> liberarCobrancasSemDono(const QString& canal, const QStringList& vivas);
+
+// The holds of another station on the sale, oldest first; the holds of a register's charges
+// (caixaId), whatever station sent them. Nothing on a database error.
+std::optional<QList<CobrancaEmAndamento>> cobrancasDeOutraEstacao(const QString& comercioId);
+std::optional<QList<CobrancaEmAndamento>> cobrancasDoCaixa(const QSqlDatabase& db, const QString& caixaId,
+                                                          QString* erro = nullptr);
+// The operator at this station takes the sale over from a station that never came back: that
+// station's holds on the sale older than kIdadeCobrancaAbandonadaS go (decided on the rows as
+// they stand). Its request, if it ever answers, is booked only while the sale still owes it,
+// and undone otherwise. How many went; -1 on a database error.
+int assumirCobrancasAbandonadas(const QString& comercioId, const QString& estacao);
+// "há 17 min": a hold's age as it is shown beside its station.
+QString idadeCobranca(const CobrancaEmAndamento& c);
 
 // What a finished sale was paid above its total by card, within the tolerance: nothing when
 // it was not (or the entries cannot be read: erro). The finish refuses such a sale.

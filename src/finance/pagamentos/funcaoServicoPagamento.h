@@ -1,5 +1,6 @@
 #pragma once
 #include "core/cloud/httpCliente.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "finance/pagamentos/funcaoDevidoCartao.h"
 
@@ -37,6 +38,7 @@ auto enviarComCobrancaReservada(const QString& canal, const QString& comercioId,
     cobranca.canal = canal;
     cobranca.identificacao = comercioId;
     cobranca.valor = arredondarDinheiro(valor);
+    cobranca.caixaId = lerSessao(&TSessaoGlobal::caixaId);
     if (const std::optional<QString> recusa = reservarCobrancaCartao(cobranca, 0, valor))
         throw ErroPagamento(*recusa + QStringLiteral(" Nenhum pedido foi enviado à maquininha."));
     try {

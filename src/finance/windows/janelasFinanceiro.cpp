@@ -1,4 +1,5 @@
 #include "finance/windows/janelasFinanceiro.h"
+#include "finance/pagamentos/windows/uPagamentoTerminal.h"
 
 #include "core/ganchos.h"
 #include "core/access/ganchosAcesso.h"
@@ -95,7 +96,10 @@ void registrarJanelasFinanceiro()
     // The settings window lives for the run: the menu shows the same one every time.
     ganchosMenu().registrarJanela(QStringLiteral("TformTEFConfig"),
                            [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return formTefConfig(pai); });
-    ganchosInicial().concluirPendenciasTEF = [] { tefConcluirPendenciasAoIniciar(); };
+    ganchosInicial().concluirPendenciasTEF = [] {
+        liberarCobrancasDeTerminaisAoIniciar();
+        tefConcluirPendenciasAoIniciar();
+    };
     // The instalment generator of an item's finance tab.
     ganchosItens().gerarLancamentos = [](QWidget* pai, const QString& itemId) {
         abrirGeradorParcelas(pai, {{QStringLiteral("itemid"), itemId}});

@@ -15,6 +15,8 @@
 #include "fiscal/cadastros/funcaoRegrasICMS.h"
 #include "fiscal/documento/regrasDialogosEmissao.h"
 #include "fiscal/emissor/arquivosEmissor.h"
+#include "finance/fiados/funcaoSaldoPessoa.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,12 +121,17 @@ const char* const kSqlLinhas =
     "AND ci.\"status\" = 1 AND ci.\"tipo\" IN (0, 1)";
 const char* const kSqlPagamentos =
     "SELECT \"operacao\", \"formadepagamento\", \"valor\", \"detalhepagamento\", \"documento\", "
-    "\"cnpjcredenciadora\", \"id\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1 "
+    "\"cnpjcredenciadora\", \"id\", \"categoria\", \"vencimento\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1 "
     "ORDER BY \"emissao\", \"id\"";
 
+// Whether this thread's assembly reads inside the caller's transaction (the finish's check of
+// the sale it holds): the prepared reads run in a transaction of their own, which would not see
+// what the caller's has written and not committed yet.
+thread_local bool lerNaTransacaoDoChamador = false;
+
 // The rows of one read. On the thread's main connection the statement stays prepared between
-// documents (preparing costs the server far more than running it); on another connection it
-// is an ordinary query.
+// documents (preparing costs the server far more than running it); on another connection, or
+// inside the caller's transaction, it is an ordinary query.
 class Consulta
 {
 public:
@@ -136,7 +143,7 @@ public:
     {
         m_linhas.clear();
         m_pos = -1;
-        if (m_db.connectionName() == formBanco().Banco().connectionName())
+        if (!lerNaTransacaoDoChamador && m_db.connectionName() == formBanco().Banco().connectionName())
             return formBanco().linhasPreparadas(sql, valores, nullptr, &m_linhas, erro);
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
@@ -1059,52 +1066,94 @@ void Montagem::pagamentos()
                    QString::fromLatin1(kSqlPagamentos),
                    {venda.id}, &erro))
         throw Erro(QStringLiteral("Erro \"lancamentos\".\"queryse\": ") + erro);
-    static const QStringList cartoes{"03", "04", "05", "10", "11", "12", "13"};
+    // The brand is asked of the card groups only; store credit (05) is the shop's own money.
+    static const QStringList cartoes{"03", "04", "10", "11", "12", "13"};
     const bool devolucao55 = e.devolucao && m55();
-    int pagos = 0;
-    double troco = 0;
-    qint64 pagoCentavos = 0;
-    bool semPagamento = false, aPrazo = false;
+    struct Pagamento
+    {
+        QString codigo, forma, detalhe, documento, credenciadora, lancamentoId;
+        qint64 valor = 0; // in cents; what the group declares (nothing for 90 and 91)
+        bool posterior = false;
+        QDate vencimento;
+        double valorLancado = 0;
+    };
+    QList<Pagamento> pagamentos;
+    qint64 troco = 0;
     while (q.next()) {
         const int operacao = q.value(0).toInt();
-        const QString forma = texto(q, 1);
         const double valor = numero(q, 2);
-        const QString detalhe = texto(q, 3), documento = texto(q, 4), credenciadora = texto(q, 5);
-        if (operacao == -1 || operacao == -2) {
-            troco += valor;
+        if (operacao == kOperacaoDebito || operacao == kOperacaoPagar) {
+            troco += centavos(valor);
             continue;
         }
-        if (operacao != 1 && operacao != 2) continue;
+        if (operacao != kOperacaoCredito && operacao != kOperacaoReceber) continue;
+        Pagamento p;
+        p.forma = texto(q, 1);
+        p.detalhe = texto(q, 3);
+        p.documento = texto(q, 4);
+        p.credenciadora = texto(q, 5);
+        p.lancamentoId = texto(q, 6);
+        // What the customer's balance pays is the shop's own credit, whatever form filled it.
+        p.codigo = devolucao55 ? QStringLiteral("90")
+                   : texto(q, 7) == QLatin1String(kCategoriaConsumoSaldo) ? QStringLiteral("05")
+                                                                          : codigoPagamentoFiscal(p.forma, p.credenciadora);
+        p.valorLancado = valor;
+        const bool valorZero = p.codigo == QLatin1String("90") || p.codigo == QLatin1String("91");
+        p.valor = valorZero ? 0 : centavos(valor);
+        // Paid after the emission: the layout's "a prazo" (indPag 1).
+        p.posterior = p.codigo == QLatin1String("91") || operacao == kOperacaoReceber;
+        p.vencimento = q.value(8).toDate();
+        pagamentos.append(p);
+    }
+    const bool semPagamento = std::any_of(pagamentos.cbegin(), pagamentos.cend(),
+                                          [](const Pagamento& p) { return p.codigo == QLatin1String("90"); });
+    const bool aPrazo = std::any_of(pagamentos.cbegin(), pagamentos.cend(),
+                                    [](const Pagamento& p) { return p.codigo == QLatin1String("91"); });
+    // A credit line carries the rest: what was paid now is declared as it stayed in the drawer,
+    // the cash net of the change handed back, with no change. Cash with change beside a group
+    // declared at 0,00 would be refused whichever way (865 for the net, 869 for the change).
+    if (aPrazo && troco > 0)
+        for (Pagamento& p : pagamentos) {
+            if (p.codigo != QLatin1String("01") || troco == 0) continue;
+            const qint64 tirado = std::min(p.valor, troco);
+            p.valor -= tirado;
+            troco -= tirado;
+        }
+    // A cash entry its change used up whole declares nothing.
+    pagamentos.erase(std::remove_if(pagamentos.begin(), pagamentos.end(),
+                                    [](const Pagamento& p) { return p.codigo == QLatin1String("01") && p.valor == 0; }),
+                     pagamentos.end());
+    int pagos = 0;
+    qint64 pagoCentavos = 0;
+    for (const Pagamento& p : pagamentos) {
         const QString s = QStringLiteral("pag") + numeroSecaoFiscal(++pagos);
-        const QString codigo = devolucao55 ? QStringLiteral("90") : codigoPagamentoFiscal(forma, credenciadora);
-        if (cartoes.contains(codigo)) {
+        if (cartoes.contains(p.codigo)) {
             registrar(textoDataHoraFiscal(QDateTime::currentDateTime()) + QStringLiteral(" - Verificando bandeira do cartão..."));
             QString bandeira;
-            if (pedido.dialogos.escolherBandeira) bandeira = pedido.dialogos.escolherBandeira(valor, detalhe, texto(q, 6));
+            if (pedido.dialogos.escolherBandeira)
+                bandeira = pedido.dialogos.escolherBandeira(p.valorLancado, p.detalhe, p.lancamentoId);
             else {
                 bool achou = false;
-                bandeira = codigoBandeira(bandeirasCartao().value(reconhecerBandeira(detalhe, &achou)));
+                bandeira = codigoBandeira(bandeirasCartao().value(reconhecerBandeira(p.detalhe, &achou)));
             }
             g(s, "tpIntegra", "2");
             g(s, "tBand", soNumeros(bandeira));
         }
-        if (credenciadora.size() == 14 && (cartoes.contains(codigo) || codigo == QLatin1String("17"))) {
+        if (p.credenciadora.size() == 14 && (cartoes.contains(p.codigo) || p.codigo == QLatin1String("17"))) {
             g(s, "tpIntegra", "1");
-            g(s, "cAut", documento);
-            g(s, "CNPJ", credenciadora);
+            g(s, "cAut", p.documento);
+            g(s, "CNPJ", p.credenciadora);
         }
-        if (codigo == QLatin1String("99")) g(s, "xPag", forma);
-        const bool valorZero = codigo == QLatin1String("90") || codigo == QLatin1String("91");
-        g(s, "tPag", codigo);
-        g(s, "vPag", valorZero ? QStringLiteral("0") : dec(valor));
-        g(s, "indPag", "0");
-        if (!valorZero) pagoCentavos += centavos(valor);
-        semPagamento = semPagamento || codigo == QLatin1String("90");
-        aPrazo = aPrazo || codigo == QLatin1String("91");
+        if (p.codigo == QLatin1String("99")) g(s, "xPag", p.forma);
+        g(s, "tPag", p.codigo);
+        g(s, "vPag", p.codigo == QLatin1String("90") || p.codigo == QLatin1String("91") ? QStringLiteral("0")
+                                                                                        : dec(double(p.valor) / 100));
+        g(s, "indPag", p.posterior ? QStringLiteral("1") : QStringLiteral("0"));
+        pagoCentavos += p.valor;
     }
-    if (pagos > 0 && !semPagamento) conferirPagamentos(pagoCentavos, centavos(troco), aPrazo);
+    if (pagos > 0 && !semPagamento) conferirPagamentos(pagoCentavos, troco, aPrazo);
     // Change belongs to a payment: with no paying entry there is no group to carry it.
-    if (pagos > 0) g("pag001", "vTroco", dec(troco));
+    if (pagos > 0) g("pag001", "vTroco", dec(double(troco) / 100));
     // The layout requires a payment group: an NF-e of a sale that received nothing (a shipment,
     // a bonus) says "no payment" instead of leaving it out.
     if (pagos == 0 && m55() && !devolucao55) {
@@ -1119,16 +1168,40 @@ void Montagem::pagamentos()
         const QString chave = pedido.dialogos.chaveReferencia ? caracteresDocumento(pedido.dialogos.chaveReferencia()) : QString();
         if (!chave.isEmpty()) g("NFRef001", "refNFe", chave);
     }
+    // An NF-e sold on terms carries its bill: each receivable with its due date.
+    if (m55() && !devolucao55) {
+        QList<const Pagamento*> duplicatas;
+        qint64 soma = 0;
+        for (const Pagamento& p : pagamentos)
+            if (p.posterior && p.vencimento.isValid() && !dinheiroZero(p.valorLancado)) {
+                duplicatas << &p;
+                soma += centavos(p.valorLancado);
+            }
+        if (!duplicatas.isEmpty()) {
+            g("Fatura", "nFat", numeroSecaoFiscal(1));
+            g("Fatura", "vOrig", dec(double(soma) / 100));
+            g("Fatura", "vDesc", "0");
+            g("Fatura", "vLiq", dec(double(soma) / 100));
+        }
+        int n = 0;
+        for (const Pagamento* p : duplicatas) {
+            const QString s = QStringLiteral("Duplicata") + numeroSecaoFiscal(++n);
+            g(s, "nDup", numeroSecaoFiscal(n));
+            g(s, "dVenc", p->vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+            g(s, "vDup", dec(p->valorLancado));
+        }
+    }
 }
 
 // The payments the document declares must close its total as the tax authority adds them up
 // (865, 866, 869): a document they do not close is refused here, before it takes a number. The
 // ST an NF-e charges is part of what the buyer pays. What is paid after the emission (tPag 91,
-// declared at 0,00) is excepted from 865 as "no payment" is: the rest of a credit sale.
+// declared at 0,00) is excepted from 865 as "no payment" is: the rest of a credit sale, with
+// what was paid now declared net of its change (pagamentos).
 void Montagem::conferirPagamentos(qint64 pago, qint64 troco, bool aPrazo) const
 {
     const qint64 total = centavos(e.totalNota);
-    if (pago - troco == total || (aPrazo && pago < total && troco == 0)) return;
+    if (pago - troco == total || (aPrazo && pago <= total && troco == 0)) return;
     const QString st = m55() && !dinheiroZero(e.stValor)
                            ? QStringLiteral(", dos quais %1 de ICMS-ST cobrado do comprador").arg(floatParaMoeda(arredondarValor(e.stValor)))
                            : QString();
@@ -1140,13 +1213,13 @@ void Montagem::conferirPagamentos(qint64 pago, qint64 troco, bool aPrazo) const
                            "falta (%3) no financeiro da venda antes de emitir a nota.")
                 .arg(pagos, nota, floatParaMoeda(double(total - pago) / 100));
     else if (troco == 0)
-        m = QStringLiteral("Os pagamentos da venda (%1) passam %2 sem troco lançado: a SEFAZ recusaria a nota (866).\r\rLance o "
-                           "troco ou corrija os pagamentos no financeiro da venda antes de emitir a nota.")
-                .arg(pagos, nota);
+        m = QStringLiteral("Os pagamentos da venda (%1) passam %2 em %3 sem troco lançado: a SEFAZ recusaria a nota (866).\r\r"
+                           "Lance o troco ou corrija os pagamentos no financeiro da venda antes de emitir a nota.")
+                .arg(pagos, nota, floatParaMoeda(double(pago - total) / 100));
     else
-        m = QStringLiteral("O troco lançado (%1) não é a diferença entre os pagamentos da venda (%2) e %3: a SEFAZ recusaria a "
-                           "nota (869).\r\rCorrija o troco no financeiro da venda antes de emitir a nota.")
-                .arg(floatParaMoeda(double(troco) / 100), pagos, nota);
+        m = QStringLiteral("O troco lançado (%1) não é a diferença entre os pagamentos da venda (%2) e %3 (%4): a SEFAZ "
+                           "recusaria a nota (869).\r\rCorrija o troco no financeiro da venda antes de emitir a nota.")
+                .arg(floatParaMoeda(double(troco) / 100), pagos, nota, floatParaMoeda(double(pago - total) / 100));
     throw Erro(m);
 }
 
@@ -1312,6 +1385,17 @@ QString recusaMontagemNotaFiscal(QSqlDatabase db, const QString& comercioid, int
     QString erro;
     if (montar(db, pedido, &d, false, &erro, true)) return {};
     return erro.isEmpty() ? QStringLiteral("A nota fiscal não pôde ser montada.") : erro;
+}
+
+QString recusaMontagemNotaFiscalNaTransacao(QSqlDatabase& db, const QString& comercioid, int modelo)
+{
+    struct Leitura
+    {
+        bool antes = lerNaTransacaoDoChamador;
+        Leitura() { lerNaTransacaoDoChamador = true; }
+        ~Leitura() { lerNaTransacaoDoChamador = antes; }
+    } leitura;
+    return recusaMontagemNotaFiscal(db, comercioid, modelo);
 }
 
 bool prepararMontagemDocumentoFiscal(QSqlDatabase db, QString* erro)

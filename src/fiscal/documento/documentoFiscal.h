@@ -91,6 +91,9 @@ bool montarDocumentoFiscalSemNumero(QSqlDatabase db, const PedidoDocumentoFiscal
 // before a sale is finished for its invoice, so that nothing the assembly refuses is found
 // only after the sale can no longer be mended.
 QString recusaMontagemNotaFiscal(QSqlDatabase db, const QString& comercioid, int modelo);
+// The same read inside the caller's transaction on db (the finish's, a driver transaction): the
+// sale as that transaction holds it, what it wrote and has not committed included.
+QString recusaMontagemNotaFiscalNaTransacao(QSqlDatabase& db, const QString& comercioid, int modelo);
 
 // What the document of the sale charges (vNF), worked out as the assembly works it out, without
 // number, file or questions: for an NF-e the sale's total and the ICMS withheld by substitution,

@@ -328,6 +328,48 @@ QList<TentativaFiscal> tentativasSemVenda(QSqlDatabase db)
     return r;
 }
 
+QString vendaDiferenteDaNota(QSqlDatabase db, const TentativaFiscal& t, QString* erro)
+{
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT t.\"statusvenda\", t.\"totalvenda\", c.\"status\", c.\"total\", c.\"chavenfe\" FROM "
+                                   "\"fiscaltentativas\" t LEFT JOIN \"comercios\" c ON c.\"id\" = t.\"comercioid\" WHERE "
+                                   "t.\"modelo\" = ? AND t.\"numero\" = ? AND t.\"codigo\" = ?"),
+                    {t.modelo, t.numero, t.codigo}, erro))
+        return QStringLiteral("não foi possível ler a venda");
+    if (!q.next() || q.value(2).isNull()) return QStringLiteral("a venda não existe mais");
+    return vendaMudouDesdeATentativa(q.value(0), q.value(1), q.value(2).toInt(), q.value(3).toDouble(),
+                                     q.value(4).toString().trimmed(), t.chave);
+}
+
+bool assentarNotaSemVenda(QSqlDatabase db, const TentativaFiscal& t, DestinoNotaSemVenda destino, QString* erro)
+{
+    if (destino == DestinoNotaSemVenda::Registrar) {
+        QString aviso;
+        if (!registrarNotaAutorizada(db, t.comercioid, t.modelo, t.codigo, t.numero, t.chave, erro, &aviso)) return false;
+        if (aviso.isEmpty()) return true;
+        if (erro) *erro = aviso;
+        return false;
+    }
+    return Transacao{}.executar(db, [&](QSqlDatabase& tr, QString* e) {
+        if (!marcarTentativa(tr, t.modelo, t.codigo, t.numero, SituacaoTentativa::NumeroUsado, e)) return false;
+        if (t.comercioid.isEmpty()) return true;
+        if (!tomarLinha(tr, QStringLiteral("comercios"), t.comercioid, e)) return false;
+        ConsultaPreparada q(tr);
+        if (!q.executar(QStringLiteral("SELECT \"status\", \"chavenfe\" FROM \"comercios\" WHERE \"id\" = ?"), {t.comercioid}, e))
+            return false;
+        const bool devida = q.next() && q.value(0).toInt() == kStatusComercioFinalizado && q.value(1).toString().trimmed().isEmpty();
+        q.finish();
+        QSqlQuery m(tr);
+        QString ignorado; // a database without the marks has none to clear
+        if (devida)
+            executarSQL(m, QStringLiteral("UPDATE \"fiscalpendencias\" SET \"motivo\" = '' WHERE \"comercioid\" = ? AND \"modelo\" = ?"),
+                        {t.comercioid, t.modelo}, &ignorado);
+        else
+            executarSQL(m, QStringLiteral("DELETE FROM \"fiscalpendencias\" WHERE \"comercioid\" = ?"), {t.comercioid}, &ignorado);
+        return true;
+    }, erro);
+}
+
 bool funcaoFiscalAtualizaSequencia(int modelo, int codigo, int numero)
 {
     if (modelo != 55 && modelo != 65) return false;

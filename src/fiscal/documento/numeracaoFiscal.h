@@ -115,6 +115,20 @@ QList<TentativaFiscal> tentativasPendentes(QSqlDatabase db, int modelo, const QS
 // The authorised documents whose sale did not take them (AutorizadaSemVenda), oldest number first.
 QList<TentativaFiscal> tentativasSemVenda(QSqlDatabase db);
 
+// Why the sale does not stand as the document of that attempt describes it (the status and
+// total recorded with the attempt, no other key), in the operator's words; empty when it does
+// again (reopened and finished back as it was), and the document may be registered on it.
+QString vendaDiferenteDaNota(QSqlDatabase db, const TentativaFiscal& t, QString* erro = nullptr);
+
+// How an authorised document its sale did not take is settled, each leaving it out of every
+// pending list: registered on the sale (only while the sale stands as the document describes
+// it, vendaDiferenteDaNota; the sale takes key, number and code and loses its pending mark, as
+// registrarNotaAutorizada lands one), or cancelled with the authority (the attempt's number is
+// then used; the sale's mark goes unless the sale is finished without any key, its own
+// document still due, whose mark loses the old reason).
+enum class DestinoNotaSemVenda { Registrar, Cancelada };
+bool assentarNotaSemVenda(QSqlDatabase db, const TentativaFiscal& t, DestinoNotaSemVenda destino, QString* erro = nullptr);
+
 // What a consultation of the attempt's key settled.
 enum class DesfechoConsulta {
     Autorizada,  // authorised: recorded on the sale (registrarNotaAutorizada), its XML with the protocol

@@ -4,7 +4,9 @@
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/mensagens.h"
 #include "core/data/statusComercio.h"
+#include "fiscal/arquivo/notaXML.h"
 #include "fiscal/documento/numeracaoFiscal.h"
 #include "fiscal/emissor/consultaNFe.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
@@ -79,8 +81,12 @@ ResumoPendenciasFiscais concluirPendenciasFiscaisAoIniciar(int prazoConsultaMs)
 {
     ResumoPendenciasFiscais r;
     for (int modelo : {55, 65}) fiscalVerificarSequenciaPendente(modelo, QString(), nullptr, &r.avisos);
-    if (!emissorInstalado()) return r;
     QSqlDatabase db = formBanco().Banco();
+    // A document its sale did not take, cancelled since (its event archived, or the authority's
+    // answer to a consultation): settled, it leaves the pending lists.
+    for (const TentativaFiscal& t : tentativasSemVenda(db))
+        if (notaCancelada(t.chave)) assentarNotaSemVenda(db, t, DestinoNotaSemVenda::Cancelada);
+    if (!emissorInstalado()) return r;
     bool semResposta = false;
     for (const TentativaFiscal& t : tentativasPendentes(db, 0)) {
         if (t.chave.size() != 44) continue;
@@ -140,4 +146,37 @@ bool desvincularNotaCancelada(QSqlDatabase db, const QString& comercioid, int mo
                               {{"chavenfe", QString()}, {"numeronfe", 0}, {"codigonfe", 0}}, e) &&
                marcarNotaPendente(t, comercioid, modelo, QStringLiteral("Nota anterior cancelada: nova nota a emitir."), e);
     }, erro);
+}
+
+int resolverNotasSemVenda(const std::function<bool(const TentativaFiscal&)>& cancelarNaSefaz)
+{
+    QSqlDatabase db = formBanco().Banco();
+    int assentadas = 0;
+    for (const TentativaFiscal& t : tentativasSemVenda(db)) {
+        const QString nota = QStringLiteral("A %1 N° %2 (chave %3) foi autorizada pela SEFAZ para a venda %4 como ela estava na "
+                                            "tentativa")
+                                 .arg(t.modelo == 55 ? QStringLiteral("NF-e") : QStringLiteral("NFC-e"), QString::number(t.numero), t.chave,
+                                      t.comercioid.left(8).toUpper());
+        QString erro;
+        const QString diferenca = vendaDiferenteDaNota(db, t, &erro);
+        if (diferenca.isEmpty()) {
+            if (!mensagens().confirmar(nota + QStringLiteral(", e a venda está de novo como a nota a descreve.\r\rDeseja registrar "
+                                                              "essa nota na venda?")))
+                continue;
+            if (assentarNotaSemVenda(db, t, DestinoNotaSemVenda::Registrar, &erro)) ++assentadas;
+            else mensagens().avisar(erro);
+            continue;
+        }
+        if (!mensagens().confirmar(nota + QStringLiteral(", mas ") + diferenca +
+                                   QStringLiteral(": a nota não vale pela venda como ela está.\r\rDeseja cancelar essa nota na "
+                                                  "SEFAZ agora? (A NFC-e pode ser cancelada em até 30 minutos da autorização, a "
+                                                  "NF-e em até 24 horas; depois disso, fale com o seu contador.)")))
+            continue;
+        if (!cancelarNaSefaz || !cancelarNaSefaz(t)) continue;
+        if (assentarNotaSemVenda(db, t, DestinoNotaSemVenda::Cancelada, &erro)) ++assentadas;
+        else mensagens().erro(comDetalheTecnico(QStringLiteral("A nota foi cancelada, mas não foi possível registrar isso agora: "
+                                                               "ela sairá da lista na próxima abertura do sistema."),
+                                                erro));
+    }
+    return assentadas;
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include "fiscal/documento/numeracaoFiscal.h"
 #include <QDateTime>
+#include <functional>
 #include <QFuture>
 #include <QList>
 #include <QSqlDatabase>
@@ -52,6 +54,14 @@ ResumoPendenciasFiscais concluirPendenciasFiscaisAoIniciar(int prazoConsultaMs =
 QFuture<ResumoPendenciasFiscais> concluirPendenciasFiscaisEmTarefa(int prazoConsultaMs = 20000);
 // What the operator is told of it; empty when there is nothing to tell.
 QString textoPendenciasFiscais(const ResumoPendenciasFiscais& r);
+
+// Each authorised document its sale did not take (tentativasSemVenda) shown to the operator
+// with its model, number and key and what became of the sale, and offered what the authority
+// allows: registered on the sale when the sale stands again as the document describes it, else
+// cancelled (cancelarNaSefaz: the cancellation event, true once the authority confirmed it).
+// Settled either way (assentarNotaSemVenda), it leaves every pending list; one the operator
+// leaves stays listed for the next time. Answers how many were settled.
+int resolverNotasSemVenda(const std::function<bool(const TentativaFiscal&)>& cancelarNaSefaz);
 
 // The sale that holds the document's key, empty when none (erro set when it could not be read).
 QString vendaDaNotaFiscal(QSqlDatabase db, const QString& chave, QString* erro = nullptr);

@@ -9,6 +9,7 @@
 #include "fiscal/documento/documentoFiscal.h"
 #include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/documento/prerequisitosEmissao.h"
+#include "fiscal/eventos/windows/uCancelarNF.h"
 #include "fiscal/eventos/windows/uCartaCorrecao.h"
 #include "fiscal/cadastros/windows/uEmitente.h"
 #include "fiscal/arquivo/windows/uFiscalExplorarNotas.h"
@@ -52,6 +53,14 @@ void concluirPendenciasFiscaisSemBloquear(int prazoConsultaMs)
     concluirPendenciasFiscaisEmTarefa(prazoConsultaMs).then(qApp, [](const ResumoPendenciasFiscais& r) {
         const QString texto = textoPendenciasFiscais(r);
         if (!texto.isEmpty()) mensagens().informar(texto);
+        // Then each document authorised for a sale that did not take it, for the operator to settle.
+        resolverNotasSemVenda([](const TentativaFiscal& t) {
+            TformCancelarNF f(QApplication::activeWindow());
+            f.comercioid = t.comercioid;
+            f.chavenfe = t.chave;
+            f.exec();
+            return f.confirmado();
+        });
     });
 }
 

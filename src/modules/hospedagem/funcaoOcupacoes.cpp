@@ -271,9 +271,10 @@ std::optional<SituacaoOcupacao> lerSituacaoOcupacao(const QSqlDatabase& db, cons
                                     "(SELECT COUNT(*) FROM \"ocupacoespessoas\" p WHERE p.\"ocupacaoid\" = o.\"id\" "
                                     "AND p.\"status\" = 1) FROM \"ocupacoes\" o "
                                     "LEFT JOIN \"comercios\" c ON c.\"id\" = o.\"id\" "
-                                    "LEFT JOIN \"comerciositens\" i ON i.\"id\" = o.\"id\" AND i.\"comercioid\" = o.\"id\" "
-                                    "AND i.\"status\" = 1 WHERE o.\"id\" = ?"),
-                     {id}, erro))
+                                    "LEFT JOIN \"comerciositens\" i ON i.\"id\" = o.\"id\" AND i.\"status\" = 1 AND "
+                                    "EXISTS (SELECT 1 FROM \"comercios\" x WHERE x.\"id\" = i.\"comercioid\" AND x.\"status\" IN (?, ?)) "
+                                    "WHERE o.\"id\" = ?"),
+                     {kStatusComercioAberto, kStatusComercioFinalizado, id}, erro))
         return std::nullopt;
     if (!q.next()) return s;
     s.existe = true;
@@ -439,6 +440,19 @@ BloqueioCheckout bloqueioCheckout(const QSqlDatabase& db, const QString& ocupaca
         return b;
     }
     q.finish();
+    // The lodging charged on a sale of its own (the stay's sale had its document already).
+    if (!executarSQL(q,
+                     QStringLiteral("SELECT 1 FROM \"comerciositens\" i JOIN \"comercios\" c ON c.\"id\" = i.\"comercioid\" "
+                                    "WHERE i.\"id\" = ? AND i.\"comercioid\" <> ? AND c.\"status\" = ?"),
+                     {ocupacaoId, ocupacaoId, kStatusComercioAberto}, &b.erro)) {
+        b.motivo = BloqueioCheckout::Motivo::Falhou;
+        return b;
+    }
+    if (q.next()) {
+        b.motivo = BloqueioCheckout::Motivo::VendaAberta;
+        return b;
+    }
+    q.finish();
     if (!executarSQL(q,
                      QStringLiteral("SELECT h.\"id\", p.\"nome\" FROM \"ocupacoespessoas\" h "
                                     "JOIN \"comercios\" c ON c.\"id\" = h.\"id\" "
@@ -455,6 +469,69 @@ BloqueioCheckout bloqueioCheckout(const QSqlDatabase& db, const QString& ocupaca
         b.hospedeNome = q.value(1).toString();
     }
     return b;
+}
+
+namespace {
+// The lodging of a stay whose sale was closed without it, decided on the sale as this
+// transaction takes it: a sale still finished and not under its authorised document is
+// reopened with the charge; one under its document keeps it, and the charge goes on a new
+// open sale of the stay's customer (the lodging line keeps the stay's id, so the stay finds
+// it there and waits for that sale); a cancelled one is refused with its message.
+bool cobrarHospedagemNaVendaFechada(QSqlDatabase& db, const RegistroBuffer& ocupacao, const CalculoOcupacao& calculo,
+                                    QString* erro)
+{
+    const QString id = ocupacao.id();
+    ComercioTomado c;
+    if (!tomarComercio(db, id, &c, erro)) return false;
+    if (!c.existe || c.status == kStatusComercioCancelado || c.status == kStatusComercioRemovido) {
+        if (erro)
+            *erro = QStringLiteral("A venda desta ocupação foi cancelada: a hospedagem não foi lançada nela.\r\rConfira a "
+                                   "venda em Vendas → Pesquisar Vendas antes de finalizar a ocupação.");
+        return false;
+    }
+    if (c.status == kStatusComercioAberto) return linhaDoOcupado(db, ocupacao, calculo, erro);
+    if (c.chavenfe.isEmpty()) return reabrirComercioNaTransacao(db, id, erro) && linhaDoOcupado(db, ocupacao, calculo, erro);
+    QString pessoa;
+    {
+        ConsultaPreparada q(db);
+        if (!q.executar(QStringLiteral("SELECT c.\"pessoaid\", c.\"numeronfe\", (SELECT COUNT(*) FROM \"comerciositens\" i "
+                                       "WHERE i.\"id\" = c.\"id\") FROM \"comercios\" c WHERE c.\"id\" = ?"),
+                        {id}, erro) ||
+            !q.next())
+            return false;
+        pessoa = q.value(0).toString();
+        // A lodging already on that document (of another amount) stays as it was declared.
+        if (q.value(2).toInt() > 0) {
+            if (erro)
+                *erro = mensagemVendaSobNota(c.chavenfe, q.value(1).toInt()) +
+                        QStringLiteral("\r\rA hospedagem desta ocupação está nessa nota por outro valor: cancele a nota "
+                                       "fiscal para lançar o novo valor, ou cobre a diferença numa venda à parte.");
+            return false;
+        }
+    }
+    AberturaDocumento a;
+    a.pessoaId = pessoa;
+    if (!c.empresaid.isEmpty()) a.empresaId = c.empresaid;
+    const QString nova = abrirDocumento(db, a, erro);
+    if (nova.isEmpty()) return false;
+    ValoresLinhaComercio l;
+    l.id = id;
+    l.comercioId = nova;
+    l.descricao = kDescricaoHospedagem;
+    l.precoId = calculo.precoid;
+    l.quantidade = 1;
+    l.vendaUnitario = arredondarDinheiro(calculo.hospedagem);
+    if (!c.empresaid.isEmpty()) l.outras.insert(QStringLiteral("empresaid"), c.empresaid);
+    return adicionarLinhasDocumento(db, nova, {linhaHospedagem(db, l)}, {}, erro);
+}
+}
+
+QString mensagemHospedagemComNotaPendente(int numero)
+{
+    return QStringLiteral("A nota fiscal N°%1 da venda desta ocupação foi tentada e ainda não foi confirmada pela SEFAZ: se "
+                          "for autorizada, ela vale pela venda como está agora, sem a hospedagem.\r\rDeseja lançar a "
+                          "hospedagem na venda mesmo assim?")
+        .arg(numero);
 }
 
 QString mensagemVendaHospedeAberta(const QString& nome)
@@ -497,10 +574,18 @@ ResultadoOcupacao finalizarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocup
         const bool semCobranca = s->temLinhaHospedagem ? !dinheiroIgual(s->linhaHospedagem, calculo.hospedagem)
                                                        : !dinheiroZero(calculo.hospedagem);
         if (s->statusVenda == kStatusComercioFinalizado && semCobranca) {
+            // An attempt of the sale's invoice not answered yet may still be authorised for the
+            // sale as it stands: the desk decides knowing it.
+            if (const int pendente = numeroNotaSemResposta(db, ocupacao.id());
+                pendente > 0 && !mensagens().confirmar(mensagemHospedagemComNotaPendente(pendente))) {
+                voltar();
+                ResultadoOcupacao desistiu;
+                desistiu.desistiu = true;
+                return desistiu;
+            }
             ocupacao.definir(QStringLiteral("status"), statusAntes);
             ResultadoOcupacao r = postar(db, ocupacao, [&](QSqlDatabase& banco, QString* erro) {
-                return reabrirComercioNaTransacao(banco, ocupacao.id(), erro) &&
-                       linhaDoOcupado(banco, ocupacao, calculo, erro);
+                return cobrarHospedagemNaVendaFechada(banco, ocupacao, calculo, erro);
             });
             b.motivo = r.ok ? BloqueioCheckout::Motivo::HospedagemPendente : BloqueioCheckout::Motivo::Falhou;
             b.erro = r.erro;

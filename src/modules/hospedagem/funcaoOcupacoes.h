@@ -151,12 +151,17 @@ struct BloqueioCheckout
 };
 BloqueioCheckout bloqueioCheckout(const QSqlDatabase& db, const QString& ocupacaoId);
 QString mensagemVendaHospedeAberta(const QString& nome);
+QString mensagemHospedagemComNotaPendente(int numero);
 
 // The check-out: the edits saved and the status 3 set together, when nothing blocks it (checked
 // again inside the transaction). A blocked one writes nothing and says why in bloqueio, except
-// a closed sale that lacks the stay's charge (or holds another amount): that sale is reopened
-// with its lodging line written, the edits saved with the stay still occupied, and the
-// check-out refused (HospedagemPendente) until the sale is settled and closed again.
+// a closed sale that lacks the stay's charge (or holds another amount): that sale, as the
+// check-out's transaction takes it, is reopened with its lodging line written (a sale under its
+// authorised document is left as it is and the lodging goes on a new open sale of the stay's
+// customer instead; a cancelled one is refused with its message), the edits saved with the
+// stay still occupied, and the check-out refused (HospedagemPendente) until that sale is
+// settled and closed. An attempt of the sale's invoice not answered yet is asked about first
+// (mensagemHospedagemComNotaPendente; "no": nothing written, desistiu).
 ResultadoOcupacao finalizarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupacao, const TarifaOcupacao* tarifa,
                                     int hospedes, BloqueioCheckout* bloqueio);
 

@@ -1,4 +1,5 @@
 #include "platform/impressao/filaImpressao.h"
+#include "platform/identidadeEstacao.h"
 
 #include <QHostInfo>
 #include <QRegularExpression>
@@ -163,7 +164,9 @@ QString motivoImpressaoEmPortugues(const QString& motivo)
 
 QString sistemaImpressao()
 {
-    return QHostInfo::localHostName() + QLatin1Char('/') + QString::fromUtf8(cupsServer());
+    // The installation's own identity, not the host name two PCs of one image share: a process
+    // id is only this station's to test.
+    return identidadeEstacao() + QLatin1Char('/') + QString::fromUtf8(cupsServer());
 }
 
 int trabalhoPorTitulo(const QString& impressora, const QString& titulo)

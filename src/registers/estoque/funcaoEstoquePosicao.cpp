@@ -6,15 +6,27 @@
 #include "core/data/conexao/uBanco.h"
 #include "registers/direitosCadastros.h"
 #include "registers/estoque/funcaoEstoqueManutencao.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include <QSqlError>
 
 namespace {
-// The last count of each price at the property; aggregated, so it is read once.
+// Where each price's balance at the property starts: its last count there, read once through
+// the aggregate; a price moved there but never counted starts from zero at the item record's
+// start (inicioSemContagem), as its balance in the item record does, so a purchase shows in
+// the list before anyone counts it. A price never moved at the property is not listed. The
+// second part looks at each active price through the index on (precoid, operacao, datahora),
+// its counts first (the common case), never at the property's whole history.
 const char* const kSqlUltimasContagens =
     "SELECT e.\"precoid\", MAX(e.\"datahora\") AS t0 FROM \"estoques\" e "
     "WHERE e.\"imovelid\" = ? AND e.\"operacao\" = 0 AND e.\"status\" = 1 AND e.\"precoid\" <> '' "
-    "GROUP BY e.\"precoid\"";
+    "GROUP BY e.\"precoid\" "
+    "UNION ALL "
+    "SELECT n.\"id\", CAST(? AS TIMESTAMP) FROM \"itensprecos\" n WHERE n.\"status\" = 1"
+    " AND NOT EXISTS (SELECT 1 FROM \"estoques\" z WHERE z.\"precoid\" = n.\"id\" AND z.\"operacao\" = 0"
+    "   AND z.\"status\" + 0 = 1 AND z.\"imovelid\" || '' = ? PLAN (Z INDEX (IDX_ESTOQUES_PRECO_OPER_DATA)))"
+    " AND EXISTS (SELECT 1 FROM \"estoques\" m WHERE m.\"precoid\" = n.\"id\" AND m.\"status\" + 0 = 1"
+    "   AND m.\"imovelid\" || '' = ? PLAN (M INDEX (IDX_ESTOQUES_PRECO_OPER_DATA)))";
 
 // Each balance: the chosen count and the two sums since it, each through the index on
 // (precoid, operacao, datahora). The outer GROUP BY makes the server compute the balance once
@@ -69,7 +81,7 @@ ConsultaSQL consultaPosicaoEstoque(const QString& imovelid, TipoItemEstoque tipo
                            "JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\""),
         QStringLiteral(" ORDER BY i.\"nome\", p.\"nome\""));
     // The property's values come first: their marks stand before the WHERE clause's.
-    c.valores = QVariantList{imovelid, imovelid, imovelid, imovelid} + c.valores;
+    c.valores = QVariantList{imovelid, imovelid, imovelid, imovelid, inicioSemContagem(), imovelid, imovelid} + c.valores;
     return c;
 }
 

@@ -12,9 +12,10 @@ class ModeloConsulta;
 
 // The stock position of one property: every listed price with its balance there, filtered in
 // memory. A price is listed when its item and price are active, its item's category is active
-// and it has an active count at the property. Its balance is that count plus the entries and
-// minus the exits at the property since it (any company), with the rule of
-// funcaoMovimentarEstoque for two counts at the same instant.
+// and it has an active movement at the property. Its balance is its last count there plus the
+// entries and minus the exits at the property since it (any company), with the rule of
+// funcaoMovimentarEstoque for two counts at the same instant; a price never counted there
+// counts from zero at the item record's start (inicioSemContagem).
 
 // The "Tipo" choice: every item, or the items of one kind ("itens"."tipo" 0, 1, 3).
 enum class TipoItemEstoque { Todos, Produtos, Complementos, Insumos };

@@ -359,6 +359,15 @@ void CadastroItem::guardarPreco(const RegistroBuffer& preco)
     m_precos.push_back(std::move(f));
 }
 
+bool CadastroItem::precosPendentes() const
+{
+    for (const auto& p : m_precos) {
+        const RegistroBuffer& r = p->registro();
+        if (r.estado() == RegistroBuffer::Estado::Inserindo || r.alterado()) return true;
+    }
+    return false;
+}
+
 QList<LinhaInsumo> CadastroItem::insumos(const QString& precoId) const
 {
     QList<LinhaInsumo> r;

@@ -153,6 +153,8 @@ public:
     static QString validarPreco(RegistroBuffer& preco, bool descricaoEmBranco);
     // Keeps the edited price (new or existing) for the save.
     void guardarPreco(const RegistroBuffer& preco);
+    // A price added or changed since the last save (kept only here until the item is saved).
+    bool precosPendentes() const;
 
     // The price's active ingredients, with cost and share.
     QList<LinhaInsumo> insumos(const QString& precoId) const;

@@ -234,6 +234,9 @@ QList<AcaoPDV> pdvAcoesTecla(int tecla, const QString& caixaStatus, double total
         if (ocupado) a << AcaoPDV::Receber;
         else if (quitado) a << AcaoPDV::FinalizarNFCe;
         break;
+    case Qt::Key_F9:
+        if (fechando) a << AcaoPDV::EscolherCliente;
+        break;
     case Qt::Key_F6:
         if (quitado) a << AcaoPDV::Finalizar;
         break;
@@ -292,7 +295,10 @@ bool pdvFinalizarNFCe(QWidget* pai, const QString& comercioId, const OpcoesFinal
     // The finish the invoice's checks lead to lets off what they let off.
     OpcoesFinalizar o = opcoes;
     o.tolerancia = kToleranciaNotaFiscal;
-    const auto finalizar = [&] { return finalizarComercio(comercioId, o) == ResultadoComercio::Concluido; };
+    const auto finalizar = [&](int modeloNota) {
+        o.modeloNota = modeloNota;
+        return finalizarComercio(comercioId, o) == ResultadoComercio::Concluido;
+    };
     if (emitirNFCeComercio(pai, comercioId, finalizar) == ResultadoNotaFiscal::Parada) return false;
     return !pdvCalcularTotais(comercioId).chavenfe.isEmpty();
 }

@@ -89,6 +89,7 @@ enum class AcaoPDV {
     Parcelas,
     FinalizarNFCe,
     Finalizar,
+    EscolherCliente, // "Cliente [F9]" on the payment page
 };
 
 // The actions of a key in a state: unpaid is total > settled, quitado total ≤ settled with a

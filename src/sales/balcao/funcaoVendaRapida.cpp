@@ -1,4 +1,5 @@
 #include "sales/balcao/funcaoVendaRapida.h"
+#include "finance/pagamentos/funcaoRegraPagamento.h"
 #include "schema/tabelas/tabelasTrabalho.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
@@ -213,6 +214,10 @@ QString recusaVendaRapida(const VendaRapida& v, double total, int linhas)
         return QStringLiteral("O valor recebido deve ser igual ou maior que o valor da venda.");
     if (linhas == 0)
         return QStringLiteral("Nenhum item adicionado! Dê dois cliques no item para adicioná-lo ao pedido...");
+    // Only cash goes above the total (its change handed back); a receivable is the total.
+    const QString forma = v.formaPagamento.trimmed();
+    if (forma != QLatin1String("RECEBER") && total > 0 && !dinheiroZero(total))
+        if (const std::optional<QString> r = decidirPagamento(forma, *v.recebido, total).recusa) return *r;
     return {};
 }
 
@@ -256,10 +261,18 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
         p.descricao = QStringLiteral("Referente à venda de itens na tela de vendas rápida. Pedido #") + codigo;
         p.caixaid = v.caixaId;
         const double recebido = v.recebido.value_or(total);
-        p.valor = forma == QLatin1String("RECEBER") ? total : std::min(total, arredondarDinheiro(recebido));
-        if (forma == QLatin1String(kFormaDinheiro) && arredondarDinheiro(recebido) > total &&
-            !dinheiroIgual(recebido, total))
-            p.notas = arredondarDinheiro(recebido);
+        p.valor = total;
+        if (forma != QLatin1String("RECEBER") && total > 0 && !dinheiroZero(total)) {
+            // The one rule of every payment: cash above the total is the total with its change,
+            // any other form above it is refused and nothing is written.
+            const DecisaoPagamento d = decidirPagamento(forma, recebido, total);
+            if (d.recusa) {
+                *motivo = *d.recusa;
+                return false;
+            }
+            p.valor = d.valor;
+            p.notas = d.notas;
+        }
         if (!gravarLancamentos(db, linhasPagamento(p), EmissaoLancamento::Agora, motivo)) return false;
 
         QList<LinhaDocumento> escritas;

@@ -1,5 +1,7 @@
 #include "sales/documento/funcaoComercioItens.h"
 
+#include "sales/documento/direitosLinhas.h"
+
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoTamanhoColunas.h"
@@ -453,6 +455,10 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
 
 ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& linhaId, QString* erro)
 {
+    if (const QString recusa = DireitosLinhas().recusaRemocao(); !recusa.isEmpty()) {
+        definirErro(erro, recusa);
+        return ResultadoLinha::SemDireito;
+    }
     const QSqlDatabase db = formBanco().Banco();
     const int status = statusComercio(db, comercioId);
     if (status == kStatusComercioRemovido) {
@@ -546,9 +552,15 @@ QVariantMap novaLinhaSemCadastro(const QString& comercioId)
     return c;
 }
 
-bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std::optional<double> quantidade,
-                            double compraUnitario, double vendaUnitario, double comissao, QString* erro)
+ResultadoLinha gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std::optional<double> quantidade,
+                                      double compraUnitario, double vendaUnitario, double comissao, QString* erro)
 {
+    DireitosLinhas direitos;
+    const bool nova = linha.estado() == RegistroBuffer::Estado::Inserindo;
+    if (const QString recusa = nova ? direitos.recusaSemCadastro() : direitos.recusaDetalhes(); !recusa.isEmpty()) {
+        definirErro(erro, recusa);
+        return ResultadoLinha::SemDireito;
+    }
     ValoresLinhaComercio v;
     v.descricao = descricao;
     v.quantidade = quantidade.value_or(0);
@@ -559,8 +571,10 @@ bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std
     for (const QString& coluna : kValoresSemCadastro) linha.definir(coluna, c.value(coluna));
     if (!quantidade) linha.definir("quantidade", QVariant());
     const QString comercioId = linha.valor("comercioid").toString();
-    return gravouItens(Transacao{.tentativas = 1, .ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(),
+    bool fechado = false;
+    const bool gravou = gravouItens(Transacao{.tentativas = 1, .ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(),
         [&](QSqlDatabase& t, QString* motivo) {
+            fechado = false;
             // A finished or cancelled document keeps the lines its total, payment and invoice
             // were made of: held as it stands until the line is written.
             ConsultaPreparada q(t);
@@ -576,10 +590,11 @@ bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std
             const bool aberto = achou && q.value(0).toInt() == kStatusComercioAberto;
             q.finish();
             if (!aberto) {
+                fechado = true;
                 definirErro(motivo, mensagemComercioFechado());
                 return false;
             }
-            if (linha.estado() == RegistroBuffer::Estado::Inserindo) {
+            if (nova) {
                 // A new line goes through the document's line writer, without ingredients.
                 LinhaDocumento nova;
                 for (const QString& coluna : linha.campos())
@@ -594,4 +609,6 @@ bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std
         },
         erro),
         erro);
+    if (gravou) return ResultadoLinha::Gravada;
+    return fechado ? ResultadoLinha::ComercioFechado : ResultadoLinha::Falhou;
 }

@@ -142,6 +142,7 @@ enum class ResultadoLinha {
     QuantidadeInvalida, // not above 0 or above the counter's limit (nothing written)
     ComercioFechado, // the document is not open (nothing written)
     NaoEncontrado,   // document, line, item or price missing (nothing written)
+    SemDireito,      // the author lacks the write's right (DireitosLinhas; erro: the refusal; nothing written)
     Falhou,          // database error (nothing written)
 };
 
@@ -171,7 +172,7 @@ ResultadoLinha previsaoLinhaComercio(const LinhaProdutoComercio& linha, int tipo
 // Removes an active line of an open document: its ingredient lines cancelled, the line
 // status -1 with " | Excluído por <employee> às <date time> no Desktop" added to its
 // description, the stock movements of a reopened document written again and the document's
-// totals stored, in one transaction.
+// totals stored, in one transaction. Needs "Remover Item Adicionado" (DireitosLinhas).
 ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& linhaId, QString* erro = nullptr);
 
 // The document's status (kStatusComercioAberto: open); kStatusComercioRemovido when it does not
@@ -198,6 +199,8 @@ class RegistroBuffer;
 // Writes the line without register the buffer edits, with the values typed (no quantity:
 // none stored), the totals and the commission as montarLinhaComercio builds them; with it, for
 // a reopened document, its stock movements, and the document's totals, in one transaction (a
-// new line through adicionarLinhasDocumento). False (erro set) when nothing was written.
-bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std::optional<double> quantidade,
+// new line through adicionarLinhasDocumento). A new line needs "Adicionar Item Sem Cadastro", a
+// stored one "Editar Detalhes dos Itens" (DireitosLinhas). Anything but Gravada (erro set) wrote
+// nothing.
+ResultadoLinha gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std::optional<double> quantidade,
                             double compraUnitario, double vendaUnitario, double comissao, QString* erro = nullptr);

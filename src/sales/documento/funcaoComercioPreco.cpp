@@ -11,6 +11,7 @@
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "registers/direitosCadastros.h"
+#include "sales/documento/direitosLinhas.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QDateTime>
@@ -250,16 +251,36 @@ ConjuntoLinhas montarConjunto(const QSqlDatabase& db, const LinhaPrecoComercio& 
     return c;
 }
 
+// Whether the set carries a name or a unit price other than the register's: an edit of the line's
+// details. A divided unit's header stores neither (its fractions carry the values).
+bool detalhesEditados(const LinhaPrecoComercio& l, const DadosLinha& d)
+{
+    if (!l.fracoes.isEmpty()) return false;
+    if (!l.nomeItem.isEmpty() && l.nomeItem != d.nomeItem) return true;
+    return l.valorUnitario && !dinheiroIgual(*l.valorUnitario, precoDeVenda(d.tipoComercio) ? d.venda : d.compra);
+}
+
+// False with the refusal in erro when the set edits its details and its author lacks the right.
+bool detalhesPermitidos(const LinhaPrecoComercio& l, const DadosLinha& d, QString* erro)
+{
+    if (!detalhesEditados(l, d)) return true;
+    const QString recusa = DireitosLinhas(l.funcionarioId).recusaDetalhes();
+    if (recusa.isEmpty()) return true;
+    definirErro(erro, recusa);
+    return false;
+}
+
 // The set as the document's lines (adicionarLinhasDocumento): the product or header line with
 // its ingredients when the document type consumes them (those the operator kept), each
 // complement with its own, the fractions without any. A total its column cannot keep (the
 // largest price at a large quantity) is the quantity's to correct, refused as such, not a
 // failure of the database.
 ResultadoLinha montarLinhasConjunto(const QSqlDatabase& db, const LinhaPrecoComercio& l, QList<LinhaDocumento>* linhas,
-                                    int* tipoComercio, QString* erro)
+                                    int* tipoComercio, QString* erro, bool detalhesDigitados)
 {
     DadosLinha d;
     if (const ResultadoLinha r = lerDados(db, l, &d, erro); r != ResultadoLinha::Gravada) return r;
+    if (detalhesDigitados && !detalhesPermitidos(l, d, erro)) return ResultadoLinha::SemDireito;
     const ConjuntoLinhas c = montarConjunto(db, l, d);
     if (const QString p = problemaValoresLinha(QStringLiteral("comerciositens"), c.produto); !p.isEmpty()) {
         definirErro(erro, p);
@@ -292,7 +313,7 @@ bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinh
 {
     QList<LinhaDocumento> linhas;
     int tipoComercio = 0;
-    *r = montarLinhasConjunto(db, l, &linhas, &tipoComercio, erro);
+    *r = montarLinhasConjunto(db, l, &linhas, &tipoComercio, erro, true);
     if (*r != ResultadoLinha::Gravada) return false;
     OpcoesLinhasDocumento o;
     o.funcionarioId = l.funcionarioId;
@@ -325,6 +346,8 @@ ResultadoLinha previsaoLinhaPreco(const LinhaPrecoComercio& linha, int tipoNovo,
     if (const ResultadoLinha r = dadosDaLinha(lidas.isEmpty() ? nullptr : &lidas.first(), &d, erro, tipoNovo);
         r != ResultadoLinha::Gravada)
         return r;
+    // Refused here as its write would refuse it, so the screen never shows a line that is not coming.
+    if (!detalhesPermitidos(linha, d, erro)) return ResultadoLinha::SemDireito;
     const ConjuntoLinhas c = montarConjunto(formBanco().Banco(), linha, d);
     linhas->clear();
     *linhas << c.produto << c.complementos << c.fracoes;
@@ -339,7 +362,7 @@ ResultadoLinha montarLinhasPreco(const QSqlDatabase& db, const LinhaPrecoComerci
         return ResultadoLinha::QuantidadeInvalida;
     }
     const qsizetype antes = linhas->size();
-    const ResultadoLinha r = montarLinhasConjunto(db, linha, linhas, nullptr, erro);
+    const ResultadoLinha r = montarLinhasConjunto(db, linha, linhas, nullptr, erro, false);
     if (r != ResultadoLinha::Gravada) linhas->resize(antes);
     return r;
 }

@@ -93,7 +93,9 @@ struct LinhaPrecoComercio
 
 // Writes the whole set through the document's line writer (adicionarLinhasDocumento), with the
 // document's totals, in one transaction. ComercioFechado / NaoEncontrado (erro tells why) write
-// nothing, nor does Falhou, which rolls every line back.
+// nothing, nor does Falhou, which rolls every line back. A name or unit price other than the
+// register's is an edit of the line's details: SemDireito unless the set's author holds "Editar
+// Detalhes dos Itens" (DireitosLinhas).
 ResultadoLinha comercioGravarLinhaPreco(const LinhaPrecoComercio& linha, QString* erro = nullptr);
 // The same set inside the caller's transaction on db: anything but Gravada means the caller
 // rolls back.
@@ -101,7 +103,9 @@ ResultadoLinha comercioGravarLinhaPrecoNaTransacao(QSqlDatabase& db, const Linha
                                                    QString* erro = nullptr);
 // The set's lines as the document's line writer takes them, appended to linhas and not written,
 // with the same reads and refusals: for a writer of several sets that writes them (and the
-// totals) at once (an order). Nothing is appended unless Gravada.
+// totals) at once (an order). Nothing is appended unless Gravada. An order's name and price of
+// a unit shared between flavours are the register's prices by its rule, never typed: no right
+// of the line's details is asked here.
 ResultadoLinha montarLinhasPreco(const QSqlDatabase& db, const LinhaPrecoComercio& linha, QList<LinhaDocumento>* linhas,
                                  QString* erro = nullptr);
 

@@ -165,6 +165,7 @@ bool finalizarComercioConferido(QSqlDatabase& db, const QString& id, const Confe
         return true;
     }
     double falta = 0;
+    bool pagoAcima = false;
     if (tipo == kTipoComercioVenda || tipo == kTipoComercioCompra) {
         bool lidos = true;
         const double lancado = comercioTotalLancado(tipo, lerLancamentosComercio(db, id, &lidos));
@@ -190,7 +191,16 @@ bool finalizarComercioConferido(QSqlDatabase& db, const QString& id, const Confe
                 *resultado = ResultadoComercio::PagoAcimaCartao;
                 return true;
             }
+            // Cash beyond the total is change only once it is booked as change: an excess
+            // left by a line removed after the payment would close the sale over money owed
+            // back and its invoice refused (866). The ST an NF-e charges on top is what the
+            // buyer owes; the finish with its invoice leaves the exact sum to the assembly.
+            const auto totalNota = ganchosVendas().totalNotaFiscal.funcao();
+            const double nota = c.modeloNota == 0 && totalNota ? totalNota(id, kModeloNFe) : 0;
+            pagoAcima = c.modeloNota == 0 && !dentroDaTolerancia(-falta, c.tolerancia) &&
+                        !(nota > total && dentroDaTolerancia(arredondarDinheiro(lancado - nota), c.tolerancia));
         }
+        if (c.detalhe) *c.detalhe = {total, lancado, {}};
     }
     const int linhas = contar(db,
                               QStringLiteral("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? "
@@ -207,9 +217,38 @@ bool finalizarComercioConferido(QSqlDatabase& db, const QString& id, const Confe
         *resultado = ResultadoComercio::SemImovel;
         return true;
     }
+    // Asked last, on what stands after any question: a document of entries only (no goods)
+    // keeps what it received.
+    if (pagoAcima && linhas > 0) {
+        *resultado = ResultadoComercio::PagoAcima;
+        return true;
+    }
+    // The invoice's assembly on what this transaction holds, and the sale's invoice pending in
+    // the finish's own commit: nothing between a finished sale and its document.
+    if (c.modeloNota != 0) {
+        const auto montagem = ganchosVendas().conferirMontagemNotaFiscal.funcao();
+        const QString recusa = montagem ? montagem(db, id, c.modeloNota) : QString();
+        if (!recusa.isEmpty()) {
+            if (c.detalhe) c.detalhe->recusaNota = recusa;
+            *resultado = ResultadoComercio::NotaRecusada;
+            return true;
+        }
+    }
     if (!transicaoFinalizar(db, id, novoImovel, c.abaterFalta && falta > 0 ? falta : 0, erro)) return false;
+    if (c.modeloNota != 0) {
+        const auto marcar = ganchosVendas().marcarNotaPendente.funcao();
+        if (marcar && !marcar(db, id, c.modeloNota, erro)) return false;
+    }
     *resultado = ResultadoComercio::Concluido;
     return true;
+}
+
+QString mensagemPagoAcima(const DetalheFinalizar& d)
+{
+    return QStringLiteral("Os pagamentos da venda (%1) passam o seu total (%2) em %3 sem troco lançado: a venda não foi "
+                          "finalizada.\r\rLance o troco ou cancele o pagamento excedente no financeiro da venda e finalize "
+                          "de novo.")
+        .arg(floatParaMoeda(d.lancado), floatParaMoeda(d.total), floatParaMoeda(arredondarDinheiro(d.lancado - d.total)));
 }
 
 ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& opcoes)
@@ -221,6 +260,9 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
     ConferenciaFinalizar c;
     c.tolerancia = opcoes.tolerancia;
     c.imovelId = opcoes.imovelDaEstacao.trimmed();
+    c.modeloNota = opcoes.modeloNota;
+    DetalheFinalizar detalhe;
+    c.detalhe = &detalhe;
     bool perguntado = false;
     for (;;) {
         ResultadoComercio r = ResultadoComercio::Falhou;
@@ -247,6 +289,8 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
             mensagens().avisar(QStringLiteral("A venda recebeu em cartão mais do que o seu total. Cancele o lançamento "
                                               "excedente (e estorne o cartão) antes de finalizar."));
             break;
+        case ResultadoComercio::PagoAcima: mensagens().avisar(mensagemPagoAcima(detalhe)); break;
+        case ResultadoComercio::NotaRecusada: mensagens().avisar(detalhe.recusaNota); break;
         case ResultadoComercio::SemItens:
             mensagens().avisar(QStringLiteral("Ates de finalizar você deve adicionar itens e/ou lançamentos."));
             break;
@@ -623,12 +667,55 @@ QString avisoLancamentosMantidos(const QSqlDatabase& db, const QString& id)
                           "venda e use \"Cancelar Lançamento...\" na aba Financeiro.");
 }
 
+namespace {
+// Whether the sale stands under an authorised document: finished with an access key whose
+// document is not known cancelled. Changed, it would no longer be what its document says.
+bool sobNotaAutorizada(int status, const QString& chave)
+{
+    if (status != kStatusComercioFinalizado || chave.trimmed().isEmpty()) return false;
+    const auto situacao = ganchosVendas().situacaoNotaFiscal.funcao();
+    return !situacao || situacao(chave.trimmed(), false) != SituacaoNotaVenda::Cancelada;
+}
+
+QString nomeNotaDaChave(const QString& chave)
+{
+    return chave.mid(20, 2) == QLatin1String("55") ? QStringLiteral("NF-e") : QStringLiteral("NFC-e");
+}
+}
+
+QString mensagemVendaSobNota(const QString& chave, int numero)
+{
+    return QStringLiteral("Esta venda tem a %1 N° %2 autorizada (chave %3): reaberta, a venda mudaria e a nota não.\r\rPara "
+                          "alterar a venda, a nota fiscal precisa ser cancelada na SEFAZ (a NFC-e em até 30 minutos da "
+                          "autorização, a NF-e em até 24 horas); cancelada, a venda pode ser reaberta e receberá uma nova "
+                          "nota ao ser finalizada. Passado o prazo, faça a devolução das mercadorias com uma NF-e de "
+                          "devolução.")
+        .arg(nomeNotaDaChave(chave), QString::number(numero), chave.trimmed());
+}
+
 ResultadoComercio reabrirComercio(const QString& id)
 {
     Documento d;
     if (!lerDocumento(formBanco().Banco(), id, &d)) return ResultadoComercio::Falhou;
     if (d.status == kStatusComercioAberto) return ResultadoComercio::Ignorado;
     if (!verificarPermissao(QStringLiteral("Reabrir Negociação"), true)) return ResultadoComercio::Recusado;
+    bool perguntado = false;
+    // A sale under its authorised document is reopened only once the document is cancelled:
+    // the operator is told and offered the cancellation (the authority's own window and limits).
+    if (sobNotaAutorizada(d.status, d.chavenfe)) {
+        QSqlQuery q(formBanco().Banco());
+        const int numero = executarSQL(q, QStringLiteral("SELECT \"numeronfe\" FROM \"comercios\" WHERE \"id\" = ?"), {id}) && q.next()
+                               ? q.value(0).toInt()
+                               : d.chavenfe.mid(25, 9).toInt();
+        q.finish();
+        if (!confirmarComTitulo(mensagemVendaSobNota(d.chavenfe, numero) +
+                                    QStringLiteral("\r\rDeseja cancelar a nota fiscal agora e reabrir a venda?"),
+                                QStringLiteral("Confirmar Reabertura")))
+            return ResultadoComercio::Recusado;
+        if (!cancelarNotaFiscalMantendoVenda(id, d.chavenfe)) return ResultadoComercio::Recusado;
+        if (!lerDocumento(formBanco().Banco(), id, &d)) return ResultadoComercio::Falhou;
+        perguntado = true;
+    }
     // An invoice sent for the sale as it stands may still be authorised: the operator decides
     // knowing that a reopened sale will not take it.
     const int pendente = numeroNotaSemResposta(formBanco().Banco(), id);
@@ -639,14 +726,15 @@ ResultadoComercio reabrirComercio(const QString& id)
                                       "conferida e cancelada.\r\rDeseja reabrir esta Negociação mesmo assim?")
                            .arg(pendente)
                      : QStringLiteral("Tem certeza que deseja reabrir esta Negociação?");
-    if (!confirmarComTitulo(pergunta, QStringLiteral("Confirmar Reabertura"))) return ResultadoComercio::Recusado;
+    if ((pendente > 0 || !perguntado) && !confirmarComTitulo(pergunta, QStringLiteral("Confirmar Reabertura")))
+        return ResultadoComercio::Recusado;
     QString erroTransacao, recusa, outraNaComanda;
     const bool ok = Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         outraNaComanda.clear();
         ComercioTomado c;
         if (!tomarComercio(t, id, &c, motivo)) return false;
         recusa = comercioMudouDesde(c, {d.status, d.chavenfe});
-        return !recusa.isEmpty() || reabrirComercioNaTransacao(t, id, motivo, &outraNaComanda);
+        return !recusa.isEmpty() || reabrirComercioNaTransacao(t, id, motivo, &outraNaComanda, d.status);
     }, &erroTransacao);
     if (!ok && !outraNaComanda.isEmpty()) {
         mensagens().avisar(QStringLiteral("A Negociação não foi reaberta: ") + erroTransacao.left(1).toLower() +
@@ -664,12 +752,25 @@ ResultadoComercio reabrirComercio(const QString& id)
     return ResultadoComercio::Concluido;
 }
 
-bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro, QString* outraNaComanda)
+bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro, QString* outraNaComanda,
+                                int statusVisto)
 {
-    // Reopened, a sale on a tab is the tab's open sale again: the tab's rule decides.
     ComercioTomado c;
     if (!tomarComercio(db, id, &c, erro)) return false;
-    if (c.existe && c.tipo == kTipoComercioVenda) {
+    // Decided on the row as taken here: only the status the caller saw (a sale cancelled or
+    // reopened by another station meanwhile stays so), and never under its authorised document.
+    if (!c.existe || c.status != statusVisto) {
+        if (erro)
+            *erro = QStringLiteral("A Negociação não foi reaberta, pois ") + comercioMudouDesde(c, {statusVisto, {}}) +
+                    QStringLiteral(".");
+        return false;
+    }
+    if (sobNotaAutorizada(c.status, c.chavenfe)) {
+        if (erro) *erro = mensagemVendaSobNota(c.chavenfe, c.chavenfe.mid(25, 9).toInt());
+        return false;
+    }
+    // Reopened, a sale on a tab is the tab's open sale again: the tab's rule decides.
+    if (c.tipo == kTipoComercioVenda) {
         QString outra;
         if (!outraVendaNaComanda(db, c.empresaid, c.comanda, id, &outra, erro)) return false;
         if (!outra.isEmpty()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/statusComercio.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "sales/ganchosVendas.h"
 
@@ -24,6 +25,8 @@ enum class ResultadoComercio {
     TotalNegativo,     // a sale whose total is below zero
     SemImovel,         // no property, and none was picked
     PagoAcimaCartao,   // a sale that received more than its total, by card (excessoCartao)
+    PagoAcima,         // a sale that received more than its total and the tolerance, beyond the change booked
+    NotaRecusada,      // the assembly of the invoice the finish leads to refused the sale as the finish held it
     Falhou,            // not found or a database error (the user was told)
 };
 
@@ -66,6 +69,10 @@ struct OpcoesFinalizar
     // the invoice's checks take kToleranciaQuitacaoBalcao), so that nothing they passed is
     // refused by the finish.
     double tolerancia = kToleranciaQuitacaoDocumento;
+    // The model of the invoice the finish leads to (kModeloNFCe, kModeloNFe), 0: none. Its
+    // assembly is checked on the sale as the finish's transaction holds it, and its pending
+    // mark is written in that commit.
+    int modeloNota = 0;
 };
 
 // Finalises an open document, every check made by finalizarComercioConferido inside the
@@ -83,7 +90,17 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
 // A refusal stores nothing but the totals. False with erro on a database error (the caller
 // rolls back); *resultado is Concluido, Ignorado (not open), TotalNegativo,
 // PagamentoPendente, PagoAcimaCartao (a sale paid beyond its total and the tolerance with a
-// card among its entries: the card's excess is undone first), SemItens or SemImovel.
+// card among its entries: the card's excess is undone first), PagoAcima (paid beyond it in
+// cash with no change booked for it: a line removed after the payment), SemItens, SemImovel
+// or NotaRecusada (with modeloNota: the invoice's assembly refused the sale, last of all).
+// With modeloNota the invoice is marked pending (ganchosVendas().marcarNotaPendente) in the
+// same transaction as the finish.
+struct DetalheFinalizar
+{
+    double total = 0;   // the sale's total as stored by the finish
+    double lancado = 0; // its entries, the change taken off
+    QString recusaNota; // the assembly's refusal
+};
 struct ConferenciaFinalizar
 {
     double tolerancia = kToleranciaQuitacaoDocumento;
@@ -94,7 +111,11 @@ struct ConferenciaFinalizar
     // A document without property takes this one; none either: refused when exigirImovel.
     QString imovelId;
     bool exigirImovel = true;
+    int modeloNota = 0;
+    DetalheFinalizar* detalhe = nullptr; // filled when given
 };
+// The message of a sale paid above its total with no change booked for the excess.
+QString mensagemPagoAcima(const DetalheFinalizar& d);
 bool finalizarComercioConferido(QSqlDatabase& db, const QString& id, const ConferenciaFinalizar& c,
                                 ResultadoComercio* resultado, QString* erro);
 
@@ -178,13 +199,21 @@ int numeroNotaSemResposta(const QSqlDatabase& db, const QString& comercioid);
 // Asks, then reopens a finalised or cancelled document: status 0 and its lines' stock
 // movements active again, together, only while the row taken in that transaction still has the
 // status and key the question was asked on (Recusado, the user told, otherwise). A sale with an invoice attempt not settled is asked about
-// with the reason: an authorisation that comes later does not land on the reopened sale.
+// with the reason: an authorisation that comes later does not land on the reopened sale. A sale
+// finished with an authorised document (its key, not known cancelled) is never reopened under
+// it: the operator is told so (mensagemVendaSobNota) and offered the document's cancellation
+// (cancelarNotaFiscalMantendoVenda), after which the sale, kept for a new document, reopens.
 ResultadoComercio reabrirComercio(const QString& id);
 // The reopening itself, inside the caller's transaction, for a caller that asked and checked
-// already (the stay's check-out putting its lodging charge into the stay's sale). A sale on a
-// tab reopens only while the tab has no other open sale (outraVendaNaComanda): false with
-// mensagemComandaComVenda, outraNaComanda that sale.
-bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro, QString* outraNaComanda = nullptr);
+// already (the sale window after its question, the stay's check-out putting its lodging charge
+// into the stay's sale). It decides on the sale's row taken here: only a sale still in
+// statusVisto (the status the caller saw) and not under an authorised document reopens; false
+// with erro saying why otherwise. A sale on a tab reopens only while the tab has no other open
+// sale (outraVendaNaComanda): false with mensagemComandaComVenda, outraNaComanda that sale.
+bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro, QString* outraNaComanda = nullptr,
+                                int statusVisto = kStatusComercioFinalizado);
+// What a sale under its authorised document says to whoever would change it.
+QString mensagemVendaSobNota(const QString& chave, int numero);
 
 // Asks, then turns an open quote into a sale or an open purchase request into a purchase;
 // lines, entries and amounts stay, and the new document is finished as any other (its right,

@@ -11,6 +11,7 @@
 #include "core/text/formato/funcaoMoeda.h"
 
 #include <algorithm>
+#include <cmath>
 
 QVariantMap cabecalhoDocumento(const QSqlDatabase& db, const AberturaDocumento& a)
 {
@@ -55,9 +56,7 @@ bool tomarComanda(const QSqlDatabase& db, const QString& empresaId, int comanda,
                    {empresaId, comanda}, &motivo))
         return true;
     if (erro)
-        *erro = motivo.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)
-                    ? mensagemRegistroOcupado()
-                    : textoConflitoParaUsuario(motivo);
+        *erro = falhaDoServidor(motivo).chaveDuplicada ? mensagemRegistroOcupado() : textoConflitoParaUsuario(motivo);
     return false;
 }
 }
@@ -170,17 +169,19 @@ RecusaNotaFiscal conferirNotaFiscal(const SituacaoNotaFiscal& s, QString* mensag
     if (s.tipo != kTipoComercioVenda) return RecusaNotaFiscal::Nenhuma;
     // The buyer pays what the invoice charges: an NF-e's ST comes on top of the sale's total.
     const double total = s.totalNota > 0 ? s.totalNota : s.total;
-    const auto comNota = [&](RecusaNotaFiscal r) {
-        if (mensagem && s.totalNota > 0 && !dinheiroIgual(s.totalNota, s.total))
-            *mensagem += QStringLiteral("\r\rO total da nota fiscal é %1: o total da venda (%2) e %3 de ICMS-ST, cobrado do "
-                                        "comprador. Lance os pagamentos por esse total.")
-                             .arg(floatParaMoeda(s.totalNota), floatParaMoeda(s.total),
-                                  floatParaMoeda(arredondarDinheiro(s.totalNota - s.total)));
-        return r;
-    };
     // To the cent, as the assembly holds the payments against vNF: a sale this check passes is
     // never refused for its payments after it was finished.
     const double falta = arredondarDinheiro(total - s.totallancado);
+    const auto comNota = [&](RecusaNotaFiscal r) {
+        if (mensagem && s.totalNota > 0 && !dinheiroIgual(s.totalNota, s.total))
+            *mensagem += QStringLiteral("\r\rO total da nota fiscal é %1: o total da venda (%2) e %3 de ICMS-ST, cobrado do "
+                                        "comprador. Lance os pagamentos por esse total (%4 %5).")
+                             .arg(floatParaMoeda(s.totalNota), floatParaMoeda(s.total),
+                                  floatParaMoeda(arredondarDinheiro(s.totalNota - s.total)),
+                                  falta > 0 ? QStringLiteral("faltam") : QStringLiteral("sobram"),
+                                  floatParaMoeda(std::abs(falta)));
+        return r;
+    };
     if (falta > 0 && !dinheiroZero(falta))
         return comNota(recusar(RecusaNotaFiscal::PagamentoIncompleto, "Você ainda não fez todos os lançamentos financeiros."));
     if (s.chavenfe.trimmed().isEmpty() && falta < 0 && !dinheiroZero(falta))
@@ -252,17 +253,9 @@ ResultadoNotaFiscal finalizarComNotaFiscal(QWidget* pai, const QString& comercio
         const bool aprovada = !preparar || preparar(pai, comercioId, f.modelo);
         if (f.aposVerificacoes) f.aposVerificacoes();
         if (!aprovada || !conferir(false)) return ResultadoNotaFiscal::Parada;
-        if (status == kStatusComercioAberto && f.finalizar) {
-            // Whatever the assembly would refuse is told while the sale is still open: once
-            // finished, a sale takes no new entry to mend it.
-            const auto montagem = ganchosVendas().conferirMontagemNotaFiscal.funcao();
-            const QString recusa = montagem ? montagem(comercioId, f.modelo) : QString();
-            if (!recusa.isEmpty()) {
-                mensagens().avisar(recusa);
-                return ResultadoNotaFiscal::Parada;
-            }
-            if (!f.finalizar()) return ResultadoNotaFiscal::Parada;
-        }
+        // Whatever the assembly would refuse is told while the sale is still open (the finish
+        // checks it as it holds the sale): once finished, a sale takes no new entry to mend it.
+        if (status == kStatusComercioAberto && f.finalizar && !f.finalizar(f.modelo)) return ResultadoNotaFiscal::Parada;
     }
     const bool emitida = emitir(pai, comercioId, f.modelo);
     atualizarLinha(db, QStringLiteral("comercios"), comercioId, {}); // stamped for the upload; a failure changes nothing here

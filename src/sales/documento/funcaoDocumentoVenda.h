@@ -158,9 +158,11 @@ struct FinalizacaoComNota
 {
     int modelo = kModeloNFCe;
     // The channel's finish of an open sale, with its own questions and messages (the window's
-    // form, the counter's finalizarComercio); false stops before the emission. Empty: an open
-    // sale is not finished here (a return invoice).
-    std::function<bool()> finalizar;
+    // form, the counter's finalizarComercio), given the model to pass on as
+    // OpcoesFinalizar::modeloNota: the finish checks the invoice's assembly on the sale as its
+    // transaction holds it and marks the invoice pending in its commit. False stops before the
+    // emission. Empty: an open sale is not finished here (a return invoice).
+    std::function<bool(int modeloNota)> finalizar;
     // After the fiscal checks ran, passed or not: they store the sale's operation on it, which a
     // window showing the sale reads again.
     std::function<void()> aposVerificacoes;
@@ -174,10 +176,11 @@ enum class ResultadoNotaFiscal {
 };
 
 // Finishes the sale and issues its invoice, in that order, one way for the sale window and the
-// counter: the sale's checks (conferirNotaFiscal, on the stored sale), the fiscal checks
-// (ganchosVendas().prepararNotaFiscal) and, for a sale about to be finished, the invoice's
-// assembly without a number (ganchosVendas().conferirMontagemNotaFiscal) before anything
-// changes, so a sale they refuse stays open; then the channel's finish of an open sale; then the emission
+// counter: the sale's checks (conferirNotaFiscal, on the stored sale) and the fiscal checks
+// (ganchosVendas().prepararNotaFiscal) before anything changes, so a sale they refuse stays
+// open; then the channel's finish of an open sale, which checks the invoice's assembly
+// without a number (ganchosVendas().conferirMontagemNotaFiscal) on the sale as its own
+// transaction holds it and commits the pending mark with the finish; then the emission
 // (ganchosVendas().emitirNotaFiscal). A finished sale is never opened again by a failed
 // emission: paid and with its stock moved, it waits with its invoice pending. A sale that holds
 // its access key already only goes to the emission again (its checks ran when it was issued,

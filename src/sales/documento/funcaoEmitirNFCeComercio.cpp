@@ -1,6 +1,6 @@
 #include "sales/documento/funcaoEmitirNFCeComercio.h"
 
-ResultadoNotaFiscal emitirNFCeComercio(QWidget* pai, const QString& comercioId, std::function<bool()> finalizar)
+ResultadoNotaFiscal emitirNFCeComercio(QWidget* pai, const QString& comercioId, std::function<bool(int modeloNota)> finalizar)
 {
     FinalizacaoComNota f;
     f.modelo = kModeloNFCe;

@@ -3,12 +3,13 @@
 #include "core/mensagens.h"
 #include "schema/tabelas/dialetoSchema.h"
 
-bool VerificarTodosCamposSQLite(QSqlDatabase db, const EscritorLog& log, QString* erro)
+bool VerificarTodosCamposSQLite(QSqlDatabase db, const EscritorLog& log, QString* erro, QHash<QString, QSet<QString>>* lidas)
 {
     // The catalogue is read once for the whole pass: on a complete database the pass sends
     // that one query and nothing else.
     QHash<QString, QSet<QString>> existentes;
     if (!lerColunasExistentes(db, &existentes, erro)) return false;
+    if (lidas) *lidas = existentes;
 
     const DialetoSchema d = dialetoSchema(db);
     auto escrever = [&](const QString& linha) {

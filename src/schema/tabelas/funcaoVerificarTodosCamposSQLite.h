@@ -1,6 +1,8 @@
 #pragma once
 #include "schema/tabelas/tabelasSchema.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -14,4 +16,6 @@
 // one message for the table when that fails.
 //
 // False, with the reason in erro, when the catalogue cannot be read: the pass ends there.
-bool VerificarTodosCamposSQLite(QSqlDatabase db, const EscritorLog& log, QString* erro = nullptr);
+// lidas: the catalogue as read, for the program's own tables' checks that follow.
+bool VerificarTodosCamposSQLite(QSqlDatabase db, const EscritorLog& log, QString* erro = nullptr,
+                                QHash<QString, QSet<QString>>* lidas = nullptr);

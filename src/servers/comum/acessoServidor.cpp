@@ -1,6 +1,15 @@
 #include "servers/comum/acessoServidor.h"
 
+#include "core/access/funcaoPermissoes.h"
+#include "core/access/funcaoSenha.h"
+#include "core/access/uLoginFuncionarioLogica.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "servers/comum/tokensServidor.h"
+
+#include <QHash>
+
+#include <sodium.h>
 
 const QStringList& permissoesMovel()
 {
@@ -25,19 +34,79 @@ const QStringList& permissoesMovel()
     return lista;
 }
 
-SituacaoPessoa situacaoPessoaServidor(const QString& pessoaId, QString* erro)
+QString carimboAcesso(const QString& carimboDaSenha)
 {
-    if (pessoaId.isEmpty()) return SituacaoPessoa::Inativa;
-    QVariantList linha;
-    QString motivo;
-    if (!formBanco().linhaPreparada(QStringLiteral("SELECT \"status\" FROM \"pessoas\" WHERE \"id\" = ?"), {pessoaId}, &linha, &motivo)) {
-        if (erro) *erro = motivo.trimmed().isEmpty() ? formBanco().ultimoErro() : motivo;
-        return SituacaoPessoa::Falhou;
+    if (carimboDaSenha.isEmpty()) return {};
+    const QByteArray segredo = segredoTokens();
+    if (segredo.isEmpty()) return QStringLiteral("-"); // matches no stamp: the login is refused, never let through
+    QByteArray mac(crypto_auth_hmacsha256_BYTES, Qt::Uninitialized);
+    const QByteArray texto = "carimbo:" + carimboDaSenha.toLatin1();
+    crypto_auth_hmacsha256(reinterpret_cast<unsigned char*>(mac.data()), reinterpret_cast<const unsigned char*>(texto.constData()),
+                           size_t(texto.size()), reinterpret_cast<const unsigned char*>(segredo.constData()));
+    return QString::fromLatin1(mac.left(12).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString carimboAcessoConta() { return carimboAcesso(carimboSenhaConta()); }
+
+PessoaAcesso lerPessoaAcesso(const QString& pessoaId, QString* erro)
+{
+    PessoaAcesso p;
+    if (pessoaId.isEmpty()) {
+        p.situacao = SituacaoPessoa::Inativa;
+        return p;
     }
-    return !linha.isEmpty() && linha.first().toInt() == 1 ? SituacaoPessoa::Ativa : SituacaoPessoa::Inativa;
+    // The rows of the phones' rights in the selected company sit beside the person's row; a
+    // right is held when its row carries its marker (funcaoPermissoes.h).
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    QVariantList valores;
+    QHash<QString, QString> marcadores;
+    for (const QString& direito : permissoesMovel()) {
+        const QString id = idLinhaPermissao(pessoaId, direito, empresa);
+        marcadores.insert(id, marcadorPermissao(id, pessoaId));
+        valores << id;
+    }
+    valores << pessoaId;
+    static const QString sql = [] {
+        const QStringList marcas(permissoesMovel().size(), QStringLiteral("?"));
+        return QStringLiteral("SELECT p.\"status\", p.\"senha\", x.\"id\", x.\"permissao\" FROM \"pessoas\" p "
+                              "LEFT JOIN \"permissoes\" x ON x.\"id\" IN (%1) WHERE p.\"id\" = ?")
+            .arg(marcas.join(','));
+    }();
+    QList<QVector<QVariant>> linhas;
+    QString motivo;
+    if (!formBanco().linhasPreparadas(sql, valores, nullptr, &linhas, &motivo)) {
+        if (erro) *erro = motivo.trimmed().isEmpty() ? formBanco().ultimoErro() : motivo;
+        return p;
+    }
+    if (linhas.isEmpty() || linhas.first().value(0).toInt() != 1) {
+        p.situacao = SituacaoPessoa::Inativa;
+        return p;
+    }
+    p.situacao = SituacaoPessoa::Ativa;
+    p.carimbo = carimboAcesso(carimboSenha(linhas.first().value(1).toString()));
+    for (const QVector<QVariant>& l : std::as_const(linhas))
+        if (!l.value(2).isNull() && l.value(3).toString() == marcadores.value(l.value(2).toString())) p.equipe = true;
+    return p;
+}
+
+AcessoPessoa conferirAcessoPessoa(const QString& pessoaId, const QString& carimbo, bool* equipe, QString* erro)
+{
+    const PessoaAcesso p = lerPessoaAcesso(pessoaId, erro);
+    if (equipe) *equipe = p.equipe;
+    if (p.situacao == SituacaoPessoa::Falhou) return AcessoPessoa::Falhou;
+    if (p.situacao == SituacaoPessoa::Inativa) return AcessoPessoa::Inativa;
+    if (p.carimbo.size() != carimbo.size()
+        || sodium_memcmp(p.carimbo.toLatin1().constData(), carimbo.toLatin1().constData(), size_t(carimbo.size())) != 0)
+        return AcessoPessoa::SenhaTrocada;
+    return AcessoPessoa::Valido;
 }
 
 QString mensagemAcessoEncerrado()
 {
     return QStringLiteral("Seu acesso foi encerrado: o cadastro está inativo ou a empresa do servidor mudou. Faça o login novamente.");
+}
+
+QString mensagemSenhaAlterada()
+{
+    return QStringLiteral("Sua senha foi alterada depois deste login. Faça o login novamente com a senha nova.");
 }

@@ -4,18 +4,42 @@
 
 // Who may go on using a login of the servers' web pages. A login (a Zambrel token, a Velmora
 // session) was given to a person of one company; it stays that person's only while the person
-// is active, and that company's only while it is the servers' selected company. Both servers
+// is active and her password the one it was opened with, and that company's only while it is the
+// servers' selected company. Both servers
 // ask this at every request, beside the token's or session's own checks.
 
 // The rights of the phones, in the order Zambrel's login answer lists them. A person holding
 // any of them is staff on the phones; one holding none is a customer.
 const QStringList& permissoesMovel();
 
+// What a login (a Zambrel token, a Velmora session) keeps of the password it was opened with:
+// the password's stamp (carimboSenha, core/access) under the tokens' secret, so that what a
+// phone holds says nothing of the password. Empty for an empty stamp (no password).
+QString carimboAcesso(const QString& carimboDaSenha);
+// The administrator's: of the account password (carimboSenhaConta).
+QString carimboAcessoConta();
+
 enum class SituacaoPessoa { Ativa, Inativa, Falhou };
-// Whether the person is active now: one read of "pessoas" by its key, its statement kept
-// prepared on the thread's connection (formBanco().linhaPreparada), so it sees a change
-// committed by any station a moment ago. A person who is not there is inactive.
-SituacaoPessoa situacaoPessoaServidor(const QString& pessoaId, QString* erro = nullptr);
+// The person behind a login as she stands now: active or not, the stamp of her password
+// (carimboAcesso) and whether she holds one of the phones' rights (staff). One statement by
+// the person's key with her rights' rows beside it, kept prepared on the thread's connection
+// (formBanco().linhasPreparadas), so it sees a change committed by any station a moment ago and
+// costs the request the one round trip the person's read already was. A person who is not there
+// is inactive.
+struct PessoaAcesso
+{
+    SituacaoPessoa situacao = SituacaoPessoa::Falhou;
+    QString carimbo;
+    bool equipe = false;
+};
+PessoaAcesso lerPessoaAcesso(const QString& pessoaId, QString* erro = nullptr);
+
+// Whether a login given to that person with that stamp may go on: the person active and her
+// password the one it was opened with. *equipe: she holds a phones' right now.
+enum class AcessoPessoa { Valido, Inativa, SenhaTrocada, Falhou };
+AcessoPessoa conferirAcessoPessoa(const QString& pessoaId, const QString& carimbo, bool* equipe = nullptr, QString* erro = nullptr);
 
 // The message for a login of a person no longer active, or of another company.
 QString mensagemAcessoEncerrado();
+// The message for a login whose password was changed since it was opened.
+QString mensagemSenhaAlterada();

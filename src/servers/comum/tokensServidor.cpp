@@ -65,7 +65,7 @@ QString gerarTokenLogin(const DadosToken& dados)
     if (segredo.isEmpty()) return {};
     const QString empresa = dados.empresa.isEmpty() ? lerSessao(&TSessaoGlobal::empresaId) : dados.empresa;
     const QByteArray carga = (dados.conta + kSeparador + dados.pessoa + kSeparador + dados.perfil + kSeparador
-                              + QString::number(dados.validade.toSecsSinceEpoch()) + kSeparador + empresa)
+                              + QString::number(dados.validade.toSecsSinceEpoch()) + kSeparador + empresa + kSeparador + dados.carimbo)
                                  .toUtf8();
     return QString::fromLatin1(carga.toBase64(kBase64) + '.' + assinatura(carga, segredo).toBase64(kBase64));
 }
@@ -91,11 +91,11 @@ std::optional<DadosToken> conferirTokenLogin(const QString& token, const QString
         != 0)
         return std::nullopt;
     const QStringList partes = QString::fromUtf8(carga.decoded).split(kSeparador);
-    if (partes.size() != 5) return std::nullopt;
+    if (partes.size() != 6) return std::nullopt;
     bool ok = false;
     const qint64 expira = partes[3].toLongLong(&ok);
     if (!ok) return std::nullopt;
-    DadosToken d{partes[0], partes[1], partes[2], QDateTime::fromSecsSinceEpoch(expira), partes[4]};
+    DadosToken d{partes[0], partes[1], partes[2], QDateTime::fromSecsSinceEpoch(expira), partes[4], partes[5]};
     if (d.conta != conta || d.pessoa.isEmpty() || d.perfil.isEmpty()) return std::nullopt;
     if (d.empresa.isEmpty() || d.empresa != empresa) return std::nullopt;
     if (QDateTime::currentDateTimeUtc() >= d.validade) return std::nullopt;

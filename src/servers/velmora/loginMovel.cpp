@@ -107,9 +107,11 @@ void SessoesMovel::carregar()
     for (auto it = todas.begin(); it != todas.end(); ++it) {
         const QJsonObject o = it.value().toObject();
         const QDateTime validade = QDateTime::fromString(o.value("validade").toString(), Qt::ISODate);
-        if (!validade.isValid() || validade <= agora || o.value("id").toString().isEmpty()) continue;
+        // A session kept from before its password's stamp was kept is not taken: its phone logs in again.
+        if (!validade.isValid() || validade <= agora || o.value("id").toString().isEmpty() || !o.contains("carimbo")) continue;
         // Kept from before the restart: taken as used, none since.
-        m_sessoes.insert(it.key(), {UsuarioMovel{o.value("id").toString(), o.value("nome").toString(), {}, o.value("empresa").toString()},
+        m_sessoes.insert(it.key(), {UsuarioMovel{o.value("id").toString(), o.value("nome").toString(), {}, o.value("empresa").toString(),
+                                                 o.value("carimbo").toString()},
                                     validade, 0, 0, true});
     }
 }
@@ -119,7 +121,8 @@ void SessoesMovel::gravar() const
     QJsonObject todas;
     for (auto it = m_sessoes.cbegin(); it != m_sessoes.cend(); ++it)
         todas.insert(it.key(), QJsonObject{{"id", it->usuario.id}, {"nome", it->usuario.nome},
-                                           {"validade", it->validade.toString(Qt::ISODate)}, {"empresa", it->usuario.empresaId}});
+                                           {"validade", it->validade.toString(Qt::ISODate)}, {"empresa", it->usuario.empresaId},
+                                           {"carimbo", it->usuario.carimbo}});
     QSaveFile f(m_arquivo);
     if (!f.open(QIODevice::WriteOnly)) return;
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -269,8 +272,14 @@ QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, Se
     const QString admin = conferirSenhaConta(login, senha);
     if (!admin.isEmpty()) {
         falhas.acertou(cliente, conta);
-        definirCookie(res, sessoes.criar({admin, QStringLiteral("ADMINISTRADOR"), {}, empresa}), validadeSessaoHoras() * 3600);
+        definirCookie(res, sessoes.criar({admin, QStringLiteral("ADMINISTRADOR"), {}, empresa, carimboAcessoConta()}),
+                      validadeSessaoHoras() * 3600);
         return sucessoLogin();
+    }
+    // Two active people behind one login: nobody is picked, and the owner is told.
+    if (!p.ambiguos.isEmpty()) {
+        registrarLogServidor(textoLoginAmbiguoParaDono(p));
+        return paginaLogin(login, alertaMovel(QStringLiteral("danger"), html(mensagemLoginAmbiguo())), cliente);
     }
     if (!p.encontrada) return paginaLogin(login, alertaMovel(QStringLiteral("danger"), QStringLiteral("CPF ou Email não cadastrado!")), cliente);
     // A thread waits for a hash's turn only briefly; a burst of logins is told to try again.
@@ -285,9 +294,12 @@ QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, Se
     bool antiga = false;
     if (!conferirSenha(senha, p.senha, &antiga)) return paginaLogin(login, alertaMovel(QStringLiteral("danger"), QStringLiteral("Senha Incorreta!")), cliente);
     falhas.acertou(cliente, conta);
-    if (antiga) atualizarSenhaPessoa(p.id, senha);
+    // The session keeps the stamp of the password as stored once this login is done.
+    QString guardada = p.senha;
+    if (antiga)
+        if (const QString hash = atualizarSenhaPessoa(p.id, senha); !hash.isEmpty()) guardada = hash;
     // The waiters' pages are the staff's: a customer's password opens none of them.
-    const UsuarioMovel usuario{p.id, p.nome, {}, empresa};
+    const UsuarioMovel usuario{p.id, p.nome, {}, empresa, carimboAcesso(carimboSenha(guardada))};
     QString motivo;
     if (conferirAcessoMovel(usuario, &motivo) != AcessoMovel::Valido)
         return paginaLogin(login, alertaMovel(QStringLiteral("danger"), html(motivo)), cliente);
@@ -309,19 +321,24 @@ AcessoMovel conferirAcessoMovel(const UsuarioMovel& usuario, QString* motivo)
     };
     if (usuario.empresaId.isEmpty() || usuario.empresaId != lerSessao(&TSessaoGlobal::empresaId))
         return recusar(AcessoMovel::Encerrado, mensagemAcessoEncerrado());
-    if (ehAdministrador(usuario.id)) return AcessoMovel::Valido;
+    if (ehAdministrador(usuario.id)) {
+        if (usuario.carimbo != carimboAcessoConta()) return recusar(AcessoMovel::Encerrado, mensagemSenhaAlterada());
+        return AcessoMovel::Valido;
+    }
+    // The person, her password's stamp and her rights in one read.
     QString erro;
-    const SituacaoPessoa s = situacaoPessoaServidor(usuario.id, &erro);
-    if (s == SituacaoPessoa::Falhou) {
+    bool equipe = false;
+    switch (conferirAcessoPessoa(usuario.id, usuario.carimbo, &equipe, &erro)) {
+    case AcessoPessoa::Falhou: {
         const QString id = registrarErroServidor("Situação da pessoa " + usuario.id + ": " + erro);
         return recusar(AcessoMovel::Falhou, "Não foi possível conferir o seu login agora. Tente de novo; persistindo, informe ao suporte o código " + id + ".");
     }
-    if (s == SituacaoPessoa::Inativa) return recusar(AcessoMovel::Encerrado, mensagemAcessoEncerrado());
-    bool lido = true;
-    const bool equipe = !permissoesConcedidas(permissoesMovel(), usuario.id, &lido).isEmpty();
-    if (!lido) {
-        const QString id = registrarErroServidor("Permissões do móvel de " + usuario.id);
-        return recusar(AcessoMovel::Falhou, "Não foi possível conferir o seu login agora. Tente de novo; persistindo, informe ao suporte o código " + id + ".");
+    case AcessoPessoa::Inativa:
+        return recusar(AcessoMovel::Encerrado, mensagemAcessoEncerrado());
+    case AcessoPessoa::SenhaTrocada:
+        return recusar(AcessoMovel::Encerrado, mensagemSenhaAlterada());
+    case AcessoPessoa::Valido:
+        break;
     }
     if (!equipe)
         return recusar(AcessoMovel::Encerrado,

@@ -18,12 +18,16 @@
 // settings (sessoes-velmora.json, mode 0600) under a hash of their token, never the token, so
 // a restart of the server keeps every phone logged in and its open pages' forms valid (the form
 // token is derived from the session's). Two phones behind one address have their own sessions, and a
-// phone whose address changes stays logged in. A session ends at logoff or when its validity
-// runs out: [formStatusServidor] validadesessaohoras, whole hours (12 by default).
+// phone whose address changes stays logged in. A session ends at logoff, when its validity
+// runs out ([formStatusServidor] validadesessaohoras, whole hours, 12 by default), or at its
+// next use after its person was set inactive, lost every phones' right or had her password
+// changed (the session keeps the password's stamp, carimboAcesso; the account's for the
+// administrator).
 //
 // Who may log in: the account administrator (the account e-mail and password, as in every
 // program) or an active person found by the digits of the CPF/CNPJ or by the e-mail, with the
-// project's password check, who holds one of the phones' rights (conferirAcessoMovel). Failed
+// project's password check, who holds one of the phones' rights (conferirAcessoMovel); a login
+// two active people answer to opens for neither, and the owner is told in the log. Failed
 // logins are limited per phone address, per address with the person and per person
 // (limiteTentativas.h), counted in a file beside the settings so that a restart keeps them:
 // past a limit the page says how long to wait, and nothing is hashed. A session keeps the

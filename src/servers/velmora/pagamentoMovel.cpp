@@ -1,5 +1,5 @@
 #include "servers/velmora/pagamentoMovel.h"
-#include "finance/pagamentos/funcaoDevidoCartao.h"
+#include "finance/pagamentos/funcaoRegraPagamento.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
@@ -201,7 +201,7 @@ QString formularioPagamento(const VendaAberta& v, double restante, const Usuario
          "</script>"
       << "<div id=\"trococampos\" style=\"display:none\"><div class=\"row\">"
          "<div class=\"col\"><label for=\"notasrecebidas\">Notas Recebidas</label><input type=\"text\" class=\"form-control\" placeholder=\"Notas Recebidas\" "
-         "id=\"notasrecebidas\" onchange=\"calcularTroco()\"></div>"
+         "id=\"notasrecebidas\" name=\"n\" inputmode=\"decimal\" onchange=\"calcularTroco()\"></div>"
          "<div class=\"col\"><label for=\"valordotroco\">Troco</label><input type=\"text\" class=\"form-control\" placeholder=\"Troco\" id=\"valordotroco\" "
          "disabled></div></div>"
          "<div class=\"btn-group\" role=\"group\">"
@@ -367,14 +367,16 @@ QString movelConfirmarPagamento(const httplib::Request& req, const UsuarioMovel&
     p.caixaid = caixaId;
     p.documento = codigoPedido(v->id);
     p.descricao = "Recebimento de valores no pedido #" + p.documento + ".";
-    QList<QVariantMap> linhas = linhasPagamento(p);
-    for (QVariantMap& linha : linhas) linha.insert("funcionarioid", usuario.id);
-    if (!lancamentoId.isEmpty()) linhas.first().insert("id", lancamentoId);
+    p.funcionarioid = usuario.id;
+    p.id = lancamentoId;
+    // The notes the change calculator was given: cash handed over beside the amount.
+    if (const std::optional<double> n = numeroDeFormulario(campo("n"), 2); n && *n > 0 && *n <= kValorMaximo) p.notas = arredondarDinheiro(*n);
 
-    enum class Resultado { Gravado, Repetido, NaoAberta, AcimaDoDevido };
-    QString recusaCartaoTexto;
+    enum class Resultado { Gravado, Repetido, NaoAberta, Recusado };
+    QString recusaTexto;
     Resultado resultado = Resultado::Gravado;
     FechamentoVendaPaga fechamento = FechamentoVendaPaga::NaoAberta;
+    PagamentoLancado lancado;
     bool ok = false;
     {
         TravaComandaMovel trava(lerSessao(&TSessaoGlobal::empresaId), v->comanda);
@@ -397,30 +399,23 @@ QString movelConfirmarPagamento(const httplib::Request& req, const UsuarioMovel&
                         return true;
                     }
                 }
+                q.finish();
+                // What the tab owes now, on its row taken, with its fee as its closing reads it.
+                const std::optional<DevidoComercio> d = lerDevidoComercio(b, v->id, true, 0, e);
+                if (!d) return false;
                 // Closed or cancelled since the page was read: no entry, and its stock stays as it is.
-                q.prepare(QStringLiteral("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?"));
-                q.addBindValue(v->id);
-                if (!q.exec()) {
-                    *e = q.lastError().text();
-                    return false;
-                }
-                if (!q.next() || q.value(0).toInt() != kStatusComercioAberto) {
+                if (!d->aberto) {
                     resultado = Resultado::NaoAberta;
                     return true;
                 }
-                q.finish();
-                // A card payment is entered only up to what the tab owes now, as at every card channel.
-                if (formaCartao(forma)) {
-                    const std::optional<DevidoCartao> d = lerDevidoCartao(b, v->id, e);
-                    if (!d) return false;
-                    if (const std::optional<QString> recusa = recusaCartao(v->id, *d, valor)) {
-                        recusaCartaoTexto = *recusa;
-                        resultado = Resultado::AcimaDoDevido;
-                        return true;
-                    }
+                // Cash above the tab is booked with its change; any other form only up to what it owes.
+                if (!lancarPagamento(b, p, *d, &lancado, e)) return false;
+                if (lancado.recusa) {
+                    recusaTexto = *lancado.recusa;
+                    resultado = Resultado::Recusado;
+                    return true;
                 }
-                return gravarLancamentos(b, linhas, EmissaoLancamento::Agora, e)
-                       && fecharVendaPagaNaTransacao(b, v->id, kToleranciaQuitacaoDocumento, &fechamento, e);
+                return fecharVendaPagaNaTransacao(b, v->id, kToleranciaQuitacaoDocumento, &fechamento, e);
             },
             &erro);
     }
@@ -429,12 +424,17 @@ QString movelConfirmarPagamento(const httplib::Request& req, const UsuarioMovel&
         registrarLogUsuario("Erro ao gravar o pagamento da comanda " + QString::number(v->comanda) + " (log " + id + ").");
         return recusa("O pagamento não foi gravado; confira se o caixa está aberto e tente de novo (código " + id + ").");
     }
-    if (resultado == Resultado::AcimaDoDevido) return recusa(recusaCartaoTexto + QStringLiteral(" Nenhum valor foi lançado."));
+    if (resultado == Resultado::Recusado) return recusa(recusaTexto + QStringLiteral(" Nenhum valor foi lançado."));
     if (resultado == Resultado::NaoAberta)
         return paginaConfirmacao(alertaMovel(QStringLiteral("warning"), QStringLiteral("Esta negociação já foi finalizada! Nenhum valor foi recebido.")));
     if (resultado == Resultado::Repetido)
         return paginaConfirmacao(alertaMovel(QStringLiteral("info"), QStringLiteral("Este recebimento já tinha sido registrado; nada foi lançado de novo.")));
     if (fechamento == FechamentoVendaPaga::Fechada)
         registrarLogUsuario("Pedido #" + codigoPedido(v->id) + " pago e finalizado.");
-    return paginaConfirmacao(alertaMovel(QStringLiteral("success"), "Confirmado o recebimento de <strong>" + moeda(valor) + "</strong>!"));
+    const QString entregue = moeda(lancado.troco > 0 ? lancado.valor + lancado.troco : lancado.valor);
+    QString alerta = alertaMovel(QStringLiteral("success"), "Confirmado o recebimento de <strong>" + entregue + "</strong>!");
+    // The change booked with the cash, for the waiter to hand back.
+    if (lancado.troco > 0)
+        alerta += alertaMovel(QStringLiteral("warning"), "<h2 id=\"troco\">" + html(textoTroco(lancado.troco)) + "</h2>");
+    return paginaConfirmacao(alerta);
 }

@@ -21,6 +21,9 @@ struct UsuarioMovel
     QString tokenFormulario;
     // The company the login was made in: the session ends when the server serves another.
     QString empresaId;
+    // The stamp of the password the login was made with (carimboAcesso): the session ends when
+    // the password changes.
+    QString carimbo;
 };
 
 inline constexpr const char* kCampoTokenFormulario = "token";

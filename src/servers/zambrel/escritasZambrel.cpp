@@ -112,7 +112,8 @@ DireitosCadastros direitosDoToken(const DadosToken& quem)
 }
 
 ResultadoDocumento gravarDocumentoZambrel(QSqlDatabase& db, const QString& tabela, const QJsonObject& postado,
-                                          const QStringList& colunas, QString* erro, DireitosCadastros* direitos)
+                                          const QStringList& colunas, QString* erro, DireitosCadastros* direitos,
+                                          QSet<QString>* criados)
 {
     QString motivo;
     const auto recusar = [&](const QString& m) {
@@ -180,6 +181,14 @@ ResultadoDocumento gravarDocumentoZambrel(QSqlDatabase& db, const QString& tabel
             return recusar(existe ? QStringLiteral("Este registro pertence a outra empresa.")
                                   : QStringLiteral("O registro a que este pertence não foi encontrado."));
         }
+        // A new price of a stored item, or a new ingredient of a stored price, changes what that
+        // item sells for or takes from stock: an edit of it, unless its parent is new in this
+        // same post.
+        const bool deItem = tabela == QLatin1String("itensprecos") || tabela == QLatin1String("itensinsumos");
+        if (deItem && gravado.isEmpty() && !(criados && criados->contains(QString::fromLatin1(dono->tabela) + u'/' + pai))) {
+            const QString recusa = direitos ? direitos->recusaItem(true) : mensagemSemPermissao(textoPermissao(Permissao::EditarItens));
+            if (!recusa.isEmpty()) return recusar(recusa);
+        }
     }
     const QDateTime postadoEm = dataupdateDocumento(campos);
     if (!gravado.isEmpty() && gravado[0].toDateTime().isValid()) {
@@ -196,6 +205,7 @@ ResultadoDocumento gravarDocumentoZambrel(QSqlDatabase& db, const QString& tabel
         if (motivo.isEmpty()) motivo = QStringLiteral("o registro não pôde ser gravado");
         return falhar();
     }
+    if (criados && gravado.isEmpty()) criados->insert(tabela + QLatin1Char('/') + id);
     return ResultadoDocumento::Gravado;
 }
 
@@ -264,7 +274,7 @@ bool emTransacaoGravandoNovas(QSqlDatabase db, const std::function<bool(QSqlData
     for (int tentativa = 0;; ++tentativa) {
         QString motivo;
         if (Transacao{}.executar(db, passos, &motivo)) return true;
-        if (tentativa < 3 && motivo.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)) continue;
+        if (tentativa < 3 && falhaDoServidor(motivo).chaveDuplicada) continue;
         if (erro) *erro = motivo;
         return false;
     }
@@ -420,11 +430,14 @@ void uSetItem(const httplib::Request& req, httplib::Response& res)
     DireitosCadastros direitos = direitosDoToken(*quem);
     ResultadoDocumento pior = ResultadoDocumento::Gravado;
     QString motivo;
-    // The item first, so its prices find it; everything in one transaction.
+    // The item first, so its prices find it; everything in one transaction. A price hung on the
+    // item this post creates is part of the new item, one hung on a stored item an edit of it.
+    QSet<QString> criados;
     const bool ok = emTransacaoGravandoNovas(db, [&](QSqlDatabase& b, QString* e) {
         pior = ResultadoDocumento::Gravado;
+        criados.clear();
         const auto um = [&](const QString& tabela, const QJsonObject& d, const QStringList& colunas) {
-            const ResultadoDocumento r = gravarDocumentoZambrel(b, tabela, d, colunas, e, &direitos);
+            const ResultadoDocumento r = gravarDocumentoZambrel(b, tabela, d, colunas, e, &direitos, &criados);
             if (r == ResultadoDocumento::MantidoMaisNovo) pior = r;
             if (r == ResultadoDocumento::Recusado || r == ResultadoDocumento::Falhou) pior = r;
             return r == ResultadoDocumento::Gravado || r == ResultadoDocumento::MantidoMaisNovo;
@@ -448,9 +461,12 @@ void uSetItem(const httplib::Request& req, httplib::Response& res)
     responder(res, 200, 200, temItem ? QStringLiteral("Item atualizado com sucesso!") : QStringLiteral("Preços atualizados com sucesso!"));
 }
 
-// The person's checks before a registration: a name of 10 characters or more, and no other
-// active person with the same CPF/CNPJ or phone (digits compared) or e-mail (without regard to
-// case: the logins find a person by it). code 200 when it passes.
+// The person's checks before a post of her row: a name of 10 characters or more when a name is
+// posted, and, whatever else is posted, no other active person with the same CPF/CNPJ or phone
+// (digits, each against the other's CPF/CNPJ and phone: the order-tab login takes either) or
+// e-mail (without regard to case). The logins find a person by these, so every post that carries
+// one keeps them one person's, also a post without a name (a customer's own register changed to a
+// waiter's e-mail would have taken the waiter's login). code 200 when it passes.
 struct Validacao
 {
     int code = 200;
@@ -458,13 +474,15 @@ struct Validacao
 };
 Validacao funcaoValidarPessoa(const QSqlDatabase& db, const QString& id, const QJsonObject& p, QString* erro)
 {
-    if (!p.contains("nome")) return {};
-    const QString nome = textoCampo(p, "nome").value_or(QString()).trimmed();
-    if (nome.size() < 10) return {404, QStringLiteral("O campo nome deve ser preenchido com pelo menos 10 caracteres.")};
-    const auto repetido = [&](const char* coluna, const QString& digitos, bool* sim) {
+    if (p.contains("nome")) {
+        const QString nome = textoCampo(p, "nome").value_or(QString()).trimmed();
+        if (nome.size() < 10) return {404, QStringLiteral("O campo nome deve ser preenchido com pelo menos 10 caracteres.")};
+    }
+    const auto repetido = [&](const QString& digitos, bool* sim) {
         QVariantList l;
-        if (!lerUma(db, "SELECT FIRST 1 \"id\" FROM \"pessoas\" WHERE \"" + QString(coluna) + "\" = ? AND \"id\" <> ? AND \"status\" = 1",
-                    {digitos, id}, &l, erro))
+        if (!lerUma(db, QStringLiteral("SELECT FIRST 1 \"id\" FROM \"pessoas\" WHERE (\"docfin\" = ? OR \"fone1\" = ?) AND \"id\" <> ? "
+                                       "AND \"status\" = 1"),
+                    {digitos, digitos, id}, &l, erro))
             return false;
         *sim = !l.isEmpty();
         return true;
@@ -472,12 +490,12 @@ Validacao funcaoValidarPessoa(const QSqlDatabase& db, const QString& id, const Q
     bool sim = false;
     const QString doc = soNumeros(textoCampo(p, "docfin").value_or(QString()));
     if (!doc.isEmpty()) {
-        if (!repetido("docfin", doc, &sim)) return {500, {}};
+        if (!repetido(doc, &sim)) return {500, {}};
         if (sim) return {101, QStringLiteral("Já existe um cadastro com este CPF. Recupere sua senha!")};
     }
     const QString fone = soNumeros(textoCampo(p, "fone1").value_or(QString()));
     if (!fone.isEmpty()) {
-        if (!repetido("fone1", fone, &sim)) return {500, {}};
+        if (!repetido(fone, &sim)) return {500, {}};
         if (sim) return {102, QStringLiteral("Já existe um cadastro com este Telefone. Recupere sua senha!")};
     }
     const QString email = localeBR().toLower(textoCampo(p, "email").value_or(QString()).trimmed());
@@ -517,7 +535,7 @@ void uSetPessoa(const httplib::Request& req, httplib::Response& res, LimiteTenta
         // A change of a registered person: that person, or staff.
         quem = exigirLogin(req, res);
         if (!quem) return;
-        if (!perfilEquipe(quem->perfil) && quem->pessoa != id)
+        if (!quem->equipe && quem->pessoa != id)
             return responder(res, 403, 404, QStringLiteral("Este login não permite alterar este cadastro."));
     }
     const bool novo = id.isEmpty();
@@ -544,13 +562,21 @@ void uSetPessoa(const httplib::Request& req, httplib::Response& res, LimiteTenta
     // Digits only, as the duplicate test and the logins compare them.
     for (const char* c : {"docfin", "fone1"})
         if (const auto t = textoCampo(pessoa, c)) pessoa.insert(c, QJsonObject{{"stringValue", soNumeros(*t)}});
+    // Only the person sets her own password, giving the one she has (a token alone, taken from
+    // her phone, does not make the password its holder's), and it is kept as a hash.
+    bool trocaSenha = false;
     if (pessoa.contains("senha")) {
-        // Only the person sets its own password, and it is kept as a hash.
         const QString senha = textoCampo(pessoa, "senha").value_or(QString());
         if (!novo && quem && quem->pessoa != id) pessoa.remove("senha");
         else if (senha.isEmpty()) pessoa.remove("senha");
-        else pessoa.insert("senha", QJsonObject{{"stringValue", gerarHashSenha(senha)}});
+        else {
+            pessoa.insert("senha", QJsonObject{{"stringValue", gerarHashSenha(senha)}});
+            trocaSenha = !novo;
+        }
     }
+    const QString senhaAtual = corpo->value("senhaatual").toString();
+    if (trocaSenha && (senhaAtual.isEmpty() || senhaAtual.size() > 200))
+        return responder(res, 400, 404, QStringLiteral("Informe a senha atual para trocar a senha."));
     QStringList colunas = kColunasPessoa;
     if (novo) {
         colunas << "status";
@@ -559,6 +585,21 @@ void uSetPessoa(const httplib::Request& req, httplib::Response& res, LimiteTenta
 
     QSqlDatabase db = formBanco().Banco();
     if (!db.isOpen()) return responder(res, 503, 404, QStringLiteral("falha"));
+    // The current password is checked before the transaction (a hash takes its time, and the
+    // transaction holds the company's row); the write then finds the stored password the one
+    // checked, or nothing is written.
+    QString senhaConferida;
+    if (trocaSenha) {
+        QVariantList l;
+        QString erro;
+        if (!lerUma(db, QStringLiteral("SELECT \"senha\" FROM \"pessoas\" WHERE \"id\" = ?"), {id}, &l, &erro)) {
+            const QString registro = registrarErroServidor("Erro 86 -> " + erro);
+            return responder(res, 500, 404, "falha: nada foi gravado (registro " + registro + ")");
+        }
+        if (l.isEmpty() || !conferirSenha(senhaAtual, l.first().toString()))
+            return responder(res, 403, 404, QStringLiteral("A senha atual não confere; a senha não foi trocada."));
+        senhaConferida = l.first().toString();
+    }
     QString motivo;
     const bool comEndereco = corpo->value("endereco").isObject();
     std::optional<DireitosCadastros> direitos;
@@ -573,6 +614,20 @@ void uSetPessoa(const httplib::Request& req, httplib::Response& res, LimiteTenta
         if (!tomarLinha(b, QStringLiteral("empresas"), empresa(), e)) return false;
         v = funcaoValidarPessoa(b, id, pessoa, e);
         if (v.code != 200) return false;
+        if (quem && !novo) {
+            QVariantList gravada;
+            if (!lerUma(b, QStringLiteral("SELECT \"senha\" FROM \"pessoas\" WHERE \"id\" = ?"), {id}, &gravada, e)) return false;
+            QString recusa;
+            // A row the login names by an id of its choosing is a new person: the register's right.
+            if (gravada.isEmpty()) recusa = direitos->recusaPessoaNova();
+            else if (trocaSenha && gravada.first().toString() != senhaConferida)
+                recusa = QStringLiteral("A senha foi trocada em outro lugar agora mesmo; a senha não foi trocada. Tente novamente.");
+            if (!recusa.isEmpty()) {
+                pior = ResultadoDocumento::Recusado;
+                *e = recusa;
+                return false;
+            }
+        }
         pior = gravarDocumentoZambrel(b, "pessoas", pessoa, colunas, e, direitos ? &*direitos : nullptr);
         if (pior == ResultadoDocumento::Recusado || pior == ResultadoDocumento::Falhou) return false;
         if (!comEndereco || !pessoa.contains("nome")) return true;
@@ -604,8 +659,12 @@ void uSetPessoa(const httplib::Request& req, httplib::Response& res, LimiteTenta
         return responder(res, 500, 404, "falha: nada foi gravado (registro " + registro + ")");
     }
     if (pior == ResultadoDocumento::MantidoMaisNovo) return responder(res, 409, 404, kMaisNovo);
+    QList<QPair<QString, QJsonValue>> extras{{"id", id}};
+    // The new password ended every login of the old one, this phone's too: it goes on with a
+    // token of the new one.
+    if (trocaSenha) extras.append({"token", funcaoTokenLogin(id, quem->perfil)});
     res.status = 200;
-    res.set_content(respostaEscrita(200, QStringLiteral("Dados atualizados com sucesso!"), {{"id", id}}).toStdString(), kTipoJSON);
+    res.set_content(respostaEscrita(200, QStringLiteral("Dados atualizados com sucesso!"), extras).toStdString(), kTipoJSON);
 }
 
 void uSetConfiguracoes(const httplib::Request& req, httplib::Response& res)

@@ -77,10 +77,10 @@ QDateTime validadeDe(const QString& perfil)
 }
 
 void responderLogin(httplib::Response& res, const QString& perfil, const QString& pessoaId, const QString& nome,
-                    const QString& permissoes, const QJsonObject& endereco)
+                    const QString& permissoes, const QJsonObject& endereco, const QString& carimbo)
 {
     const QDateTime validade = validadeDe(perfil);
-    const QString token = gerarTokenLogin({lerSessao(&TSessaoGlobal::firebaseLocalId), pessoaId, perfil, validade});
+    const QString token = gerarTokenLogin({lerSessao(&TSessaoGlobal::firebaseLocalId), pessoaId, perfil, validade, {}, carimbo});
     if (token.isEmpty()) throw std::runtime_error("o segredo dos tokens não pôde ser lido nem criado");
     responderTexto(res,
                    objetoEmOrdem({{"perfil", textoValor(perfil)},
@@ -106,28 +106,6 @@ void recusarLogin(httplib::Response& res, int status, const QString& codigo, con
     res.status = status;
 }
 
-struct PessoaLogin
-{
-    QString id, nome, senha;
-};
-
-// The first active person whose column equals the value; nothing when none.
-std::optional<PessoaLogin> buscarPessoaPor(const char* coluna, const QString& valor)
-{
-    // E-mails are the same address whatever the case they were typed or stored in.
-    const bool email = QLatin1String(coluna) == QLatin1String("email");
-    QSqlDatabase db = formBanco().Banco();
-    if (!db.isOpen()) throw std::runtime_error(("Banco de dados não conectado: " + formBanco().ultimoErro()).toStdString());
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT FIRST 1 \"id\", \"nome\", \"senha\" FROM \"pessoas\" WHERE \"status\" = 1 AND %1 = CAST(? AS VARCHAR(100))")
-                  .arg(email ? QStringLiteral("LOWER(\"email\")") : "\"" + QLatin1String(coluna) + "\""));
-    q.addBindValue(email ? localeBR().toLower(valor.trimmed()) : valor);
-    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
-    if (!q.next()) return std::nullopt;
-    return PessoaLogin{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
-}
-
 int horasDaConfiguracao(const char* chave, int padrao)
 {
     const int h = lerINIInteger(QStringLiteral("formZambrel"), QString::fromLatin1(chave), kArquivoConfigLocal, padrao);
@@ -142,7 +120,15 @@ bool perfilEquipe(const QString& perfil) { return perfil == kPerfilAdmin || perf
 
 QString funcaoTokenLogin(const QString& pessoaId, const QString& perfil)
 {
-    return gerarTokenLogin({lerSessao(&TSessaoGlobal::firebaseLocalId), pessoaId, perfil, validadeDe(perfil)});
+    QString carimbo;
+    if (perfil == kPerfilAdmin) carimbo = carimboAcessoConta();
+    else if (perfil != kPerfilQrCode) {
+        QString erro;
+        const PessoaAcesso p = lerPessoaAcesso(pessoaId, &erro);
+        if (p.situacao != SituacaoPessoa::Ativa) return {};
+        carimbo = p.carimbo;
+    }
+    return gerarTokenLogin({lerSessao(&TSessaoGlobal::firebaseLocalId), pessoaId, perfil, validadeDe(perfil), {}, carimbo});
 }
 
 QString funcaoObterPermissoes(const QString& pessoaIdOuAdmin)
@@ -237,22 +223,21 @@ void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteLogin&
         // Each login at the table is a customer of its own ("qrcode7_<random>"): two phones that
         // read the QR in the same second never share a token nor its waiting orders.
         const QString deste = QString::fromLatin1(QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0'));
-        responderLogin(res, kPerfilQrCode, kPerfilQrCode + comanda + u'_' + deste, "QR CODE #" + comanda, QStringLiteral("{}"), {});
+        responderLogin(res, kPerfilQrCode, kPerfilQrCode + comanda + u'_' + deste, "QR CODE #" + comanda, QStringLiteral("{}"), {}, {});
         return;
     }
 
-    // A person: by e-mail as typed, else by the digits as CPF/CNPJ, else as phone; the first
-    // person found decides, and its failures count under it however its login was spelled.
-    std::optional<PessoaLogin> p;
-    if (!usuario.isEmpty()) {
-        p = buscarPessoaPor("email", usuario);
-        const QString digitos = soNumeros(usuario);
-        if (!p && !digitos.isEmpty()) p = buscarPessoaPor("docfin", digitos);
-        if (!p && !digitos.isEmpty()) p = buscarPessoaPor("fone1", digitos);
+    // A person: by e-mail, by the digits as CPF/CNPJ or as phone, in one lookup; its failures
+    // count under it however its login was spelled. Two active people behind one login are
+    // never told apart by a guess: the login is refused and the owner told.
+    PessoaDoLogin p;
+    if (!usuario.trimmed().isEmpty()) {
+        QString erro;
+        if (!buscarPessoaLogin(usuario, p, &erro, true)) throw std::runtime_error(erro.toStdString());
     }
     // A login that names nobody counts for its address only: a flood of made-up logins makes no
     // entry of its own.
-    const QString conta = p ? "pessoa:" + p->id : ehLoginDaConta(usuario) ? "conta:" + chaveContaLogin(usuario) : QString();
+    const QString conta = p.encontrada ? "pessoa:" + p.id : ehLoginDaConta(usuario) ? "conta:" + chaveContaLogin(usuario) : QString();
     if (const int espera = falhas.reservar(endereco, conta)) return aguarde(espera);
 
     // The administrator; a wrong password goes on to the other kinds of login.
@@ -261,10 +246,15 @@ void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteLogin&
         falhas.acertou(endereco, conta);
         const QString uidConta = lerINIString("Quorvel", "FirebaseLocalUID", kArquivoConfigLocal, QString());
         responderLogin(res, kPerfilAdmin, uidConta, QStringLiteral("ADMINISTRADOR"), funcaoObterPermissoes(kPerfilAdmin),
-                       funcaoObterEndereco(uidConta));
+                       funcaoObterEndereco(uidConta), carimboAcessoConta());
         return;
     }
-    if (!p) {
+    if (!p.ambiguos.isEmpty()) {
+        registrarLogServidor(textoLoginAmbiguoParaDono(p));
+        recusarLogin(res, 200, QStringLiteral("login_ambiguo"), mensagemLoginAmbiguo());
+        return;
+    }
+    if (!p.encontrada) {
         recusarLogin(res, 200, QStringLiteral("usuario_inexistente"), QStringLiteral("Usuário inexistente."));
         return;
     }
@@ -277,15 +267,18 @@ void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteLogin&
         return;
     }
     bool antiga = false;
-    if (!conferirSenha(senha, p->senha, &antiga)) {
+    if (!conferirSenha(senha, p.senha, &antiga)) {
         recusarLogin(res, 200, QStringLiteral("senha_incorreta"), QStringLiteral("Senha Incorreta!"));
         return;
     }
     falhas.acertou(endereco, conta);
-    if (antiga) atualizarSenhaPessoa(p->id, senha);
-    const QString permissoes = funcaoObterPermissoes(p->id);
+    // The token keeps the stamp of the password as stored once this login is done.
+    QString guardada = p.senha;
+    if (antiga)
+        if (const QString hash = atualizarSenhaPessoa(p.id, senha); !hash.isEmpty()) guardada = hash;
+    const QString permissoes = funcaoObterPermissoes(p.id);
     const QString perfil = permissoes.contains(QLatin1String("true")) ? kPerfilFuncionario : kPerfilCliente;
-    responderLogin(res, perfil, p->id, p->nome, permissoes, funcaoObterEndereco(p->id));
+    responderLogin(res, perfil, p.id, p.nome, permissoes, funcaoObterEndereco(p.id), carimboAcesso(carimboSenha(guardada)));
 }
 
 namespace {
@@ -352,25 +345,39 @@ void recusarToken(httplib::Response& res, const QString& mensagem)
 std::optional<DadosToken> exigirLogin(const httplib::Request& req, httplib::Response& res)
 {
     // The token's company is the server's (conferirTokenLogin).
-    const std::optional<DadosToken> t = conferirTokenLogin(tokenDaRequisicao(req), lerSessao(&TSessaoGlobal::firebaseLocalId));
+    std::optional<DadosToken> t = conferirTokenLogin(tokenDaRequisicao(req), lerSessao(&TSessaoGlobal::firebaseLocalId));
     if (!t) {
         recusarToken(res, QStringLiteral("Sessão expirada ou inválida. Faça o login novamente."));
         return std::nullopt;
     }
-    // A person's token lives as long as the person is active; the administrator is the account
-    // and a table's login the table, neither a row of the people.
-    if (t->perfil == kPerfilFuncionario || t->perfil == kPerfilCliente) {
+    // A person's token lives as long as the person is active and her password the one it was
+    // opened with, read in the one read of her row; the administrator is the account (its
+    // password's stamp is the settings file's) and a table's login the table.
+    if (t->perfil == kPerfilAdmin) {
+        if (t->carimbo != carimboAcessoConta()) {
+            recusarToken(res, mensagemSenhaAlterada());
+            return std::nullopt;
+        }
+        t->equipe = true;
+    } else if (t->perfil == kPerfilFuncionario || t->perfil == kPerfilCliente) {
         QString erro;
-        const SituacaoPessoa s = situacaoPessoaServidor(t->pessoa, &erro);
-        if (s == SituacaoPessoa::Falhou) {
+        bool equipe = false;
+        switch (conferirAcessoPessoa(t->pessoa, t->carimbo, &equipe, &erro)) {
+        case AcessoPessoa::Falhou:
             registrarErroServidor("Situação da pessoa " + t->pessoa + ": " + erro);
             responderErro(res, 503, QStringLiteral("banco_indisponivel"), QStringLiteral("Não foi possível conferir o seu login agora. Tente novamente."));
             return std::nullopt;
-        }
-        if (s == SituacaoPessoa::Inativa) {
+        case AcessoPessoa::Inativa:
             recusarToken(res, mensagemAcessoEncerrado());
             return std::nullopt;
+        case AcessoPessoa::SenhaTrocada:
+            recusarToken(res, mensagemSenhaAlterada());
+            return std::nullopt;
+        case AcessoPessoa::Valido:
+            break;
         }
+        // Staff by the rights held now, not the profile the login found.
+        t->equipe = t->perfil == kPerfilFuncionario && equipe;
     }
     bool valido = true;
     const QString perfil = parametro(req, "perfil", TipoParametro::Palavra, &valido);

@@ -17,14 +17,19 @@ class LimiteLogin;
 // Three kinds of user log in through POST /set_login with {"usuario", "senha"} (and
 // "comanda" for a table's QR code): the account administrator (the account e-mail and
 // password, conferirSenhaConta), a registered person (by e-mail, CPF/CNPJ digits or phone
-// digits, with the project's password check conferirSenha), and a customer at a table who
+// digits, with the project's password check conferirSenha; a login two active people answer to
+// is refused with "login_ambiguo" and the owner told in the log), and a customer at a table who
 // scanned its table's QR code, which carries the table's signed code (codigoQrComanda). The
 // answer gives the profile, the person, a signed token that expires (tokensServidor.h), the
 // web app's rights and the user's address.
 //
 // The web app sends the token as "Authorization: Bearer <token>". A data route without a
 // valid token answers 401 {"codigo": "token_invalido", "mensagem", "perfil": "publico"}; a
-// request that names another profile or person than its token answers 403.
+// request that names another profile or person than its token answers 403. A token stays valid
+// only while its person is active and her password (the account's, for the administrator) is
+// the one it was opened with; the check reads the person once per request, and also tells
+// whether she is staff at that moment (DadosToken::equipe): what staff reads and writes follows
+// the rights held now, not the profile the login found.
 
 // The rights of the web app, in the order the login answer lists them: permissoesMovel().
 
@@ -34,7 +39,8 @@ int validadeTokenHoras();
 int validadeTokenQrCodeHoras();
 
 // The token of a person (or "admin" with the administrator's id) for this account, valid from
-// now for the hours of its kind.
+// now for the hours of its kind, with the stamp of the password stored now; empty for a person
+// who is not active (or could not be read).
 QString funcaoTokenLogin(const QString& pessoaId, const QString& perfil);
 
 // The permission object text of a person ("admin": every right), members in the list's order;
@@ -62,5 +68,6 @@ void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteLogin&
 // nothing when the request may not go on.
 std::optional<DadosToken> exigirLogin(const httplib::Request& req, httplib::Response& res);
 
-// Staff sees the shop's rows; customers and tables only their own.
+// The profiles of staff's logins (the administrator, an employee at login). Whether a request
+// is staff's now is exigirLogin's DadosToken::equipe.
 bool perfilEquipe(const QString& perfil);

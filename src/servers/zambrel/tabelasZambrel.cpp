@@ -34,10 +34,10 @@ const QString kEmpresaOuSem = QStringLiteral("(t.\"empresaid\" = ? OR t.\"empres
 
 // Columns no answer carries, and those only staff sees (what the shop pays for goods).
 const QSet<QString> kOcultasSempre{QStringLiteral("senha")};
-QSet<QString> ocultas(const QString& perfil, std::initializer_list<const char*> deEquipe = {})
+QSet<QString> ocultas(bool equipe, std::initializer_list<const char*> deEquipe = {})
 {
     QSet<QString> s = kOcultasSempre;
-    if (!perfilEquipe(perfil))
+    if (!equipe)
         for (const char* c : deEquipe) s.insert(QString::fromLatin1(c));
     return s;
 }
@@ -315,7 +315,8 @@ struct Consulta
     }
     QString perfil() const { return token->perfil; }
     QString pid() const { return token->pessoa; }
-    bool equipe() const { return perfilEquipe(token->perfil); }
+    // Staff by the rights held at this request (exigirLogin), not the profile of the login.
+    bool equipe() const { return token->equipe; }
     // Staff holding the desktop's right (the administrator holds every right). A read that
     // fails answers 503 and *falhou: the request answers nothing more.
     bool equipeCom(Permissao direito, bool* falhou)
@@ -341,7 +342,7 @@ QString condicaoVendaVisivelZambrel(const DadosToken& token, QVariantList& valor
 {
     QString sql = QStringLiteral("c.\"empresaid\" = ?");
     valores << empresa();
-    if (perfilEquipe(token.perfil)) return sql;
+    if (token.equipe) return sql;
     const int comanda = comandaDoQrCode(token);
     if (comanda >= 0) {
         // The table's tab, and the table's orders waiting, refused or accepted into it (asked
@@ -366,7 +367,7 @@ void tblCaixas(const httplib::Request& req, httplib::Response& res)
                               "v.\"tabelaid\" = t.\"id\" AND v.\"status\" = 1 AND v.\"pessoaid\" = ?)");
         v << c.pid();
     }
-    c.responder(QStringLiteral("caixas"), sql, v, ocultas(c.perfil()));
+    c.responder(QStringLiteral("caixas"), sql, v, ocultas(c.equipe()));
 }
 
 void tblCategorias(const httplib::Request& req, httplib::Response& res)
@@ -378,7 +379,7 @@ void tblCategorias(const httplib::Request& req, httplib::Response& res)
     c.responderCatalogo(QStringLiteral("categorias"),
                         QStringLiteral("SELECT t.*, CAST(? AS INTEGER) AS \"meiomaiorvalor\" FROM \"categorias\" t "
                                        "WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?"),
-                        {divisaoPeloMaiorValor() ? 1 : 0, empresa()}, ocultas(c.perfil()));
+                        {divisaoPeloMaiorValor() ? 1 : 0, empresa()}, ocultas(c.equipe()));
 }
 
 void tblComandas(const httplib::Request& req, httplib::Response& res)
@@ -386,7 +387,7 @@ void tblComandas(const httplib::Request& req, httplib::Response& res)
     Consulta c(req, res);
     if (c.recusada() || c.parametrosRecusados()) return;
     c.responderCatalogo(QStringLiteral("comandas"), QStringLiteral("SELECT t.* FROM \"comandas\" t WHERE t.\"status\" > -1 AND t.\"empresaid\" = ?"),
-                {empresa()}, ocultas(c.perfil()));
+                {empresa()}, ocultas(c.equipe()));
 }
 
 void tblComercios(const httplib::Request& req, httplib::Response& res)
@@ -396,7 +397,7 @@ void tblComercios(const httplib::Request& req, httplib::Response& res)
     const QString comercioId = c.param("comercioid", TipoParametro::Id);
     const QString status = c.param("status", TipoParametro::Inteiro);
     if (c.parametrosRecusados()) return;
-    const QSet<QString> fora = ocultas(c.perfil());
+    const QSet<QString> fora = ocultas(c.equipe());
     if (c.pid().isEmpty()) return c.vazio();
     if (!comercioId.isEmpty()) {
         // The staff's view of one tab says when the kitchen did not get its last order (the
@@ -438,7 +439,7 @@ void tblComerciosItens(const httplib::Request& req, httplib::Response& res)
     if (c.recusada()) return;
     const QString comercioId = c.param("comercioid", TipoParametro::Id);
     if (c.parametrosRecusados()) return;
-    const QSet<QString> fora = ocultas(c.perfil(), {"compraunitario", "compratotal"});
+    const QSet<QString> fora = ocultas(c.equipe(), {"compraunitario", "compratotal"});
     QVariantList v;
     QString sql = QStringLiteral("SELECT t.* FROM \"comerciositens\" t JOIN \"comercios\" c ON c.\"id\" = t.\"comercioid\" "
                                  "WHERE t.\"status\" = 1 AND ");
@@ -461,7 +462,7 @@ void tblComplementos(const httplib::Request& req, httplib::Response& res)
     c.responderCatalogo(QStringLiteral("complementos"),
                 QStringLiteral("SELECT t.* FROM \"complementos\" t WHERE t.\"status\" = 1 AND EXISTS (SELECT 1 FROM \"categorias\" g "
                                "WHERE g.\"id\" = t.\"categoriaid\" AND g.\"empresaid\" = ?)"),
-                {empresa()}, ocultas(c.perfil()));
+                {empresa()}, ocultas(c.equipe()));
 }
 
 void tblItens(const httplib::Request& req, httplib::Response& res)
@@ -469,7 +470,7 @@ void tblItens(const httplib::Request& req, httplib::Response& res)
     Consulta c(req, res);
     if (c.recusada() || c.parametrosRecusados()) return;
     c.responderCatalogo(QStringLiteral("itens"), QStringLiteral("SELECT t.* FROM \"itens\" t WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?"),
-                {empresa()}, ocultas(c.perfil()));
+                {empresa()}, ocultas(c.equipe()));
 }
 
 void tblItensPrecos(const httplib::Request& req, httplib::Response& res)
@@ -479,7 +480,7 @@ void tblItensPrecos(const httplib::Request& req, httplib::Response& res)
     c.responderCatalogo(QStringLiteral("itensprecos"),
                 QStringLiteral("SELECT t.* FROM \"itensprecos\" t WHERE t.\"status\" = 1 AND EXISTS (SELECT 1 FROM \"itens\" i "
                                "WHERE i.\"id\" = t.\"itemid\" AND i.\"empresaid\" = ?)"),
-                {empresa()}, ocultas(c.perfil(), {"compra"}));
+                {empresa()}, ocultas(c.equipe(), {"compra"}));
 }
 
 QString funcaoCaixaUltimaAbertura(const QString& caixaId)
@@ -538,7 +539,7 @@ void tblLancamentos(const httplib::Request& req, httplib::Response& res)
         sql += QStringLiteral(" AND t.\"id\" = ?");
         v << lancamentoId;
     }
-    c.responder(QStringLiteral("lancamentos"), sql, v, ocultas(c.perfil()));
+    c.responder(QStringLiteral("lancamentos"), sql, v, ocultas(c.equipe()));
 }
 
 void tblPessoas(const httplib::Request& req, httplib::Response& res)
@@ -563,7 +564,7 @@ void tblPessoas(const httplib::Request& req, httplib::Response& res)
         sql += QStringLiteral(" AND t.\"id\" = ?");
         v << pessoaId;
     }
-    c.responder(QStringLiteral("pessoas"), sql, v, ocultas(c.perfil()));
+    c.responder(QStringLiteral("pessoas"), sql, v, ocultas(c.equipe()));
 }
 
 void tblEnderecos(const httplib::Request& req, httplib::Response& res)
@@ -593,7 +594,7 @@ void tblEnderecos(const httplib::Request& req, httplib::Response& res)
             v << origemId;
         }
     }
-    c.responder(QStringLiteral("enderecos"), sql, v, ocultas(c.perfil()));
+    c.responder(QStringLiteral("enderecos"), sql, v, ocultas(c.equipe()));
 }
 
 void tblLocais(const httplib::Request& req, httplib::Response& res)
@@ -601,5 +602,5 @@ void tblLocais(const httplib::Request& req, httplib::Response& res)
     Consulta c(req, res);
     if (c.recusada() || c.parametrosRecusados()) return;
     c.responderCatalogo(QStringLiteral("locais"), QStringLiteral("SELECT t.* FROM \"locais\" t WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?"),
-                {empresa()}, ocultas(c.perfil()));
+                {empresa()}, ocultas(c.equipe()));
 }

@@ -3,6 +3,8 @@
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/data/funcaoCarimbo.h"
+#include "core/mensagens.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "core/records/registroBuffer.h"
 #include "support/esperarAte.h"
 #include "support/fixtures.h"
@@ -518,5 +520,103 @@ TEST_F(ConsultaPreparadaServidor, EscritaEsperaAlgunsSegundosPorTodosOsCaminhosE
             ASSERT_TRUE(c.escrever(valor, {}, &erro)) << erro.toStdString();
             EXPECT_EQ(nome(), valor);
         }
+    }
+}
+
+// A failure of the server is known by its codes, on the Qt driver's path and the data layer's
+// own alike: a key another row holds, a row another station changed since the transaction
+// began or still held when the wait ran out. The user reads each conflict in Portuguese. The
+// same words in a text no failure of the server reported are no conflict.
+TEST_F(ConsultaPreparadaServidor, FalhasConhecidasPelosCodigosDoServidor)
+{
+    criarTabelasTeste(banco(), {"locais"});
+    ASSERT_FALSE(inserirLinha(banco(), QStringLiteral("locais"), {{"id", "l1"}, {"nome", "COZINHA"}, {"status", 1}}).isEmpty());
+    QSqlQuery n(banco());
+    ASSERT_TRUE(executarSQL(n, kInserir, {QStringLiteral("n1"), 1}));
+    const QString kConflito = QStringLiteral(
+        "Outro computador está alterando este mesmo registro agora. Aguarde um instante e tente novamente.");
+    const QString kAtualizar = QStringLiteral("UPDATE \"locais\" SET \"nome\" = 'MINHA' WHERE \"id\" = 'l1'");
+    const struct Caso
+    {
+        const char* nome;
+        std::function<QString()> falhar; // the failure's text as the caller gets it
+        bool FalhaServidor::*codigo;
+    } casos[] = {
+        {"chave de outra linha, pelo driver",
+         [&] {
+             QSqlQuery q(banco());
+             q.prepare(kInserir);
+             q.addBindValue(QStringLiteral("n1"));
+             q.addBindValue(2);
+             return q.exec() ? QString() : q.lastError().text();
+         },
+         &FalhaServidor::chaveDuplicada},
+        {"chave de outra linha, na transação própria",
+         [&] {
+             QString erro;
+             Transacao{.tentativas = 1, .propria = true}.executar(
+                 banco(),
+                 [&](QSqlDatabase& db, QString* e) {
+                     ConsultaPreparada q(db);
+                     return q.executar(kInserir, {QStringLiteral("n1"), 2}, e);
+                 },
+                 &erro);
+             return erro;
+         },
+         &FalhaServidor::chaveDuplicada},
+        {"linha mudada por outra estação depois do início, pelo driver",
+         [&] {
+             QSqlDatabase db = banco();
+             if (!db.transaction()) return QString();
+             std::thread([] {
+                 Transacao{.tentativas = 1}.executar(formBanco().Banco(), [](QSqlDatabase& t, QString* e) {
+                     return atualizarLinha(t, QStringLiteral("locais"), QStringLiteral("l1"), {{"nome", "OUTRA"}}, e);
+                 });
+             }).join();
+             QSqlQuery q(db);
+             const QString erro = q.exec(kAtualizar) ? QString() : q.lastError().text();
+             db.rollback();
+             return erro;
+         },
+         &FalhaServidor::conflito},
+        // The server reports a row still held when the wait ran out as one changed meanwhile.
+        {"linha presa além da espera, pelo driver",
+         [&] {
+             EstacaoParada outra(QStringLiteral("l1"));
+             if (!esperarAte([&] { return outra.tomou(); })) return QString();
+             QSqlQuery q(banco());
+             return q.exec(kAtualizar) ? QString() : q.lastError().text();
+         },
+         &FalhaServidor::conflito},
+    };
+    QString presa;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString erro = c.falhar();
+        ASSERT_FALSE(erro.isEmpty());
+        presa = erro;
+        const FalhaServidor f = falhaDoServidor(erro);
+        EXPECT_TRUE(f.*c.codigo) << erro.toStdString();
+        const bool conflito = c.codigo != &FalhaServidor::chaveDuplicada;
+        EXPECT_EQ(f.concorrencia(), conflito) << erro.toStdString();
+        EXPECT_EQ(erroConflitoConcorrente(erro), conflito);
+        const QString mensagem = QStringLiteral("Erro ao salvar o registro.\r\r") + erro;
+        EXPECT_EQ(textoParaUsuario(mensagem), conflito ? QStringLiteral("Erro ao salvar o registro.\r\r") + kConflito : mensagem);
+        if (conflito) EXPECT_EQ(textoConflitoParaUsuario(erro), mensagemRegistroOcupado());
+    }
+    // The technical detail of a message goes the same way.
+    const int producao = SessaoGlobal.modoProducao;
+    SessaoGlobal.modoProducao = 0;
+    EXPECT_EQ(comDetalheTecnico(QStringLiteral("Erro ao gravar."), presa),
+              QStringLiteral("Erro ao gravar.\r\r") + kConflito);
+    SessaoGlobal.modoProducao = producao;
+    for (const char* palavras : {"deadlock", "lock conflict on no wait transaction", "lock time-out on wait transaction",
+                                 "update conflicts with concurrent update",
+                                 "violation of PRIMARY or UNIQUE KEY constraint \"PK_X\" on table \"x\""}) {
+        SCOPED_TRACE(palavras);
+        const FalhaServidor f = falhaDoServidor(QString::fromUtf8(palavras));
+        EXPECT_FALSE(f.concorrencia() || f.chaveDuplicada);
+        EXPECT_FALSE(erroConflitoConcorrente(QString::fromUtf8(palavras)));
+        EXPECT_EQ(textoParaUsuario(QString::fromUtf8(palavras)), QString::fromUtf8(palavras));
     }
 }

@@ -127,6 +127,83 @@ TEST_F(ServidorBanco, EscutaNaRedeSoQuandoEServidorDeOutrosPCs)
     EXPECT_TRUE(enderecosEscutando(porta).isEmpty());
 }
 
+namespace {
+bool soLoopback(const QList<QHostAddress>& escuta)
+{
+    if (escuta.isEmpty()) return false;
+    for (const QHostAddress& a : escuta)
+        if (!a.isLoopback()) return false;
+    return true;
+}
+}
+
+// A PC given the server role before the built-in password was refused for it still has the role
+// in its settings with that password: whichever door starts its server, it answers on loopback
+// only until a password of its own is set.
+TEST_F(ServidorBanco, ServidorDaRedeComASenhaDeFabricaSoEscutaNoLoopback)
+{
+    const quint16 porta = portaLivre();
+    ASSERT_TRUE(gravarINIInteger("Banco_Dados", "Porta", porta, "config-local.ini"));
+    ASSERT_TRUE(gravarINIBoolean("Banco_Dados", "ServidorRede", true, "config-local.ini")); // as an older version left it
+    ASSERT_TRUE(senhaAdministradorPadraoEmUso());
+    QString erro;
+    m_iniciados << configServidorLocal();
+    ASSERT_TRUE(iniciarServicoFirebird(&erro)) << erro.toStdString();
+    EXPECT_TRUE(soLoopback(enderecosEscutando(porta)));
+    for (const QHostAddress& a : enderecosDaRede())
+        EXPECT_FALSE(portaResponde(a.toString(), porta)) << a.toString().toStdString();
+}
+
+// At start such a PC, whose server may still be listening on every address with the built-in
+// password, asks for a password of its own: given, the server takes it and serves the network
+// with it; refused, the PC goes back to serving only itself, and says so.
+TEST_F(ServidorBanco, ServidorDaRedeComASenhaDeFabricaPedeSenhaNovaAoIniciar)
+{
+    using Tipo = MensagensRoteirizadas::Tipo;
+    const QString padrao = QString::fromLatin1(kSenhaAdministradorPadrao);
+    for (const bool definir : {true, false}) {
+        SCOPED_TRACE(definir ? "senha nova" : "recusada");
+        const quint16 porta = portaLivre();
+        ASSERT_TRUE(gravarINIInteger("Banco_Dados", "Porta", porta, "config-local.ini"));
+        ASSERT_TRUE(gravarINIBoolean("Banco_Dados", "ServidorRede", true, "config-local.ini"));
+        ASSERT_TRUE(gravarSenhaAdministradorBanco(padrao));
+        // The server as an older version started it: on every address, with the built-in password.
+        ConfigServidorFirebird antigo = configServidorLocal();
+        antigo.pasta = caminho(definir ? "firebird-a" : "firebird-b");
+        antigo.enderecoEscuta.clear();
+        ASSERT_TRUE(gravarINIString("Banco_Dados", "PastaServidor", antigo.pasta, "config-local.ini"));
+        m_iniciados << antigo;
+        QString erro;
+        ASSERT_TRUE(ServidorFirebird::iniciar(antigo, &erro)) << erro.toStdString();
+        ASSERT_FALSE(soLoopback(enderecosEscutando(porta)));
+        ParametrosBanco p = noServidor(antigo, caminho(definir ? "conta-a.fdb" : "conta-b.fdb"));
+        ASSERT_TRUE(criarBancoFirebirdVazio(p, &erro)) << erro.toStdString();
+        formBanco().configurar(p);
+        ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
+
+        if (definir) {
+            msgs->esperar(Tipo::PerguntarTexto, "senha de fábrica", true, "Loja#Rede2");
+            msgs->esperar(Tipo::PerguntarTexto, "Repita", true, "Loja#Rede2");
+            msgs->esperar(Tipo::Informar, "Senha do banco de dados alterada");
+        } else {
+            msgs->esperar(Tipo::PerguntarTexto, "senha de fábrica", false);
+            msgs->esperar(Tipo::Avisar, "voltou a atender somente a este computador");
+        }
+        EXPECT_EQ(protegerServidorDaRede(),
+                  definir ? ProtecaoServidorRede::SenhaDefinida : ProtecaoServidorRede::VoltouAoLocal);
+        msgs->verificarConsumidas();
+        EXPECT_EQ(servidorDaRedeConfigurado(), definir);
+        EXPECT_EQ(senhaAdministradorPadraoEmUso(), !definir);
+        EXPECT_TRUE(ServidorFirebird::verificar(porta, definir ? "Loja#Rede2" : padrao, &erro)) << erro.toStdString();
+        EXPECT_EQ(soLoopback(enderecosEscutando(porta)), !definir);
+        EXPECT_TRUE(formBanco().conectado());
+        // Nothing is asked again once it holds.
+        EXPECT_EQ(protegerServidorDaRede(), ProtecaoServidorRede::NadaAFazer);
+        formBanco().desconectar();
+        ServidorFirebird::parar(antigo);
+    }
+}
+
 // One login to the server opens or creates database files only inside the database folder.
 TEST_F(ServidorBanco, AbreECriaBancosSoDentroDaPastaDosBancos)
 {

@@ -7,6 +7,7 @@
 #include "support/tabelasDeTeste.h"
 #include "support/fixtures.h"
 #include "support/bancoTeste.h"
+#include "support/outraEstacao.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -143,24 +144,9 @@ TEST_F(Registro, NumeroForaDaColunaNaoEhGravado)
 }
 
 namespace {
-// Another station: its own connection to the same database, its writes committed.
-struct OutraEstacao
+// Another station saving as its windows do.
+struct EstacaoGravando : OutraEstacao
 {
-    OutraEstacao()
-    {
-        const ParametrosBanco p = formBanco().parametros();
-        db = QSqlDatabase::addDatabase(kDriverFirebird, "outra-estacao");
-        db.setDatabaseName(p.arquivo);
-        db.setUserName(p.usuario);
-        db.setPassword(p.senha);
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-    }
-    ~OutraEstacao()
-    {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("outra-estacao");
-    }
     // Saves a column as a window of that station does, stamped by its own clock; mesmoCarimbo:
     // its clock gave the very stamp the first station read (two saves in one millisecond).
     void gravar(const QString& id, const QString& coluna, const QString& valor, bool mesmoCarimbo)
@@ -175,7 +161,6 @@ struct OutraEstacao
         q.addBindValue(id);
         EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
     }
-    QSqlDatabase db;
 };
 }
 
@@ -212,7 +197,7 @@ TEST_F(Registro, SoGravaSobreALinhaComoFoiLida)
         {"com os passos, outra coluna", Caminho::ComPassos, "descricao", "outro PC", false, false, true, "B", "outro PC"},
         {"com os passos, a mesma coluna", Caminho::ComPassos, "nome", "outro PC", true, false, false, "outro PC", "antes"},
     };
-    OutraEstacao outra;
+    EstacaoGravando outra;
     int n = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

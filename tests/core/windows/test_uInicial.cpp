@@ -1,3 +1,4 @@
+#include "core/access/funcaoPermissoes.h"
 #include "core/access/funcaoSenha.h"
 #include "core/access/uLoginFuncionarioLogica.h"
 #include "core/data/funcaoCarimbo.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -159,6 +161,43 @@ TEST_F(ModoSuporte, LoginDeFuncionarioEncerraOModoSuporte)
     for (int i = 0; i < 6; ++i) QTest::keyClick(&j, Qt::Key_F11);
     EXPECT_FALSE(j.MenuDev()->menuAction()->isVisible());
     EXPECT_EQ(SessaoGlobal.modoProducao.load(), 1);
+}
+
+namespace {
+class SessaoNaJanela : public ModoSuporte
+{
+protected:
+    void SetUp() override
+    {
+        ModoSuporte::SetUp();
+        criarTabelasTeste(banco(), {QStringLiteral("permissoes")});
+    }
+};
+}
+
+// An employee deactivated while she works: the check that finds it tells her, and once its
+// handler is over the main window asks for a login; a check before that asks nothing more.
+TEST_F(SessaoNaJanela, FuncionariaDesativadaVoltaAoLogin)
+{
+    QString erro;
+    const QString ana = inserirLinha(banco(), "pessoas", {{"nome", "ANA"}, {"email", "ana@loja.com"},
+                                                         {"senha", gerarHashSenha("Abc123")}, {"status", 1}}, &erro);
+    ASSERT_FALSE(ana.isEmpty()) << erro.toStdString();
+    int logins = 0;
+    ganchosInicial().loginFuncionario = [&] { ++logins; };
+    TformInicial j;
+    j.TimerComecarTudo()->stop();
+    ASSERT_EQ(efetuarLoginFuncionario("ana@loja.com", "Abc123", false), ResultadoLoginFuncionario::Funcionario);
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("UPDATE \"pessoas\" SET \"status\" = 0"));
+
+    msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "desativado");
+    EXPECT_FALSE(verificarPermissao(Permissao::CadastrarItens, true));
+    EXPECT_FALSE(verificarPermissao(Permissao::CadastrarItens, false));
+    EXPECT_EQ(logins, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logins, 1);
+    msgs->verificarConsumidas();
 }
 
 TEST_F(JanelaInicial, TimerDaBarraDeStatusMostraEmpresaEUsuario)

@@ -202,7 +202,7 @@ TEST_F(Fiados, QuitarVariosDistribuiCadaCentavo)
     // The last entry gets its 0.30 too: nothing is dropped below any threshold.
     EXPECT_EQ(distribuirPagamento({10020, 30}, 10050), (QList<qint64>{10020, 30}));
 
-    PedidoQuitarVarios p{"P1", kQuitarReceber, 60, "PIX", "RECEBIMENTO A PRAZO", QDateTime::currentDateTime(), "OBS", "C1"};
+    PedidoQuitarVarios p{"P1", kQuitarReceber, 60, "PIX", "RECEBIMENTO A PRAZO", "OBS", "C1"};
     QString erro;
     ASSERT_EQ(quitarVarios(p, &erro).size(), 2) << erro.toStdString();
     EXPECT_DOUBLE_EQ(quitado("A50"), 50);
@@ -245,7 +245,7 @@ TEST_F(Fiados, QuitarVariosPagarEmUmaTransacao)
     entrada("P1A", {{"operacao", kOperacaoPagar}, {"valor", 10.0}, {"pessoaid", "P1"}, {"vencimento", QDate(2026, 5, 1)}});
     entrada("P1B", {{"operacao", kOperacaoPagar}, {"valor", 15.0}, {"pessoaid", "P1"}, {"vencimento", QDate(2026, 5, 2)}});
     caixa("FECHADO", kStatusCaixaFechado);
-    PedidoQuitarVarios p{"P1", kQuitarPagar, 25, "DINHEIRO", "PAGAMENTO A PRAZO", {}, "", "FECHADO"};
+    PedidoQuitarVarios p{"P1", kQuitarPagar, 25, "DINHEIRO", "PAGAMENTO A PRAZO", "", "FECHADO"};
     QString erro;
     EXPECT_TRUE(quitarVarios(p, &erro).isEmpty());
     EXPECT_EQ(contar("\"quitacaoid\" IS NOT NULL"), 0);
@@ -346,7 +346,7 @@ TEST_F(Fiados, PagamentoEmUmaTransacao)
     EXPECT_FALSE(quitarFiadosPessoa("P1", 2, {}, 20, {}, &erro));
     EXPECT_FALSE(erro.isEmpty());
     EXPECT_EQ(contar("\"operacao\" = 1"), 0);
-    PedidoQuitarVarios p{"P1", kQuitarReceber, 20, "PIX", "RECEBIMENTO A PRAZO", {}, "", "C1"};
+    PedidoQuitarVarios p{"P1", kQuitarReceber, 20, "PIX", "RECEBIMENTO A PRAZO", "", "C1"};
     EXPECT_TRUE(quitarVarios(p, &erro).isEmpty());
     EXPECT_EQ(contar("\"operacao\" = 1"), 0);
 }

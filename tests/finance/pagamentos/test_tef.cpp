@@ -4,10 +4,12 @@
 #include "core/ganchos.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "finance/caixas/funcaoCaixas.h"
+#include "finance/caixas/funcaoCaixasFechamento.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/pagamentos/tef/funcaoTEF.h"
 #include "platform/pastaPrograma.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "support/bancoTeste.h"
 #include "support/esperarAte.h"
 #include "support/morteContada.h"
 #include "core/data/conexao/arquivoBanco.h"
@@ -146,7 +148,17 @@ TEST_F(TefFixture, ConfiguracaoPadraoNaPrimeiraVezEGravadaDeVolta)
     c.trocoMaximo = 50;
     c.multiplosCartoes = false;
     c.razaoSocial = "LOJA X";
+    c.pastaResposta = "/tmp/outra";
+    // The folder the card client's answers are read from and the change limit are the card
+    // settings' right's: without it nothing is written.
+    msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Configurar Maquininhas de Cartão");
+    EXPECT_FALSE(gravarConfiguracaoTEF(c));
+    msgs->verificarConsumidas();
+    EXPECT_EQ(lerConfiguracaoTEF().pastaResposta, cfg.pastaResposta);
+    EXPECT_EQ(lerConfiguracaoTEF().trocoMaximo, cfg.trocoMaximo);
+    conceder(textoPermissao(Permissao::ConfigurarMaquininhas));
     ASSERT_TRUE(gravarConfiguracaoTEF(c));
+    EXPECT_EQ(lerConfiguracaoTEF().pastaResposta, "/tmp/outra");
     EXPECT_EQ(lerINIString("TEF", "TrocoMaximo", kArquivoConfigTEF, ""), "50.0");
     gravarINIString("TEF", "TrocoMaximo", "73.9", kArquivoConfigTEF); // truncated when read
     const ConfiguracaoTEF lida = lerConfiguracaoTEF();
@@ -261,7 +273,10 @@ TEST_F(TefFixture, PendenteDeUmaVendaEConfirmadoNoProximoInicioComOCaixaEAVendaD
     EXPECT_EQ(contar("1 = 1"), 1);
 }
 
-TEST_F(TefFixture, PendenteSemVendaOuComCaixaFechadoEDesfeito)
+// An approval whose sale is gone is undone; one whose register was closed meanwhile (its
+// operator gave up waiting) is what the customer paid for a sale that still owes it: it waits,
+// pending, and goes into the register's next session, never undone.
+TEST_F(TefFixture, PendenteSemVendaEDesfeitoEComCaixaFechadoEsperaOCaixaAbrir)
 {
     venda("venda00002");
     ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "600001"}}, QJsonObject{{"nsu", "600002"}}}));
@@ -274,14 +289,18 @@ TEST_F(TefFixture, PendenteSemVendaOuComCaixaFechadoEDesfeito)
     executar("DELETE FROM \"comercios\" WHERE \"id\" = 'venda00001'");
     executar("UPDATE \"caixas\" SET \"status\" = ? WHERE \"id\" = 'C1'", {kStatusCaixaFechado});
     ServicoTEF s = servico();
-    EXPECT_EQ(s.confirmarPendentes(), 0);
+    EXPECT_EQ(s.confirmarPendentes(), 1);
     EXPECT_EQ(contar("1 = 1"), 0);
-    QStringList desfeitas = peer.estado("desfeitas");
-    desfeitas.sort();
-    EXPECT_EQ(desfeitas, (QStringList{"600001", "600002"}));
-    EXPECT_EQ(peer.requisicoes("NCN").size(), 2);
+    EXPECT_EQ(peer.estado("desfeitas"), QStringList{"600001"});
+    EXPECT_EQ(peer.requisicoes("NCN").size(), 1);
     EXPECT_TRUE(peer.requisicoes("CNF").isEmpty());
-    EXPECT_EQ(eventos.canceladas, 2);
+    EXPECT_EQ(eventos.canceladas, 1);
+    ASSERT_EQ(tefLerPendentes().size(), 1);
+    // The register opens again: the approval is booked into it, and confirmed.
+    executar("UPDATE \"caixas\" SET \"status\" = ? WHERE \"id\" = 'C1'", {kStatusCaixaAberto});
+    EXPECT_EQ(s.confirmarPendentes(), 0);
+    EXPECT_EQ(contar("\"documento\" = '600002' AND \"caixaid\" = 'C1' AND \"comercioid\" = 'venda00002'"), 1);
+    EXPECT_EQ(peer.estado("confirmadas"), QStringList{"600002"});
     EXPECT_TRUE(tefLerPendentes().isEmpty());
 }
 
@@ -633,10 +652,13 @@ TEST(TefInterrompido, Filho)
     formBanco().configurar(banco);
     ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
     if (novo) {
-        criarTabelasTeste(formBanco().Banco(), {"lancamentos", "comercios"});
+        criarTabelasTeste(formBanco().Banco(), {"lancamentos", "comercios", "caixas"});
         QSqlQuery q(formBanco().Banco());
         ASSERT_TRUE(q.exec("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"status\", \"tipo\", \"total\") "
                            "VALUES ('venda00001', 'E1', 0, 0, 100000)"));
+        // The register the charge goes to, open: a charge holds it.
+        ASSERT_TRUE(q.exec("INSERT INTO \"caixas\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"status\") "
+                           "VALUES ('C1', 'E1', '1', 'CAIXA C1', 0)"));
     }
     SessaoGlobal.caixaId = "C1";
     SessaoGlobal.empresaId = "E1";
@@ -1079,4 +1101,106 @@ TEST_F(TefFixture, AprovacaoComAVendaPresaPorOutraEstacaoFicaPendente)
     EXPECT_EQ(s.confirmarPendentes(), 0);
     EXPECT_EQ(contar("\"documento\" = '640001'"), 1);
     EXPECT_EQ(peer.estado("confirmadas"), QStringList{"640001"});
+}
+
+namespace {
+// A hold as a station leaves it in "cartoesandamento", aged by minutos.
+void deixarCobranca(const QSqlDatabase& db, const QString& canal, const QString& id, const QString& venda, const QString& estacao,
+                    int minutos = 0, const QString& caixa = QStringLiteral("C1"))
+{
+    executarSQL(db, "INSERT INTO \"cartoesandamento\" (\"canal\", \"identificacao\", \"comercioid\", \"estacao\", \"caixaid\", "
+                    "\"valor\", \"datahora\") VALUES (?, ?, ?, ?, ?, 10, ?)",
+                {canal, id, venda, estacao, caixa, QDateTime::currentDateTime().addSecs(-60 * minutos)});
+}
+int cobrancas(const QSqlDatabase& db, const QString& onde = "1 = 1")
+{
+    return valorSQL(db, "SELECT COUNT(*) FROM \"cartoesandamento\" WHERE " + onde).toInt();
+}
+}
+
+// Every hold ends: the holds this station left with nobody behind them (a stop between the hold
+// and its record, a terminal window that died) are released by its own start, while a request
+// it still waits for, an approval not yet settled and another station's hold stay; another
+// station's hold older than any request waits is taken over by the operator who asks, a young
+// one never.
+TEST_F(TefFixture, CadaCobrancaTemQuemATermine)
+{
+    const QSqlDatabase db = banco();
+    // This station: a request still awaited, one never recorded, Stone and Mercado Pago windows gone.
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "930001"}, {"atrasoStatusMs", 1500}}}));
+    {
+        ServicoTEF s = servico();
+        s.cliente().esperaStatusMs = 300;
+        EXPECT_THROW(s.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr), ErroTEF);
+    }
+    ASSERT_EQ(tefRequisicoesIncertas().size(), 1);
+    const QString aguardada = tefRequisicoesIncertas().first().chave;
+    deixarCobranca(db, "TEF", "sem-registro", "venda00001", estacaoCartao());
+    deixarCobranca(db, "STONE", "venda00001", "venda00001", estacaoCartao());
+    deixarCobranca(db, "MERCADOPAGO", "venda00001", "venda00001", estacaoCartao());
+    deixarCobranca(db, "TEF", "de-outra", "venda00001", "CAIXA-2-1a2b3c4d");
+    EXPECT_EQ(tefLiberarCobrancasSemRequisicao(), 1);
+    for (const char* canal : {"STONE", "MERCADOPAGO"}) {
+        const std::optional<QList<CobrancaEmAndamento>> liberadas = liberarCobrancasSemDono(canal, {});
+        ASSERT_TRUE(liberadas);
+        ASSERT_EQ(liberadas->size(), 1) << canal;
+        EXPECT_EQ(liberadas->first().comercioId, "venda00001");
+    }
+    EXPECT_EQ(cobrancas(db), 2);
+    EXPECT_EQ(cobrancas(db, "\"identificacao\" = '" + aguardada + "'"), 1);
+    EXPECT_EQ(cobrancas(db, "\"identificacao\" = 'de-outra'"), 1);
+
+    // Another station's young hold is not taken over; once it is older than any wait, it is.
+    venda("vendaassumida", 100);
+    deixarCobranca(db, "TEF", "morta", "vendaassumida", "CAIXA-9-0badf00d", 5);
+    std::optional<QString> recusa = conferirCobrancaCartao("vendaassumida", 100);
+    ASSERT_TRUE(recusa);
+    EXPECT_TRUE(recusa->contains("Outra estação (CAIXA-9-0badf00d) está cobrando esta venda no cartão desde ")) << recusa->toStdString();
+    EXPECT_TRUE(recusa->contains("(há 5 min)")) << recusa->toStdString();
+    EXPECT_FALSE(recusa->contains("assuma")) << recusa->toStdString();
+    EXPECT_EQ(assumirCobrancasAbandonadas("vendaassumida", "CAIXA-9-0badf00d"), 0);
+    executarSQL(db, "UPDATE \"cartoesandamento\" SET \"datahora\" = ? WHERE \"identificacao\" = 'morta'",
+                {QDateTime::currentDateTime().addSecs(-(kIdadeCobrancaAbandonadaS + 60))});
+    recusa = conferirCobrancaCartao("vendaassumida", 100);
+    ASSERT_TRUE(recusa);
+    EXPECT_TRUE(recusa->contains("assuma a cobrança")) << recusa->toStdString();
+    EXPECT_EQ(assumirCobrancasAbandonadas("vendaassumida", "CAIXA-9-0badf00d"), 1);
+    EXPECT_EQ(conferirCobrancaCartao("vendaassumida", 100), std::nullopt);
+}
+
+// A register is not closed over a card request of its own whose answer is not known: the closing
+// names it (sale, amount, time) and writes nothing; the request given up, it closes, and the
+// approval that still comes waits for the register's next session (the test above). A closed
+// register takes no card charge.
+TEST_F(TefFixture, CaixaNaoFechaSobreCartaoSemResposta)
+{
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "940001"}, {"atrasoStatusMs", 1500}}}));
+    {
+        ServicoTEF s = servico();
+        s.cliente().esperaStatusMs = 300;
+        EXPECT_THROW(s.solicitar(pagamento(), kTefCredito, 25, nullptr, nullptr), ErroTEF);
+    }
+    ASSERT_EQ(tefRequisicoesIncertas().size(), 1);
+    executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"caixaid\", \"operacao\", \"valor\", \"status\", \"categoria\", "
+             "\"emissao\", \"formadepagamento\") VALUES ('abertura', 'E1', 'C1', 3, 0, 1, 'ABERTURA DE CAIXA', ?, 'DINHEIRO')",
+             {QDateTime::currentDateTime().addSecs(-3600)});
+    PedidoOperacaoCaixa fechar;
+    fechar.caixaId = "C1";
+    fechar.abrir = false;
+    ResultadoOperacaoCaixa r;
+    QString erro;
+    EXPECT_EQ(abrirFecharCaixa(fechar, &r, &erro), FalhaOperacaoCaixa::CartaoSemResposta);
+    EXPECT_TRUE(erro.contains("venda #VENDA, R$ 25,00, enviado em ")) << erro.toStdString();
+    EXPECT_EQ(carregarCaixa("C1")->status, kStatusCaixaAberto);
+    ASSERT_TRUE(tefDesistirRequisicao(tefRequisicoesIncertas().first().chave));
+    erro.clear();
+    EXPECT_EQ(abrirFecharCaixa(fechar, &r, &erro), FalhaOperacaoCaixa::Nenhuma) << erro.toStdString();
+    EXPECT_EQ(carregarCaixa("C1")->status, kStatusCaixaFechado);
+    ServicoTEF s = servico();
+    try {
+        s.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr);
+        ADD_FAILURE() << "cobrado num caixa fechado";
+    } catch (const ErroTEF& e) {
+        EXPECT_TRUE(e.mensagem().contains("Nada foi cobrado no cartão.")) << e.mensagem().toStdString();
+    }
 }

@@ -2,6 +2,9 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/records/registroBuffer.h"
 #include "modules/hospedagem/funcaoOcupacoes.h"
+#include "core/data/statusComercio.h"
+#include "sales/documento/funcaoComercioStatus.h"
+#include "sales/ganchosVendas.h"
 #include "support/bancoTeste.h"
 #include "support/esperarAte.h"
 #include "support/fixtures.h"
@@ -232,6 +235,59 @@ TEST_F(Ocupacoes, CheckoutBloqueiosEFinal)
     ASSERT_TRUE(r.ok) << r.erro.toStdString();
     EXPECT_EQ(coluna("ocupacoes", "status", "o1").toInt(), kOcupacaoLimpeza);
     EXPECT_DOUBLE_EQ(coluna("ocupacoes", "quantidade", "o1").toDouble(), 1);
+}
+
+// The check-out decides on the stay's sale as its own transaction takes it: a sale finished
+// with its NFC-e keeps what its document says (the lodging goes on a new open sale of the stay's
+// customer, which the check-out then waits for). The reopening it runs there reopens only a sale
+// still finished and not under its document: one another station cancelled meanwhile, or one
+// with its NFC-e, is left as it is and the caller told why.
+TEST_F(Ocupacoes, CheckoutNaoMudaVendaComNotaNemReabreCancelada)
+{
+    const QString chave = "35260311222333000181650010000000041000000046";
+    ocupacao("o1", kOcupacaoOcupada, em(11, 10, 0));
+    hospede("h1", "o1", "p1");
+    venda("o1", 1, 7.35);
+    linha("l1", "o1", 7.35);
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"pessoaid\" = 'p1', \"chavenfe\" = ?, \"numeronfe\" = 4 WHERE \"id\" = 'o1'",
+                {chave});
+    ganchosVendas().situacaoNotaFiscal = [](const QString&, bool) { return SituacaoNotaVenda::Autorizada; };
+    RegistroBuffer o = abrir("o1");
+    BloqueioCheckout b;
+    ResultadoOcupacao r = finalizarOcupacao(banco(), o, &diaria, 1, &b);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(b.motivo, BloqueioCheckout::Motivo::HospedagemPendente) << r.erro.toStdString();
+    EXPECT_EQ(coluna("comercios", "status", "o1").toInt(), kStatusComercioFinalizado);
+    EXPECT_DOUBLE_EQ(coluna("comercios", "total", "o1").toDouble(), 7.35);
+    EXPECT_EQ(coluna("ocupacoes", "status", "o1").toInt(), kOcupacaoOcupada);
+    const QString nova = valorSQL(banco(), "SELECT \"comercioid\" FROM \"comerciositens\" WHERE \"id\" = 'o1'").toString();
+    ASSERT_FALSE(nova.isEmpty());
+    ASSERT_NE(nova, "o1");
+    EXPECT_EQ(coluna("comercios", "status", nova).toInt(), kStatusComercioAberto);
+    EXPECT_EQ(coluna("comercios", "pessoaid", nova).toString(), "p1");
+    EXPECT_DOUBLE_EQ(coluna("comercios", "total", nova).toDouble(), 100);
+    // The stay waits for that sale; paid and closed, it checks out, the first sale as it was.
+    r = finalizarOcupacao(banco(), o, &diaria, 1, &b);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(b.motivo, BloqueioCheckout::Motivo::VendaAberta);
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = ?", {nova});
+    r = finalizarOcupacao(banco(), o, &diaria, 1, &b);
+    EXPECT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_EQ(coluna("comercios", "chavenfe", "o1").toString(), chave);
+    EXPECT_DOUBLE_EQ(coluna("comercios", "total", "o1").toDouble(), 7.35);
+
+    // The reopening itself, on a sale under its document and on one cancelled meanwhile.
+    venda("v2", kStatusComercioCancelado, 10);
+    venda("v3", kStatusComercioFinalizado, 10);
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"chavenfe\" = ? WHERE \"id\" = 'v3'", {chave});
+    for (const auto& [id, trecho] : {std::pair{"v2", "foi cancelada"}, {"v3", "NFC-e N° 4 autorizada"}}) {
+        QString erro;
+        EXPECT_FALSE(Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* m) { return reabrirComercioNaTransacao(t, id, m); },
+                                          &erro));
+        EXPECT_TRUE(erro.contains(trecho)) << erro.toStdString();
+        EXPECT_NE(coluna("comercios", "status", id).toInt(), kStatusComercioAberto);
+    }
+    ganchosVendas().limpar();
 }
 
 // A consumption paid and closed during the stay never holds the lodging line: the check-out

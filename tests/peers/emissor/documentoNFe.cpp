@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QCryptographicHash>
+#include <QDate>
 #include <QImage>
 #include <QList>
 #include <QLocale>
@@ -538,6 +539,29 @@ QString xmlDocumentoNFe(const ValoresIni& v, const QString& chave, const QDateTi
     e.abrir(QStringLiteral("transp"));
     e.texto(QStringLiteral("modFrete"), ou(primeiro(v, "Transportador", {"modFrete"}), "9"));
     e.fechar();
+
+    // The bill of an NF-e sold on terms: [Fatura] and [Duplicata001] ..., dates as dd/mm/yyyy.
+    if (const QString fatura = ler(v, "Fatura", "nFat"); !fatura.isEmpty() && ler(v, "Identificacao", "mod") != QLatin1String("65")) {
+        e.abrir(QStringLiteral("cobr"));
+        e.abrir(QStringLiteral("fat"));
+        e.texto(QStringLiteral("nFat"), fatura);
+        e.valor(QStringLiteral("vOrig"), ler(v, "Fatura", "vOrig"));
+        e.valor(QStringLiteral("vDesc"), ler(v, "Fatura", "vDesc"));
+        e.valor(QStringLiteral("vLiq"), ler(v, "Fatura", "vLiq"));
+        e.fechar();
+        for (int i = 1; i <= 120; ++i) {
+            const QString s = QStringLiteral("Duplicata%1").arg(i, 3, 10, QLatin1Char('0'));
+            const QString vDup = ler(v, s, QStringLiteral("vDup"));
+            if (vDup.isEmpty()) break;
+            e.abrir(QStringLiteral("dup"));
+            e.texto(QStringLiteral("nDup"), ler(v, s, QStringLiteral("nDup")));
+            e.texto(QStringLiteral("dVenc"),
+                    QDate::fromString(ler(v, s, QStringLiteral("dVenc")), QStringLiteral("dd/MM/yyyy")).toString(Qt::ISODate));
+            e.valor(QStringLiteral("vDup"), vDup);
+            e.fechar();
+        }
+        e.fechar();
+    }
 
     e.abrir(QStringLiteral("pag"));
     QString troco;

@@ -42,7 +42,7 @@
 // 225"); a key with a state outside the 27, a month outside 1 to 12, a CNPJ or check digit that
 // fails, another model, a document that does not validate against the national schema (225
 // with the schema's message) and one breaking rule 629, 531 to 534, 564, 602, 603, 610, 865,
-// 866 or 869 are answered with the authority's rejection code when sent, unless the script
+// 866, 869 or 904 (a value on a payment made after the emission) are answered with the authority's rejection code when sent, unless the script
 // names the cStat. The CNPJ's letters stay in the key.
 //
 // Like the emitter, it reads its own settings file (ACBrMonitor.ini in its folder): when

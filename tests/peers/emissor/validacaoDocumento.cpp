@@ -218,6 +218,9 @@ RejeicaoSefaz validarDocumentoIni(const ValoresIni& v)
         const QString forma = valor(v, s, "tPag");
         if (forma.isEmpty()) break;
         semPagamento = semPagamento || forma == QLatin1String("90") || forma == QLatin1String("91");
+        // What is paid after the emission is declared at 0,00: the authority refuses a value there.
+        if (forma == QLatin1String("91") && centavos(numero(valor(v, s, "vPag"))) != 0)
+            return rejeitar("904", QStringLiteral("Informado indevidamente o valor do pagamento para pagamento posterior"));
         pago += centavos(numero(valor(v, s, "vPag")));
         troco += centavos(numero(valor(v, s, "vTroco")));
     }

@@ -116,6 +116,33 @@ TEST_F(EstoqueJanelas, PosicaoFiltraEmMemoria)
     p.reject();
 }
 
+// A size bought and sold but never counted at the property is listed with its balance from
+// zero, so a purchase shows where the shop looks for it.
+TEST_F(EstoqueJanelas, CompraSemContagemApareceNaLista)
+{
+    executar("INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"status\", \"controlarestoque\", "
+             "\"categoriaid\", \"minestoque\", \"unidade\", \"tipo\") VALUES ('id', 'E1', 'CAMISA', 1, 1, 'cat', 0, 'UN', 0)");
+    for (const char* tamanho : {"P AZUL", "M AZUL", "G AZUL"})
+        executar(QString("INSERT INTO \"itensprecos\" (\"id\", \"itemid\", \"nome\", \"compra\", \"venda\", \"status\") "
+                         "VALUES ('%1', 'id', '%1', 20, 59.9, 1)").arg(tamanho));
+    executar("INSERT INTO \"estoques\" (\"id\", \"empresaid\", \"imovelid\", \"precoid\", \"operacao\", \"datahora\", "
+             "\"quantidade\", \"status\") VALUES ('compra', 'E1', 'M1', 'P AZUL', 1, TIMESTAMP '2026-12-01 10:00:00', 5, 1)");
+    executar("INSERT INTO \"estoques\" (\"id\", \"empresaid\", \"imovelid\", \"precoid\", \"operacao\", \"datahora\", "
+             "\"quantidade\", \"status\") VALUES ('venda', 'E1', 'M1', 'P AZUL', -1, TIMESTAMP '2026-12-02 10:00:00', 1, 1)");
+    executar("INSERT INTO \"estoques\" (\"id\", \"empresaid\", \"imovelid\", \"precoid\", \"operacao\", \"datahora\", "
+             "\"quantidade\", \"status\") VALUES ('compra2', 'E1', 'M1', 'M AZUL', 1, TIMESTAMP '2026-12-01 10:00:00', 5, 1)");
+    TformEstoquesPesquisa p;
+    p.imovelid = "M1";
+    ativarJanela(&p);
+    EXPECT_EQ(p.lblTotal->text(), "Total Filtrado: 5"); // the three counted, two sizes bought; "G AZUL" never moved
+    ASSERT_GE(p.modelo()->localizar("precoid", "P AZUL"), 0);
+    EXPECT_DOUBLE_EQ(p.modelo()->valor(p.modelo()->localizar("precoid", "P AZUL"), "totalestoque").toDouble(), 4);
+    EXPECT_LT(p.modelo()->localizar("precoid", "G AZUL"), 0);
+    p.edNomeItem->setText("CAMISA");
+    EXPECT_EQ(p.lblTotal->text(), "Total Filtrado: 2");
+    p.reject();
+}
+
 // The manual movement: F1 chooses an entry, a zero quantity is refused, a typed quantity with
 // an empty description gets the built text, and the row is stamped.
 TEST_F(EstoqueJanelas, MovimentoManual)

@@ -546,3 +546,78 @@ TEST_F(ItensJanelas, ExcluirLancamentoDoItemPedeODireitoQueOEditorConcede)
         f.reject();
     }
 }
+
+// A shirt in sizes: the first price edited keeps its name and barcode (also after the item's
+// save and when opened again), a price added turns the button back to "Salvar [F4]", and
+// "Cancelar [ESC]" or Esc asks before an unsaved price is thrown away.
+TEST_F(ItensJanelas, TamanhosGuardamOQueFoiDigitadoOuAJanelaPergunta)
+{
+    TformItensFormulario f;
+    f.id = novoId();
+    ativarJanela(&f);
+    f.edNome->setText("CAMISA");
+    f.edPrecoVenda->setText("59,90");
+    msgs->esperar(MensagensRoteirizadas::Tipo::Confirmar, "Este item está sem categoria", true);
+    teclaJanela(&f, Qt::Key_F4);
+    ASSERT_EQ(f.btnSalvar->text(), "Salvo [F4]");
+    auto* editar = f.findChild<QPushButton*>("btnEditarPreco");
+    auto* novo = f.findChild<QPushButton*>("btnNovoPreco");
+    const auto preencher = [](const QString& nome, const QString& barras) {
+        quandoAbrirModal<TformItensFormularioPreco>([nome, barras](TformItensFormularioPreco* d) {
+            d->edNome->setText(nome);
+            d->edBarras->setText(barras);
+            d->edVenda->setText("59,90");
+            teclaJanela(d, Qt::Key_F4);
+        });
+    };
+
+    f.gridPrecos->setCurrentCell(0, 0);
+    preencher("P AZUL", "1001");
+    editar->click();
+    ASSERT_EQ(f.gridPrecos->rowCount(), 1);
+    EXPECT_EQ(f.gridPrecos->item(0, 2)->text(), "P AZUL");
+    EXPECT_EQ(f.gridPrecos->item(0, 3)->text(), "1001");
+    EXPECT_EQ(f.btnSalvar->text(), "Salvar [F4]");
+    teclaJanela(&f, Qt::Key_F4);
+    EXPECT_EQ(f.btnSalvar->text(), "Salvo [F4]");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"nome\" = 'P AZUL' AND \"barras\" = '1001'"), 1);
+    QString nomeVisto, barrasVisto;
+    quandoAbrirModal<TformItensFormularioPreco>([&](TformItensFormularioPreco* d) {
+        nomeVisto = d->edNome->text();
+        barrasVisto = d->edBarras->text();
+        d->reject();
+    });
+    f.gridPrecos->setCurrentCell(0, 0);
+    editar->click();
+    EXPECT_EQ(nomeVisto, "P AZUL");
+    EXPECT_EQ(barrasVisto, "1001");
+
+    // A new size is kept only by a save: the button says so, and closing asks. "Sim" saves it.
+    preencher("M AZUL", "1002");
+    novo->click();
+    EXPECT_EQ(f.gridPrecos->rowCount(), 2);
+    EXPECT_EQ(f.btnSalvar->text(), "Salvar [F4]");
+    msgs->esperar(MensagensRoteirizadas::Tipo::Confirmar, "ainda não foram salvas", true);
+    f.btnCancelar->click();
+    msgs->verificarConsumidas();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"nome\" = 'M AZUL' AND \"barras\" = '1002'"), 1);
+
+    // Opened again: Esc with a new size asks too, and "Não" throws it away.
+    TformItensFormulario g;
+    g.id = f.id;
+    ativarJanela(&g);
+    preencher("G AZUL", "1003");
+    g.findChild<QPushButton*>("btnNovoPreco")->click();
+    msgs->esperar(MensagensRoteirizadas::Tipo::Confirmar, "ainda não foram salvas", false);
+    teclaEvento(&g, Qt::Key_Escape);
+    msgs->verificarConsumidas();
+    EXPECT_FALSE(g.isVisible());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensprecos\""), 2);
+    // Nothing changed: closing asks nothing.
+    TformItensFormulario h;
+    h.id = f.id;
+    ativarJanela(&h);
+    h.btnCancelar->click();
+    EXPECT_FALSE(h.isVisible());
+}

@@ -1,3 +1,4 @@
+#include "support/casosPagamento.h"
 #include "core/ganchos.h"
 #include "sales/ganchosVendas.h"
 #include "sales/comercioDeTeste.h"
@@ -234,7 +235,9 @@ TEST(PDVTeclas, MapaDeTeclas)
         {Qt::Key_F8, kCaixaFechando, 10, 0, true, {AcaoPDV::TEF}},
         {Qt::Key_F11, kCaixaFechando, 10, 0, true, {AcaoPDV::Parcelas}},
         {Qt::Key_F11, kCaixaOcupado, 10, 0, true, {}},
-        {Qt::Key_F9, kCaixaFechando, 10, 0, true, {}},
+        {Qt::Key_F9, kCaixaFechando, 10, 0, true, {AcaoPDV::EscolherCliente}},
+        {Qt::Key_F9, kCaixaFechando, 10, 10, true, {AcaoPDV::EscolherCliente}},
+        {Qt::Key_F9, kCaixaOcupado, 10, 0, true, {}},
         {Qt::Key_F12, kCaixaOcupado, 10, 0, true, {}},
     };
     for (const Caso& c : casos)
@@ -396,4 +399,34 @@ TEST_F(VendaRapidaTeste, FalhaNaoDeixaNada)
     EXPECT_TRUE(erro.contains("linha recusada")) << erro.toStdString();
     for (const char* t : {"comercios", "lancamentos", "comerciositens", "estoques"}) EXPECT_EQ(contar(t), 0) << t;
     EXPECT_EQ(carrinho.linhas().size(), 2);
+}
+
+// The one payment rule at the quick sale: cash above the total is the total with its change,
+// any other form above it is refused before anything is written (the sale stays to be paid).
+TEST_F(VendaRapidaTeste, CadaFormaAcimaDoTotalSegueARegraUnica)
+{
+    for (const CasoPagamento& c : kCasosPagamento) {
+        if (c.parcial) continue;
+        SCOPED_TRACE(c.nome);
+        for (const char* t : {"estoques", "lancamentos", "comerciositens", "comercios"}) executar(QString("DELETE FROM \"%1\"").arg(t));
+        executar("UPDATE \"itensprecos\" SET \"venda\" = ? WHERE \"id\" = 'p1'", {c.devido});
+        ASSERT_TRUE(carrinho.recriar());
+        ASSERT_TRUE(carrinho.adicionar("p1", 1));
+        const VendaRapida v = venda(QString::fromUtf8(c.forma), c.pago);
+        const QString recusa = recusaVendaRapida(v, c.devido, 1);
+        QString erro;
+        EXPECT_EQ(gravarVendaRapida(v, carrinho.linhas(), &erro), c.aceito) << erro.toStdString();
+        if (!c.aceito) {
+            EXPECT_TRUE(recusa.contains("O valor restante é R$ 50,00")) << recusa.toStdString();
+            EXPECT_TRUE(erro.contains("O valor restante é R$ 50,00")) << erro.toStdString();
+            EXPECT_EQ(contar("comercios"), 0);
+            EXPECT_EQ(contar("lancamentos"), 0);
+            continue;
+        }
+        EXPECT_TRUE(recusa.isEmpty()) << recusa.toStdString();
+        QStringList esperadas{QString("1 VENDAS %1 %2").arg(QString::fromUtf8(c.forma), QString::number(c.entrada, 'f', 2))};
+        if (c.troco > 0) esperadas << QString("-1 TROCO %1").arg(QString::number(c.troco, 'f', 2));
+        EXPECT_EQ(entradas(), esperadas);
+        EXPECT_EQ(doc("vr1")["status"].toInt(), 1);
+    }
 }

@@ -1,3 +1,4 @@
+#include "core/access/funcaoPermissoes.h"
 #include "core/data/statusComercio.h"
 #include "core/ganchos.h"
 #include "sales/ganchosVendas.h"
@@ -535,6 +536,76 @@ TEST_F(Itens, RemocaoInterrompidaEmCadaPassoDeixaOTotalNasLinhas)
     EXPECT_DOUBLE_EQ(doc("c1")["subtotal"].toDouble(), 5);
 }
 
+// Each write of a document's lines asks its right itself, so whichever window, counter or later
+// door calls it meets it: an employee without the right is refused with its text and nothing
+// is written; with it the same write goes through. A set at the register's own name and price
+// is no edit of its details and needs no right.
+TEST_F(Itens, DireitosDasLinhasNasRotinasQueGravam)
+{
+    ASSERT_EQ(incluir("l1", "ipz", 1), ResultadoLinha::Gravada);
+    pessoa("F1");
+    SessaoGlobal.usuarioId = "F1";
+    const auto semCadastro = [this](const QString& id, const QString& descricao, QString* erro) {
+        RegistroBuffer linha(QStringLiteral("comerciositens"));
+        EXPECT_TRUE(linha.abrirParaEdicao(banco(), id, novaLinhaSemCadastro("c1")));
+        return gravarLinhaSemCadastro(linha, descricao, 1, 0, 7, 0, erro);
+    };
+    const auto conjunto = [](const QString& id, const QString& nome, std::optional<double> unitario, QString* erro) {
+        LinhaPrecoComercio l;
+        l.id = id;
+        l.comercioId = "c1";
+        l.itemId = "ipz";
+        l.precoId = "ppz";
+        l.nomeItem = nome;
+        l.valorUnitario = unitario;
+        return comercioGravarLinhaPreco(l, erro);
+    };
+    const struct
+    {
+        const char* caso;
+        Permissao direito;
+        std::function<ResultadoLinha(QString*)> gravar;
+        const char* linha;         // the row the write changes
+        const char* colunaGravada; // and the column that shows it went through
+        QVariant valorGravado;
+    } casos[] = {
+        {"linha removida", Permissao::RemoverItemAdicionado,
+         [](QString* e) { return removerLinhaComercio("c1", "l1", e); }, "l1", "status", -1},
+        {"linha sem cadastro nova", Permissao::AdicionarItemSemCadastro,
+         [&](QString* e) { return semCadastro("s1", "TAXA", e); }, "s1", "descricao", "TAXA"},
+        {"linha sem cadastro alterada", Permissao::EditarDetalhesItens,
+         [&](QString* e) { return semCadastro("s1", "TAXA ALTERADA", e); }, "s1", "descricao", "TAXA ALTERADA"},
+        {"preço digitado", Permissao::EditarDetalhesItens,
+         [&](QString* e) { return conjunto("l2", QString(), 0.5, e); }, "l2", "vendaunitario", 0.5},
+        {"nome digitado", Permissao::EditarDetalhesItens,
+         [&](QString* e) { return conjunto("l3", "PIZZA DA CASA", std::nullopt, e); }, "l3", "descricao", "PIZZA DA CASA"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const auto gravado = [&] {
+            const QVariant v = linhaSQL(banco(), "comerciositens", c.linha).value(c.colunaGravada);
+            return c.valorGravado.typeId() == QMetaType::QString ? v.toString() == c.valorGravado.toString()
+                                                                 : v.isValid() && v.toDouble() == c.valorGravado.toDouble();
+        };
+        QString erro;
+        EXPECT_EQ(c.gravar(&erro), ResultadoLinha::SemDireito);
+        EXPECT_EQ(erro, mensagemSemPermissao(textoPermissao(c.direito)));
+        EXPECT_FALSE(gravado());
+        SessaoGlobal.usuarioId = "U1"; // the administrator grants it
+        ASSERT_TRUE(gravarPermissao("F1", c.direito, true));
+        SessaoGlobal.usuarioId = "F1";
+        ASSERT_EQ(c.gravar(&erro), ResultadoLinha::Gravada) << erro.toStdString();
+        EXPECT_TRUE(gravado());
+        SessaoGlobal.usuarioId = "U1";
+        ASSERT_TRUE(gravarPermissao("F1", c.direito, false));
+        SessaoGlobal.usuarioId = "F1";
+    }
+    // The register's own name and price, as the line dialog posts them with its boxes read-only.
+    QString erro;
+    EXPECT_EQ(conjunto("l4", "ITEM PZ", 5, &erro), ResultadoLinha::Gravada) << erro.toStdString();
+    EXPECT_EQ(conjunto("l5", QString(), std::nullopt, &erro), ResultadoLinha::Gravada) << erro.toStdString();
+}
+
 TEST_F(Itens, TotaisDaLinhaSemCadastro)
 {
     const TotaisLinha t = calcularTotaisLinha(1.23456, 2, 10);
@@ -556,7 +627,8 @@ TEST_F(Itens, LinhaSemCadastroGravadaComOEstoqueDoDocumentoReaberto)
     RegistroBuffer linha(QStringLiteral("comerciositens"));
     ASSERT_TRUE(linha.abrirParaEdicao(banco(), "s1", novaLinhaSemCadastro("c1")));
     QString erro;
-    ASSERT_TRUE(gravarLinhaSemCadastro(linha, "TAXA DE ENTREGA", 1.23456, 2, 10, 0.555, &erro)) << erro.toStdString();
+    ASSERT_EQ(gravarLinhaSemCadastro(linha, "TAXA DE ENTREGA", 1.23456, 2, 10, 0.555, &erro), ResultadoLinha::Gravada)
+        << erro.toStdString();
     const QVariantMap l = linhaSQL(banco(), "comerciositens", "s1");
     EXPECT_EQ(l["descricao"].toString(), "TAXA DE ENTREGA");
     EXPECT_DOUBLE_EQ(l["quantidade"].toDouble(), 1.235);
@@ -570,7 +642,8 @@ TEST_F(Itens, LinhaSemCadastroGravadaComOEstoqueDoDocumentoReaberto)
 
     RegistroBuffer semQuantidade(QStringLiteral("comerciositens"));
     ASSERT_TRUE(semQuantidade.abrirParaEdicao(banco(), "s2", novaLinhaSemCadastro("c1")));
-    ASSERT_TRUE(gravarLinhaSemCadastro(semQuantidade, "BRINDE", std::nullopt, 0, 0, 0, &erro)) << erro.toStdString();
+    ASSERT_EQ(gravarLinhaSemCadastro(semQuantidade, "BRINDE", std::nullopt, 0, 0, 0, &erro), ResultadoLinha::Gravada)
+        << erro.toStdString();
     EXPECT_TRUE(linhaSQL(banco(), "comerciositens", "s2")["quantidade"].isNull());
 }
 
@@ -632,7 +705,7 @@ TEST_F(Itens, NFCeComercio)
         if (c.pago > 0) lancamento(QString(c.id) + "p", c.id, kOperacaoCredito, c.pago);
         RecusaNotaFiscal recusada = RecusaNotaFiscal::Nenhuma;
         FinalizacaoComNota f;
-        f.finalizar = [] {
+        f.finalizar = [](int) {
             ADD_FAILURE() << "finished";
             return false;
         };
@@ -668,7 +741,7 @@ TEST_F(Itens, NFeComSTPagaPeloTotalDaNota)
     } casos[] = {
         {"n1", 10, 0, ResultadoNotaFiscal::Parada, RecusaNotaFiscal::PagamentoIncompleto,
          "Você ainda não fez todos os lançamentos financeiros.\r\rO total da nota fiscal é R$ 10,72: o total da venda (R$ 10,00) "
-         "e R$ 0,72 de ICMS-ST, cobrado do comprador."},
+         "e R$ 0,72 de ICMS-ST, cobrado do comprador. Lance os pagamentos por esse total (faltam R$ 0,72)."},
         {"n2", 10.72, 0, ResultadoNotaFiscal::Emitida, RecusaNotaFiscal::Nenhuma, ""},
         {"n3", 10.72, 10.72, ResultadoNotaFiscal::Emitida, RecusaNotaFiscal::Nenhuma, ""},
         {"n4", 11, 0, ResultadoNotaFiscal::Parada, RecusaNotaFiscal::PagamentoExcedente,
@@ -676,7 +749,8 @@ TEST_F(Itens, NFeComSTPagaPeloTotalDaNota)
         // Five cents short of the invoice's total, inside the counter's ten: the assembly would
         // refuse it after the finish (865).
         {"n6", 10.67, 0, ResultadoNotaFiscal::Parada, RecusaNotaFiscal::PagamentoIncompleto,
-         "Você ainda não fez todos os lançamentos financeiros.\r\rO total da nota fiscal é R$ 10,72"},
+         "Você ainda não fez todos os lançamentos financeiros.\r\rO total da nota fiscal é R$ 10,72: o total da venda (R$ 10,00) "
+         "e R$ 0,72 de ICMS-ST, cobrado do comprador. Lance os pagamentos por esse total (faltam R$ 0,05)."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.id);

@@ -1,3 +1,4 @@
+#include "support/casosPagamento.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "finance/caixas/funcaoCaixas.h"
@@ -359,4 +360,32 @@ TEST_F(Pagamentos, PagamentoRecusadoDepoisDaTaxaNomeiaATaxa)
     EXPECT_EQ(erro, "O total da negociação mudou enquanto o pagamento era informado: a taxa de serviço passou de R$ 8,00 "
                     "para R$ 4,00 (alterada em outra estação). Agora falta R$ 84,00. Confira o valor e tente de novo.");
     EXPECT_TRUE(entradas().isEmpty());
+}
+
+// The one payment rule at the counter's dialog (the sale window's and the point of sale's): cash
+// typed above what the sale owes is booked as what it owes with its change, told to whoever
+// hands it back; any other form above it is refused with what is still owed, nothing written.
+TEST_F(Pagamentos, CadaFormaAcimaDoDevidoSegueARegraUnica)
+{
+    for (const CasoPagamento& c : kCasosPagamento) {
+        SCOPED_TRACE(c.nome);
+        executar("DELETE FROM \"lancamentos\"");
+        executar("UPDATE \"comerciositens\" SET \"vendaunitario\" = ?, \"vendatotal\" = ? WHERE \"id\" = 'l1'", {c.devido, c.devido});
+        PagamentoComercio p = pagamento(QString::fromUtf8(c.forma), c.pago);
+        p.restanteVisto = c.devido;
+        QString erro;
+        double troco = -1;
+        EXPECT_EQ(gravarPagamento(p, &erro, &troco), c.aceito) << erro.toStdString();
+        if (!c.aceito) {
+            EXPECT_TRUE(erro.contains("O valor restante é R$ 50,00")) << erro.toStdString();
+            EXPECT_TRUE(entradas().isEmpty());
+            continue;
+        }
+        const QString forma = QString::fromUtf8(c.forma);
+        QStringList esperadas{QString("1 VENDAS %1 %1 %2").arg(forma, QString::number(c.entrada, 'f', 2))};
+        if (c.troco > 0) esperadas << QString("-1 TROCO %1 %2").arg(forma, QString::number(c.troco, 'f', 2));
+        EXPECT_EQ(entradas(), esperadas);
+        EXPECT_DOUBLE_EQ(troco, c.troco);
+        EXPECT_DOUBLE_EQ(restante(), arredondarDinheiro(c.devido - (c.entrada - c.troco)));
+    }
 }

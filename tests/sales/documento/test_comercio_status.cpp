@@ -104,6 +104,7 @@ TEST_F(Status, FinalizarVerificaAntesDoEstoque)
         const char* aviso; // nullptr: finalised
         ResultadoComercio resultado;
         const char* forma = "DINHEIRO"; // of the entry
+        double troco = 0;               // its change row
     } casos[] = {
         {"pago com 4 centavos a menos", kTipoComercioVenda, 100, 99.96, "M1", {}, nullptr, ResultadoComercio::Concluido},
         {"pago com 5 centavos a menos", kTipoComercioVenda, 100, 99.95, "M1", {}, nullptr, ResultadoComercio::Concluido},
@@ -123,12 +124,19 @@ TEST_F(Status, FinalizarVerificaAntesDoEstoque)
          ResultadoComercio::SemImovel},
         {"sem imóvel e um escolhido", kTipoComercioConsumo, 50, 0, QVariant(QMetaType(QMetaType::QString)), "M2",
          "informar o imóvel", ResultadoComercio::Concluido},
-        // Cash above the total is the customer's change; a card's excess is money charged for nothing.
+        // Cash above the total is the customer's change once it is booked as change (a line
+        // removed after the payment leaves an excess nobody handed back); a card's excess is
+        // money charged for nothing.
         {"pago a mais em cartão", kTipoComercioVenda, 100, 100.06, "M1", {}, "mais do que o seu total",
          ResultadoComercio::PagoAcimaCartao, "CARTÃO DE CRÉDITO"},
         {"cartão a mais dentro da tolerância", kTipoComercioVenda, 100, 100.05, "M1", {}, nullptr,
          ResultadoComercio::Concluido, "CARTÃO DE DÉBITO"},
-        {"pago a mais em dinheiro", kTipoComercioVenda, 50, 120, "M1", {}, nullptr, ResultadoComercio::Concluido},
+        {"pago a mais em dinheiro sem troco", kTipoComercioVenda, 50, 120, "M1", {},
+         "Os pagamentos da venda (R$ 120,00) passam o seu total (R$ 50,00) em R$ 70,00 sem troco lançado",
+         ResultadoComercio::PagoAcima},
+        {"pago a mais em dinheiro com o troco", kTipoComercioVenda, 50, 120, "M1", {}, nullptr, ResultadoComercio::Concluido,
+         "DINHEIRO", 70},
+        {"dinheiro a mais dentro da tolerância", kTipoComercioVenda, 50, 50.05, "M1", {}, nullptr, ResultadoComercio::Concluido},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -144,6 +152,7 @@ TEST_F(Status, FinalizarVerificaAntesDoEstoque)
                        c.tipo == kTipoComercioCompra ? kOperacaoDebito : kOperacaoCredito, c.pago);
             executar("UPDATE \"lancamentos\" SET \"formadepagamento\" = ? WHERE \"id\" = ?", {c.forma, id + "f"});
         }
+        if (c.troco > 0) lancamento(id + "t", id, kOperacaoDebito, c.troco);
         if (c.aviso) msgs->esperar(Tipo::Avisar, c.aviso);
         OpcoesFinalizar o;
         o.escolherImovel = [&] { return c.imovelEscolhido; };
@@ -868,4 +877,39 @@ TEST_F(Status, MudancaDeStatusDecididaNaVendaComoEstaAoGravar)
     outra.close();
     outra = QSqlDatabase();
     QSqlDatabase::removeDatabase("segunda-estacao");
+}
+
+// A sale finished with its authorised document is never reopened under it: the question says
+// so (its model, number and key) and offers the document's cancellation; "no" leaves the sale
+// as it is, and once the authority cancels the document the sale, kept for a new one, reopens.
+TEST_F(Status, ReabrirVendaComNotaSoDepoisDeCanceladaANota)
+{
+    const QString chave = "35260311222333000181650010000000041000000046";
+    documento("vn", kTipoComercioVenda, 0, "M1", chave);
+    linhaDoc("lvn", "vn", "p1", 1, 10, 10);
+    lancamento("fvn", "vn", kOperacaoCredito, 10);
+    ASSERT_EQ(finalizarComercio("vn"), ResultadoComercio::Concluido);
+    executar("UPDATE \"comercios\" SET \"numeronfe\" = 4 WHERE \"id\" = 'vn'");
+    ganchosVendas().situacaoNotaFiscal = [](const QString&, bool) { return SituacaoNotaVenda::Autorizada; };
+    int canceladas = 0;
+    ganchosVendas().cancelarNotaFiscal = [&](const QString&, const QString&, const std::function<void()>& aoConfirmar) {
+        ++canceladas;
+        aoConfirmar();
+        return SituacaoNotaVenda::Cancelada;
+    };
+    ganchosVendas().desvincularNotaCancelada = [&](QSqlDatabase& db, const QString& id, int, QString* erro) {
+        return atualizarLinha(db, "comercios", id, {{"chavenfe", QString()}}, erro);
+    };
+    msgs->esperar(Tipo::Confirmar, "Esta venda tem a NFC-e N° 4 autorizada (chave " + chave + ")", false);
+    EXPECT_EQ(reabrirComercio("vn"), ResultadoComercio::Recusado);
+    EXPECT_EQ(doc("vn")["status"].toInt(), kStatusComercioFinalizado);
+    EXPECT_EQ(canceladas, 0);
+    msgs->esperar(Tipo::Confirmar, "Deseja cancelar a nota fiscal agora e reabrir a venda?", true)
+        .esperar(Tipo::Informar, "Pedido reaberto com sucesso!");
+    EXPECT_EQ(reabrirComercio("vn"), ResultadoComercio::Concluido);
+    msgs->verificarConsumidas();
+    EXPECT_EQ(canceladas, 1);
+    EXPECT_EQ(doc("vn")["status"].toInt(), kStatusComercioAberto);
+    EXPECT_TRUE(doc("vn")["chavenfe"].toString().isEmpty());
+    ganchosVendas().limpar();
 }

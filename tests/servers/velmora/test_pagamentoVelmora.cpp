@@ -1,6 +1,8 @@
 // Payment of a tab from the waiters' pages: the page, the entry it books, the closing of the
 // paid sale, and what is refused without writing anything.
 #include "velmoraFixture.h"
+#include "support/casosPagamento.h"
+#include "core/text/formato/funcaoMoeda.h"
 
 #include "support/bancoTeste.h"
 #include "support/fusoEstacao.h"
@@ -45,12 +47,13 @@ protected:
         linha("pessoasvinculos", {{"tabela", "caixas"}, {"pessoaid", pessoaId}, {"tabelaid", caixaId}, {"status", 1}, {"empresaid", kEmpresa}});
     }
     // An open tab sale of 50.00: one line, so its totals come from its lines.
-    QString vendaDe50(int comanda = 5, const QString& empresa = kEmpresa, int status = 0)
+    QString vendaDe50(int comanda = 5, const QString& empresa = kEmpresa, int status = 0) { return vendaDe(50, comanda, empresa, status); }
+    QString vendaDe(double total, int comanda = 5, const QString& empresa = kEmpresa, int status = 0)
     {
         const QString v = linha("comercios", {{"empresaid", empresa}, {"tipo", 0}, {"status", status}, {"comanda", comanda}, {"identificacao", "MESA 2"},
-                                              {"subtotal", 50}, {"total", 50}, {"desconto", 0}, {"acrescimo", 0}, {"servico", 0}, {"frete", 0}});
+                                              {"subtotal", total}, {"total", total}, {"desconto", 0}, {"acrescimo", 0}, {"servico", 0}, {"frete", 0}});
         linha("comerciositens", {{"id", novoId()}, {"empresaid", empresa}, {"comercioid", v}, {"tipo", 0}, {"precoid", rodizio}, {"descricao", "RODIZIO"},
-                                 {"quantidade", 1}, {"vendaunitario", 50}, {"vendatotal", 50}, {"status", 1}, {"entrega", "SOLICITADO"},
+                                 {"quantidade", 1}, {"vendaunitario", total}, {"vendatotal", total}, {"status", 1}, {"entrega", "SOLICITADO"},
                                  {"datainclusao", QDateTime::currentDateTime()}});
         return v;
     }
@@ -342,4 +345,49 @@ TEST_F(PagamentoVelmora, ASessionEndsWithItsPersonsAccessAndItsCompany)
     EXPECT_TRUE(contem(t->corpo("/"), "<h1>Comandas Móvel</h1>"));
     ASSERT_TRUE(t->entrar("garcom@loja.com", "mesa123"));
     EXPECT_TRUE(contem(pagar(venda, "50.00"), "Confirmado o recebimento"));
+}
+
+// The one payment rule at the waiters' page: cash above the tab is booked as the tab plus its
+// change, and the confirmation shows the change to hand back; any other form above what is
+// owed is refused with what is still owed, nothing written.
+TEST_F(PagamentoVelmora, EveryFormAboveWhatIsOwedFollowsTheOneRule)
+{
+    for (const CasoPagamento& c : kCasosPagamento) {
+        SCOPED_TRACE(c.nome);
+        const QString venda = vendaDe(c.devido);
+        const QString forma = QString::fromUtf8(c.forma);
+        const std::string r = pagar(venda, QString::number(c.pago, 'f', 2).toStdString(), c.forma);
+        const QVariantMap entrada = um("SELECT COUNT(*) AS n, SUM(\"valor\") AS v FROM \"lancamentos\" WHERE \"comercioid\" = ? "
+                                       "AND \"categoria\" <> 'TROCO' AND \"operacao\" = 1", {venda});
+        const QVariantMap troco = um("SELECT COUNT(*) AS n, SUM(\"valor\") AS v FROM \"lancamentos\" WHERE \"comercioid\" = ? "
+                                     "AND \"categoria\" = 'TROCO' AND \"operacao\" = -1 AND \"formadepagamento\" = 'DINHEIRO'", {venda});
+        if (!c.aceito) {
+            EXPECT_TRUE(contem(r, "O valor restante é R$ 50,00")) << r;
+            EXPECT_TRUE(contem(r, "Nenhum valor foi lançado.")) << r;
+            EXPECT_EQ(lancamentos(venda), 0);
+            continue;
+        }
+        EXPECT_TRUE(contem(r, "Confirmado o recebimento de <strong>" + floatParaMoeda(c.entrada).toStdString() + "</strong>!")) << r;
+        EXPECT_DOUBLE_EQ(entrada.value("V").toDouble(), c.entrada);
+        EXPECT_EQ(troco.value("N").toInt(), c.troco > 0 ? 1 : 0);
+        EXPECT_DOUBLE_EQ(troco.value("V").toDouble(), c.troco);
+        EXPECT_EQ(contem(r, ("Troco: " + floatParaMoeda(c.troco)).toStdString()), c.troco > 0) << r;
+        EXPECT_EQ(statusVenda(venda), c.parcial ? 0 : 1);
+    }
+}
+
+// The change calculator's notes go with the form: the amount owed with the notes handed over
+// books the notes and their change, as the counter's calculator does.
+TEST_F(PagamentoVelmora, TheNotesOfTheChangeCalculatorAreBookedWithTheirChange)
+{
+    const QString venda = vendaDe(111.98);
+    const std::string pagina = t->corpo("/pagamento?id=" + venda.toStdString());
+    httplib::Params p{{"token", tokenDaPagina(pagina)}, {"caixaid", caixa.toStdString()}, {"id", venda.toStdString()}, {"f", "DINHEIRO"},
+                      {"v", "111.98"}, {"n", "120,00"}};
+    auto r = t->post("/pagamentoconfirmar", p);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(contem(r->body, "Troco: R$ 8,02")) << r->body;
+    EXPECT_DOUBLE_EQ(um("SELECT SUM(\"valor\") FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"operacao\" = 1", {venda}).first().toDouble(), 120);
+    EXPECT_DOUBLE_EQ(um("SELECT SUM(\"valor\") FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"categoria\" = 'TROCO'", {venda}).first().toDouble(), 8.02);
+    EXPECT_EQ(statusVenda(venda), 1);
 }

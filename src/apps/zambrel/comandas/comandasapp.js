@@ -804,7 +804,7 @@ async function receber(ev) {
   if (!$('caixaPagamento').value) return aviso('Nenhum caixa ligado ao seu login para receber. Peça ao administrador do sistema.');
   $('btnReceber').disabled = true;
   try {
-    await api('/set_lancamento', {
+    const resposta = await api('/set_lancamento', {
       id: { stringValue: novoId() }, comercioid: { stringValue: estado.comercioId }, valor: { doubleValue: Math.round(quantia * 100) / 100 },
       formadepagamento: { stringValue: $('formaPagamento').value }, caixaid: { stringValue: $('caixaPagamento').value },
       devido: { doubleValue: estado.devido },
@@ -812,7 +812,9 @@ async function receber(ev) {
     // The sale as the server has it now: still open, or closed by this payment.
     const [venda] = await tabela('comercios', { comercioid: estado.comercioId, perfil: estado.perfil, pid: estado.pessoaId });
     const encerrada = !venda || valor(venda, 'status') !== 0;
-    aviso('Pagamento de ' + dinheiro(quantia) + ' registrado.' + (encerrada ? ' A comanda foi encerrada.' : ''), 'success');
+    // Cash above the tab: the server booked its change, which the waiter hands back.
+    const troco = resposta && resposta.troco > 0 ? '\n' + resposta.textotroco : '';
+    aviso('Pagamento de ' + dinheiro(quantia) + ' registrado.' + (encerrada ? ' A comanda foi encerrada.' : '') + troco, 'success');
     if (encerrada) {
       $('formPagamento').classList.add('d-none');
       return;

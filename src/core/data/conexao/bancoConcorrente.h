@@ -21,9 +21,25 @@
 // statement the Qt driver runs outside one).
 inline constexpr int kEsperaLinhaOcupadaMs = 5000;
 
+// What the server said a failed statement met, by the codes of its status vector, never by the
+// words of its message: each failure the server reports with one of these codes (through the Qt
+// driver or the data layer's own statements alike) is kept with the text it was reported in, and
+// a text that holds that report is known by them. Any other text, whatever its words, has none.
+struct FalhaServidor
+{
+    bool conflito = false;       // isc_update_conflict: the row was changed by a transaction that committed since
+    bool impasse = false;        // isc_deadlock
+    bool travada = false;        // isc_lock_conflict: held by another transaction, no wait
+    bool esperaEsgotada = false; // isc_lock_timeout: still held when the wait ran out
+    bool chaveDuplicada = false; // isc_unique_key_violation (or isc_no_dup): the key is another row's
+    // Another station's transaction changed or holds the row.
+    bool concorrencia() const { return conflito || impasse || travada || esperaEsgotada; }
+};
+FalhaServidor falhaDoServidor(const QString& erro);
+
 // Whether a database error says the row was changed or held by another station's transaction
-// (the server's words, or mensagemRegistroOcupado they became): a Transacao runs its work again
-// from the start, unless the wait was spent already.
+// (the server's codes, falhaDoServidor, or mensagemRegistroOcupado they became): a Transacao runs
+// its work again from the start, unless the wait was spent already.
 bool erroConflitoConcorrente(const QString& erro);
 // The server's words for another station's row as the user reads them (mensagemRegistroOcupado),
 // marking that this thread met the row (the Transacao in course runs again whatever message a

@@ -47,7 +47,11 @@ struct DeclaracaoPreparada
 // The client library's basics (clienteFirebird.cpp).
 bool falhou(const ISC_STATUS* st);
 XSQLDA* novaDescricao(short colunas);
+// The status's text as the data layer's own statements report it (its lines joined by spaces),
+// and as the Qt driver reports it (joined by " - "); each kept with the server's codes it carries
+// (falhaDoServidor).
 QString textoStatus(const ISC_STATUS* st);
+QString textoStatusDoDriverQt(const ISC_STATUS* st);
 // The attachment of a Qt connection, as the client library knows it; 0 when it is not open.
 isc_db_handle anexoDe(const QSqlDatabase& db);
 

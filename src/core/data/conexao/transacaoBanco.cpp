@@ -14,6 +14,8 @@
 #include <cstdarg>
 #include <vector>
 
+#include <dlfcn.h>
+
 using namespace bancoInterno;
 
 namespace {
@@ -59,17 +61,23 @@ extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS* st, is
     return isc_start_multiple(st, tr, quantos, blocos.data());
 }
 
+// The Qt driver hands on a failure's text alone (and its SQL code, which the server gives a
+// conflict and many other errors alike), reading the status vector here first: the programs'
+// definition of the call keeps the failure's codes with the text the driver reports it in
+// (falhaDoServidor), then answers what the client library answers.
+extern "C" ISC_LONG ISC_EXPORT isc_sqlcode(const ISC_STATUS* st)
+{
+    textoStatusDoDriverQt(st);
+    using Funcao = ISC_LONG (*)(const ISC_STATUS*);
+    static const Funcao daBiblioteca = reinterpret_cast<Funcao>(dlsym(RTLD_NEXT, "isc_sqlcode"));
+    return daBiblioteca ? daBiblioteca(st) : -999;
+}
+
 namespace {
 // Whether a statement of this thread met another station's row since the mark was last taken
 // (a run of a Transacao): the statement layer sets it whatever the message then says.
 thread_local bool conflitoNaThread = false;
-bool textoDeConflito(const QString& erro)
-{
-    return erro.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive) ||
-           erro.contains(QLatin1String("deadlock"), Qt::CaseInsensitive) ||
-           erro.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive) ||
-           erro.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive);
-}
+bool textoDeConflito(const QString& erro) { return falhaDoServidor(erro).concorrencia(); }
 }
 
 bool erroConflitoConcorrente(const QString& erro) { return erro == mensagemRegistroOcupado() || textoDeConflito(erro); }

@@ -25,7 +25,14 @@ inline constexpr int kTentativasTransacao = 40;
 // - Every write transaction waits for a row another station holds kEsperaLinhaOcupadaMs at
 //   most (the Qt driver's and the data layer's own alike): a row still held then ends it at
 //   once, undone, with ocupada (mensagemRegistroOcupado() when empty) unless a step said the
-//   row's own message; so does a conflict that outlasted every run.
+//   row's own message; so does a conflict that outlasted every run. The Qt driver gives its
+//   transactions (its own begin, and the one each statement outside it runs in) no bound of
+//   its own: the bound comes from the programs' own isc_start_transaction (transacaoBanco.cpp),
+//   which the driver's plugin calls in place of the client library's and which gives a start
+//   without parameters the bounded wait. A program that links without it would wait for good;
+//   test_funcaoExecutarSQL.cpp's EscritaEsperaAlgunsSegundosPorTodosOsCaminhosEDizEmPortugues
+//   pins it on every path.
+// - A conflict is told by the server's codes (falhaDoServidor), on either kind of transaction.
 // - propria: on a Firebird attachment the transaction is the data layer's own (the order
 //   servers), whose statements stay prepared from one transaction to the next; its steps go
 //   through ConsultaPreparada and the helpers built on it, and a Qt statement on db, which

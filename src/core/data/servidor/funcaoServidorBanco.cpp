@@ -1,6 +1,7 @@
 #include "core/data/servidor/funcaoServidorBanco.h"
 
 #include "core/settings/funcaoConfigINI.h"
+#include "core/mensagens.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/data/conexao/arquivoBanco.h"
 #include "platform/pastaPrograma.h"
@@ -34,7 +35,7 @@ ConfigServidorFirebird configServidorLocal()
     c.pasta = lerINIString("Banco_Dados", "PastaServidor", kArquivoConfigLocal, caminhoPrograma("firebird30"));
     c.porta = static_cast<quint16>(portaBancoConfigurada());
     c.senhaSysdba = senhaAdministradorBanco();
-    c.enderecoEscuta = servidorDaRedeConfigurado() ? QString() : QStringLiteral("127.0.0.1");
+    c.enderecoEscuta = servidorDaRedeConfigurado() && !senhaAdministradorPadraoEmUso() ? QString() : QStringLiteral("127.0.0.1");
     c.pastasBancos = {pastaPrograma()};
     return c;
 }
@@ -104,4 +105,65 @@ int portaBancoConfigurada()
 {
     const int p = lerINIInteger("Banco_Dados", "Porta", kArquivoConfigLocal, 3053);
     return (p > 0 && p < 65536) ? p : 3053;
+}
+
+std::optional<QString> pedirNovaSenhaBanco(const QString& pergunta)
+{
+    const QString titulo = QStringLiteral("Senha do Banco de Dados");
+    QString nova, repetida;
+    if (!mensagens().perguntarTexto(titulo, pergunta, nova, true)) return std::nullopt;
+    if (nova.isEmpty()) {
+        mensagens().avisar("Informe a nova senha. Nada foi alterado.");
+        return std::nullopt;
+    }
+    if (!mensagens().perguntarTexto(titulo, "Repita a nova senha:", repetida, true)) return std::nullopt;
+    if (repetida != nova) {
+        mensagens().avisar("As duas senhas digitadas não são iguais. Nada foi alterado.");
+        return std::nullopt;
+    }
+    return nova;
+}
+
+namespace {
+// The server restarted with the settings as they are now, and Banco on it again.
+bool reiniciarServidorLocal(QString* erro)
+{
+    if (!ServidorFirebird::reiniciar(configServidorLocal(), erro)) return false;
+    formBanco().configurar(formBanco().parametros()); // every thread's connection reopens
+    return formBanco().conectar(erro);
+}
+}
+
+ProtecaoServidorRede protegerServidorDaRede()
+{
+    if (!servidorDaRedeConfigurado() || !senhaAdministradorPadraoEmUso()) return ProtecaoServidorRede::NadaAFazer;
+    const std::optional<QString> nova = pedirNovaSenhaBanco(
+        "Este computador serve o banco de dados aos outros computadores da rede e ainda usa a senha de fábrica, "
+        "que qualquer um conhece.\r\rDefina uma senha própria para o administrador (SYSDBA) do banco de dados; sem ela, "
+        "ele volta a atender somente a este computador.\r\rNova senha:");
+    QString erro;
+    if (nova) {
+        if (alterarSenhaAdministradorBanco(*nova, &erro)) {
+            if (!reiniciarServidorLocal(&erro)) {
+                mensagens().erro(comDetalheTecnico("A senha do banco de dados foi alterada, mas não foi possível reiniciar o "
+                                                   "servidor de banco de dados deste computador.",
+                                                   erro));
+                return ProtecaoServidorRede::Falhou;
+            }
+            mensagens().informar("Senha do banco de dados alterada.\r\rNos outros computadores da rede, informe a nova "
+                                 "senha em Configuração do Banco de Dados.");
+            return ProtecaoServidorRede::SenhaDefinida;
+        }
+        mensagens().erro(comDetalheTecnico("Não foi possível alterar a senha do banco de dados.", erro));
+    }
+    if (!gravarINIBoolean("Banco_Dados", "ServidorRede", false, kArquivoConfigLocal) || !reiniciarServidorLocal(&erro)) {
+        mensagens().erro(comDetalheTecnico("Não foi possível fazer o servidor de banco de dados deste computador voltar a "
+                                           "atender somente a ele.",
+                                           erro));
+        return ProtecaoServidorRede::Falhou;
+    }
+    mensagens().avisar("Por segurança, o servidor de banco de dados deste computador voltou a atender somente a este "
+                       "computador: os outros computadores da rede não o alcançam mais.\r\rPara servir a rede de novo, "
+                       "defina uma senha própria em Configuração do Banco de Dados e escolha este computador como servidor.");
+    return ProtecaoServidorRede::VoltouAoLocal;
 }

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The program's own database server of this PC, as the installation's settings describe it,
 // and the two things the host window changes on it: whether it serves the shop's other PCs,
 // and its administrator (SYSDBA) password.
@@ -21,7 +23,9 @@ int portaBancoConfigurada();
 bool servidorDaRedeConfigurado();
 
 // The server's configuration from the settings: its folder, port, password, listening address
-// and the folder of the databases.
+// and the folder of the databases. It listens beyond loopback only for the server role with a
+// password of the installation's own: whichever door starts it (the program, the service
+// command, a restart), never on the network with the built-in one.
 ConfigServidorFirebird configServidorLocal();
 
 // Whether the installation still logs in with the built-in SYSDBA password (its setting empty,
@@ -43,3 +47,20 @@ bool alterarSenhaAdministradorBanco(const QString& novaSenha, QString* erro = nu
 // On a PC that uses another PC's server: stores the password that server takes, only after the
 // server at host accepted it.
 bool adotarSenhaServidorBanco(const QString& host, const QString& senha, QString* erro = nullptr);
+
+// A new SYSDBA password typed twice alike (mensagens()); nothing when the user gave up or the
+// two differ (told).
+std::optional<QString> pedirNovaSenhaBanco(const QString& pergunta);
+
+// At start, on the PC whose own server serves the network (the server role, its database host
+// this PC): a PC given that role before the built-in password was refused for it still has its
+// server listening on every address with that password. The user sets a password of her own
+// (the server is restarted listening on every address with it, Banco reconnected), or the PC
+// goes back to serving only itself (role off, server restarted on loopback) and is told so.
+enum class ProtecaoServidorRede {
+    NadaAFazer,     // not the server role, or a password of its own already
+    SenhaDefinida,  // the new password is the server's and the setting's
+    VoltouAoLocal,  // the server answers on loopback only, the role is off
+    Falhou,         // the server could not be restarted (told); Banco may be disconnected
+};
+ProtecaoServidorRede protegerServidorDaRede();

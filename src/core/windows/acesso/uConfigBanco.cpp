@@ -151,24 +151,6 @@ void TformConfigBanco::showEvent(QShowEvent* e)
 
 namespace {
 const QString kTituloSenha = QStringLiteral("Senha do Banco de Dados");
-
-// A new SYSDBA password typed twice alike; nothing when the user gave up or the two differ
-// (told).
-std::optional<QString> pedirNovaSenha(const QString& pergunta)
-{
-    QString nova, repetida;
-    if (!mensagens().perguntarTexto(kTituloSenha, pergunta, nova, true)) return std::nullopt;
-    if (nova.isEmpty()) {
-        mensagens().avisar("Informe a nova senha. Nada foi alterado.");
-        return std::nullopt;
-    }
-    if (!mensagens().perguntarTexto(kTituloSenha, "Repita a nova senha:", repetida, true)) return std::nullopt;
-    if (repetida != nova) {
-        mensagens().avisar("As duas senhas digitadas não são iguais. Nada foi alterado.");
-        return std::nullopt;
-    }
-    return nova;
-}
 }
 
 void TformConfigBanco::btnSalvarClick()
@@ -195,7 +177,7 @@ void TformConfigBanco::btnSalvarClick()
         // the password every installation has: a new one is set on the server first.
         QString erro;
         if (senhaAdministradorPadraoEmUso()) {
-            const std::optional<QString> nova = pedirNovaSenha(
+            const std::optional<QString> nova = pedirNovaSenhaBanco(
                 "Este computador vai servir o banco de dados aos outros computadores da rede e ainda usa a senha de "
                 "fábrica.\r\rNova senha do administrador (SYSDBA) do banco de dados:");
             if (!nova) {
@@ -237,7 +219,7 @@ void TformConfigBanco::btnSenhaBancoClick()
             mensagens().erro(comDetalheTecnico("O computador servidor não aceitou esta senha. Nada foi alterado.", erro));
         return;
     }
-    const std::optional<QString> nova = pedirNovaSenha("Nova senha do administrador (SYSDBA) do banco de dados:");
+    const std::optional<QString> nova = pedirNovaSenhaBanco("Nova senha do administrador (SYSDBA) do banco de dados:");
     if (!nova) return;
     if (alterarSenhaAdministradorBanco(*nova, &erro))
         mensagens().informar("Senha do banco de dados alterada.\r\rNos outros computadores da rede, informe a nova senha "

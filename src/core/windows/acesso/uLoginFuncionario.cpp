@@ -159,6 +159,7 @@ void TformLoginFuncionario::bntEntrarClick()
         break;
     case R::SenhaContaIncorreta:
     case R::NaoCadastrado:
+    case R::LoginAmbiguo:
         m_tentativaFalhou = true;
         edLogin->setFocus();
         edLogin->selectAll();

@@ -146,18 +146,33 @@ void TformFormularioBase::keyPressEvent(QKeyEvent* e)
     // ("Não" drops them, a refused save keeps the window open). "Cancelar [ESC]" cancels.
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && m_perguntarAoFechar && m_preparado &&
         !m_perguntando) {
-        bool pendentes = registroComEdicoes(m_registro, valoresNovo());
-        for (const Filho& f : std::as_const(m_filhos)) pendentes = pendentes || f.filho->registro().alterado();
-        if (pendentes) {
+        if (edicoesPendentes()) {
             e->accept();
-            m_perguntando = true;
-            const bool fechar = podeFecharComEdicoes({}, [this] { return gravar(); });
-            m_perguntando = false;
-            if (fechar) reject();
+            fecharPerguntando();
             return;
         }
     }
     TformDialogoBase::keyPressEvent(e);
+}
+
+bool TformFormularioBase::edicoesPendentes() const
+{
+    bool pendentes = registroComEdicoes(m_registro, valoresNovo());
+    for (const Filho& f : std::as_const(m_filhos)) pendentes = pendentes || f.filho->registro().alterado();
+    return pendentes;
+}
+
+void TformFormularioBase::fecharPerguntando()
+{
+    if (m_perguntando) return;
+    if (!edicoesPendentes()) {
+        reject();
+        return;
+    }
+    m_perguntando = true;
+    const bool fechar = podeFecharComEdicoes({}, [this] { return gravar(); });
+    m_perguntando = false;
+    if (fechar) reject();
 }
 
 void TformFormularioBase::done(int resultado)

@@ -127,6 +127,12 @@ protected:
     virtual bool gravarRegistro(QString* erro);
     // A window that saves, or asks about, its changes itself on closing turns Esc's question off.
     bool m_perguntarAoFechar = true;
+    // Whether closing now would drop something typed: the row or a child holds changes. A
+    // window that keeps more until its save (rows of its own) adds them.
+    virtual bool edicoesPendentes() const;
+    // Closes, first asking whether to save what edicoesPendentes holds ("Não" drops it, a
+    // refused save keeps the window open).
+    void fecharPerguntando();
     // The refusal of the last save by recusaDaGravacao, empty when it was allowed.
     QString m_recusaGravacao;
 

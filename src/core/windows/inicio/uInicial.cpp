@@ -102,6 +102,10 @@ TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
         MenuDev()->menuAction()->setVisible(false);
         if (windowTitle() == QLatin1String("Modo Suporte Ativado")) definirTituloLogado(false);
     });
+    // An employee deactivated, or whose password changed, while she worked here: she was told and
+    // nobody is logged in now; the login asks who goes on, once the handler that found it ends.
+    connect(&notificacaoSessao(), &NotificacaoSessao::sessaoEncerrada, this, [this] { MenuLoginFuncionarioClick(); },
+            Qt::QueuedConnection);
     QFont f("Segoe UI");
     f.setPixelSize(16);
     setFont(f);

@@ -302,6 +302,10 @@ void TformCaixasFechamento::confirmar()
     case FalhaOperacaoCaixa::Inconsistente:
         mensagens().erro(erro);
         return reject();
+    case FalhaOperacaoCaixa::CartaoSemResposta:
+        // The window stays: once the answer is in (or given up) the closing is confirmed again.
+        mensagens().avisar(erro);
+        return;
     case FalhaOperacaoCaixa::Banco:
         mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao abrir/fechar caixa: nada foi gravado, tente novamente."),
                                            erro));

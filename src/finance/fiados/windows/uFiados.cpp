@@ -276,8 +276,9 @@ void TformFiados::btnCalcularTotais()
     totalcredito = t.pago;
     lbdebito->setText(floatParaMoeda(totaldebito));
     lbtotalcredito->setText(floatParaMoeda(totalcredito));
-    // Credit minus debit: what the customer owes shows as a negative amount.
-    lbsaldodevedor->setText(floatParaMoeda(arredondarDinheiro(totalcredito - totaldebito)));
+    // What the customer owes, as every other "Saldo Devedor" shows it (the payment question and
+    // "Contas a Receber por Cliente"): a debt is positive, a credit left over negative.
+    lbsaldodevedor->setText(floatParaMoeda(arredondarDinheiro(totaldebito - totalcredito)));
 }
 
 void TformFiados::habilitarPagamento()

@@ -82,6 +82,9 @@ TformLancamentosFormulario::TformLancamentosFormulario(QWidget* pai)
     });
     abas->addTab(outros, QStringLiteral("Outros Vínculos"));
     m_paginaQuitacoes = new QWidget(abas);
+    // A tab only while there are settlements: until then a hidden child, or it would be drawn
+    // over the tabs' own pages.
+    m_paginaQuitacoes->hide();
     auto* lq = new QVBoxLayout(m_paginaQuitacoes);
     gradeQuitacoes = new TGradeConsulta(QStringLiteral("gradeQuitacoes"), m_paginaQuitacoes);
     gradeQuitacoes->definirColunas({
@@ -206,6 +209,7 @@ void TformLancamentosFormulario::carregarListas()
 void TformLancamentosFormulario::aoCarregar()
 {
     const bool existente = registro().estado() != RegistroBuffer::Estado::Inserindo;
+    m_emissaoInicial = existente ? QDateTime() : registro().valor("emissao").toDateTime();
     if (existente) {
         caixaid = registro().valor("caixaid").toString();
         btnSalvar->setEnabled(registro().valor("operacao").toInt() != kOperacaoFechamento &&
@@ -242,6 +246,7 @@ void TformLancamentosFormulario::carregarQuitacoes()
     const int indice = abas->indexOf(m_paginaQuitacoes);
     if (!ok || !gradeQuitacoes->temLinhas()) {
         if (indice >= 0) abas->removeTab(indice);
+        m_paginaQuitacoes->hide();
         return;
     }
     if (indice < 0) abas->addTab(m_paginaQuitacoes, QStringLiteral("Quitações"));
@@ -357,6 +362,25 @@ bool TformLancamentosFormulario::validar()
     for (const char* c : {"categoria", "formadepagamento", "vencimento", "valor", "comissao"})
         registro().definir(c, normal.value(c));
     lbValidacao->hide();
+    return true;
+}
+
+bool TformLancamentosFormulario::gravarRegistro(QString* erro)
+{
+    const QDateTime emissao = registro().valor("emissao").toDateTime();
+    const bool agora = registro().estado() == RegistroBuffer::Estado::Inserindo && m_emissaoInicial.isValid() &&
+                       emissao.isValid() && m_emissaoInicial.secsTo(emissao) == 0;
+    if (!agora) return TformFormularioBase::gravarRegistro(erro);
+    QVariantMap campos;
+    for (const QString& c : registro().campos())
+        if (!registro().valor(c).isNull()) campos.insert(c, registro().valor(c));
+    campos.insert("id", id);
+    if (!gravarLancamento(campos, erro, EmissaoLancamento::Agora)) return false;
+    // The row as written (the server's time in it), edited from here on as a stored one.
+    if (!registro().carregar(formBanco().Banco(), id, erro)) return false;
+    registro().editar();
+    m_emissaoInicial = QDateTime();
+    exibirRegistro();
     return true;
 }
 

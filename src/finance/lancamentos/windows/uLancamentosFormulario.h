@@ -77,6 +77,10 @@ protected:
     bool aoMostrar() override;
     void aoCarregar() override;
     bool aposGravar() override;
+    // A new entry whose issue time is still the one the window opened with is money moved
+    // now: written through the entry writer, dated by the server inside the write (in the
+    // register's session open then). A typed issue time, and every edit, are written as they are.
+    bool gravarRegistro(QString* erro) override;
 
 private:
     void atualizarVisibilidade();
@@ -87,6 +91,7 @@ private:
     void carregarListas();
     void falhar(const QString& mensagem, const QString& coluna);
     QFormLayout* m_principal = nullptr;
+    QDateTime m_emissaoInicial; // the issue time a new entry opened with
     QWidget* m_paginaQuitacoes = nullptr;
 };
 

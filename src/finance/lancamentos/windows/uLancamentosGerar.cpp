@@ -278,13 +278,14 @@ void TformLancamentosGerar::montarBotoes()
 
 void TformLancamentosGerar::ligarNumerosEValores()
 {
-    // The numbers follow one another: quantity and first number give the last, the last gives
-    // the quantity; each then recomputes the instalment value.
+    // The numbers follow one another: quantity and first number give the last, the last typed
+    // gives the quantity; each then recomputes the instalment value. The last that follows the
+    // quantity is only shown in the empty box, so what the user types there is all it holds.
     const auto ultimaPelaQuantidade = [this] {
         if (m_atualizando) return;
         m_atualizando = true;
-        const int q = numero(edQuantidade), p = numero(edPrimeiraParcela);
-        edUltimaParcela->setText(edQuantidade->text().trimmed().isEmpty() ? QString() : QString::number(q + p - 1));
+        edUltimaParcela->clear();
+        mostrarUltimaPelaQuantidade();
         m_atualizando = false;
         calcularValorParcela();
     };
@@ -294,6 +295,7 @@ void TformLancamentosGerar::ligarNumerosEValores()
         if (m_atualizando || edUltimaParcela->text().trimmed().isEmpty()) return;
         m_atualizando = true;
         edQuantidade->setText(QString::number(qMax(0, numero(edUltimaParcela) - numero(edPrimeiraParcela) + 1)));
+        mostrarUltimaPelaQuantidade();
         m_atualizando = false;
         calcularValorParcela();
     });
@@ -377,8 +379,7 @@ bool TformLancamentosGerar::aoPrimeiraExibicao()
     edFuncionario->definirId(funcionarioid);
     recarregarGrade();
     abas->setCurrentIndex(0);
-    if (!edQuantidade->text().trimmed().isEmpty() && edUltimaParcela->text().trimmed().isEmpty())
-        edUltimaParcela->setText(QString::number(numero(edQuantidade) + numero(edPrimeiraParcela) - 1));
+    mostrarUltimaPelaQuantidade();
     if (!edValorTotal->text().trimmed().isEmpty() && !edQuantidade->text().trimmed().isEmpty()) calcularValorParcela();
     if (caixaid.isEmpty()) {
         caixaid = escolherCaixaLancamentos(this);
@@ -412,11 +413,22 @@ void TformLancamentosGerar::continuar()
     mostrarVinculos();
 }
 
+void TformLancamentosGerar::mostrarUltimaPelaQuantidade()
+{
+    const bool semQuantidade = edQuantidade->text().trimmed().isEmpty();
+    edUltimaParcela->setPlaceholderText(
+        semQuantidade ? QString() : QString::number(numero(edQuantidade) + numero(edPrimeiraParcela) - 1));
+}
+
 void TformLancamentosGerar::mostrarVinculos()
 {
     edEmpresa->setText(lerSessao(&TSessaoGlobal::empresaNome));
     edContrato->setText(obterNomeID(QStringLiteral("contratos"), QStringLiteral("nome"), contratoid, {}));
-    edNegociacao->setText(obterNomeID(QStringLiteral("comercios"), QStringLiteral("abertura"), comercioid, {}));
+    // The sale's opening as the shop reads a date and time, not the stored timestamp's text.
+    const QDateTime abertura = QDateTime::fromString(
+        obterNomeID(QStringLiteral("comercios"), QStringLiteral("abertura"), comercioid, {}), Qt::ISODateWithMs);
+    edNegociacao->setText(abertura.isValid() ? localeBR().toString(abertura, QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                                             : QString());
     edProjeto->setText(obterNomeID(QStringLiteral("projetos"), QStringLiteral("nome"), projetoid, {}));
     edPessoa->definirId(pessoaid);
     edFuncionario->definirId(funcionarioid);

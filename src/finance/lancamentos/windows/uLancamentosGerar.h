@@ -103,6 +103,8 @@ private:
     void aplicarEdicaoParcela(const QString& id);
     QLineEdit* m_editor = nullptr;
     void mostrarVinculos();
+    // The last number that follows quantity and first number, shown in the empty box.
+    void mostrarUltimaPelaQuantidade();
     void falhar(const QString& mensagem, QWidget* foco);
     void recarregarGrade();
     int numero(const QLineEdit* caixa) const;

@@ -287,8 +287,7 @@ bool TformQuitarVarios::carregarLista()
     saldodevedor = static_cast<double>(devido) / 100.0;
     edSaldoDevedor->setText(floatParaMoeda(saldodevedor));
     edValorRecebido->clear();
-    m_emissao = QDateTime::currentDateTime();
-    edEmissao->setText(localeBR().toString(m_emissao, QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    edEmissao->setText(localeBR().toString(QDateTime::currentDateTime(), QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     btnSalvar->setEnabled(saldodevedor > 0);
     if (grade->temLinhas()) grade->definirLinhaAtual(0);
     edValorRecebido->setFocus();
@@ -337,7 +336,6 @@ void TformQuitarVarios::btnSalvarClick()
     p.valor = edValorRecebido->valor().value_or(0); // validarQuitarVarios refused any other text
     p.formaPagamento = edForma->currentText().trimmed();
     p.categoria = edCategoria->currentText().trimmed();
-    p.emissao = m_emissao;
     p.observacao = edObs->toPlainText();
     p.caixaId = lerSessao(&TSessaoGlobal::caixaId);
     QString erro;

@@ -69,5 +69,4 @@ private:
     // "Lançamentos...": the list as a report titled with the company and the person.
     void imprimirLancamentos();
     void mostrarCaixa();
-    QDateTime m_emissao;
 };

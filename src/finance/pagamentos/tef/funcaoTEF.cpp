@@ -9,6 +9,8 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/pagamentos/funcaoDevidoCartao.h"
+#include "finance/pagamentos/funcaoServicoPagamento.h"
+#include "finance/caixas/funcaoCaixasTrava.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "platform/pastaPrograma.h"
 #include "platform/sistema.h"
@@ -124,8 +126,10 @@ ConfiguracaoTEF lerConfiguracaoTEF()
     return c;
 }
 
-bool gravarConfiguracaoTEF(const ConfiguracaoTEF& c)
+bool gravarConfiguracaoTEF(const ConfiguracaoTEF& c, QString* erro)
 {
+    if (erro) erro->clear();
+    if (!podeConfigurarMaquininhas()) return false; // the refusal was told
     const ConfigImpressoraPos& p = c.impressora;
     const bool impressora = gravarINIValores(kSecaoImpressora,
                                              {{"Modelo", QString::number(p.modelo)},
@@ -157,7 +161,9 @@ bool gravarConfiguracaoTEF(const ConfiguracaoTEF& c)
                                              {"Nome", c.nomeAplicacao},
                                              {"Versao", c.versaoAplicacao}},
                                             kArquivoConfigTEF);
-    return impressora && tef && aplicacao;
+    if (impressora && tef && aplicacao) return true;
+    if (erro) *erro = QStringLiteral("Não foi possível gravar ") + kArquivoConfigTEF + QLatin1Char('.');
+    return false;
 }
 
 bool tefPodeAdministrar() { return verificarPermissao(Permissao::ConfigurarMaquininhas, true); }
@@ -366,6 +372,24 @@ bool tefRegistrarLancamentos(const TransacaoTEF& t, QString* erro, bool* adiar)
             definirErro(motivo, *recusa);
             return false;
         }
+        // A register closed since the request left (its operator gave up waiting for it) does
+        // not undo what the customer paid: the approval waits, pending, for the register's next
+        // session and is booked into it then.
+        {
+            QString lido;
+            const std::optional<DadosCaixa> caixa = travarCaixa(db, t.caixaId, &lido);
+            QString naoRecebe;
+            if (!caixaRecebeLancamentos(caixa, lido, &naoRecebe)) {
+                if (caixa && caixa->status == kStatusCaixaFechado) {
+                    if (adiar) *adiar = true;
+                    definirErro(motivo, naoRecebe + QStringLiteral(" O pagamento aprovado fica pendente e entra no caixa "
+                                                                   "quando ele for aberto de novo."));
+                }
+                else
+                    definirErro(motivo, naoRecebe);
+                return false;
+            }
+        }
         // Booked when it is concluded, at the server's time: in the period open then.
         return gravarLancamentos(db, {linha}, EmissaoLancamento::Agora, motivo);
     }, erro);
@@ -491,6 +515,17 @@ bool tefDesistirRequisicao(const QString& chave)
     return true;
 }
 
+int tefLiberarCobrancasSemRequisicao()
+{
+    // The record is written before the hold and goes after it: a hold of this station whose
+    // request is neither awaited nor approved and unsettled has nobody left to end it.
+    QStringList vivas;
+    for (const TransacaoTEF& t : tefRequisicoesIncertas()) vivas << t.chave;
+    for (const TransacaoTEF& t : tefLerPendentes()) vivas << t.chave;
+    const std::optional<QList<CobrancaEmAndamento>> liberadas = liberarCobrancasSemDono(kCanalTEF, vivas);
+    return liberadas ? int(liberadas->size()) : -1;
+}
+
 double tefEmCurso(const QString& comercioId)
 {
     // Requests in flight the operator still waits for, and approvals stored whose entry is
@@ -507,24 +542,15 @@ std::optional<TransacaoTEF> ServicoTEF::solicitar(const PagamentoTEF& pagamento,
                                                   CamposTEF* resposta, QString* mensagem)
 {
     recuperarEnviadas();
-    // What the sale owes now, as it stands, less what is already on its way by card for it: the
-    // amount offered when the window opened may be gone (a line removed by another station).
-    // Held, in the same transaction, against another station's card charge of the sale until
-    // this one is settled.
     CamposTEF req = requisicaoBase(QStringLiteral("CRT"));
-    CobrancaCartao cobranca;
-    cobranca.comercioId = pagamento.comercioId;
-    cobranca.canal = kCanalTEF;
-    cobranca.identificacao = req.identificacao();
-    cobranca.valor = arredondarDinheiro(valor);
-    if (const std::optional<QString> recusa =
-            reservarCobrancaCartao(cobranca, tefEmCurso(pagamento.comercioId), pagamento.restante()))
-        throw ErroTEF(*recusa + QStringLiteral(" Nada foi cobrado no cartão."));
-    req.definir(QStringLiteral("003-000"), QString::number(centavos(valor)));
-    req.definir(QStringLiteral("004-000"), QStringLiteral("0"));
-    tefCamposModalidade(req, modalidade);
-    // What the entry needs is on file before the request leaves: the entry id is chosen now,
-    // so an answer stored twice still makes one entry.
+    // What is already on its way by card for the sale on this station, read before this
+    // request's own record counts in it.
+    const double emCurso = tefEmCurso(pagamento.comercioId);
+    // What the entry needs is on file before anything holds the sale, and before the request
+    // leaves: the entry id is chosen now, so an answer stored twice still makes one entry, and
+    // a stop anywhere after leaves the record this station's start reads (a request never
+    // handed over is dropped there, and its hold with it; a hold with no record behind it is
+    // released there too).
     TransacaoTEF enviada;
     enviada.chave = req.identificacao();
     enviada.cabecalho = QStringLiteral("CRT");
@@ -536,11 +562,26 @@ std::optional<TransacaoTEF> ServicoTEF::solicitar(const PagamentoTEF& pagamento,
     enviada.funcionarioId = lerSessao(&TSessaoGlobal::usuarioId);
     enviada.valor = arredondarDinheiro(valor);
     enviada.dataHora = QDateTime::currentDateTime(); // since when it may be approved
-    if (!guardarEnviada(enviada)) {
-        liberarCobrancaCartao(kCanalTEF, enviada.chave);
+    if (!guardarEnviada(enviada))
         throw ErroTEF(QStringLiteral("Não foi possível guardar o pagamento em ") + kArquivoEnviadasTEF +
                       QStringLiteral("; nada foi enviado ao TEF."));
+    // What the sale owes now, as it stands, less what is already on its way by card for it: the
+    // amount offered when the window opened may be gone (a line removed by another station).
+    // Held, in the same transaction, against another station's card charge of the sale until
+    // this one is settled.
+    CobrancaCartao cobranca;
+    cobranca.comercioId = pagamento.comercioId;
+    cobranca.canal = kCanalTEF;
+    cobranca.identificacao = req.identificacao();
+    cobranca.valor = arredondarDinheiro(valor);
+    cobranca.caixaId = enviada.caixaId;
+    if (const std::optional<QString> recusa = reservarCobrancaCartao(cobranca, emCurso, pagamento.restante())) {
+        removerEnviada(enviada.chave);
+        throw ErroTEF(*recusa + QStringLiteral(" Nada foi cobrado no cartão."));
     }
+    req.definir(QStringLiteral("003-000"), QString::number(centavos(valor)));
+    req.definir(QStringLiteral("004-000"), QStringLiteral("0"));
+    tefCamposModalidade(req, modalidade);
     m_eventos.log(QStringLiteral("Enviando: CRT ID: ") + req.identificacao());
     CamposTEF r;
     try {
@@ -645,6 +686,7 @@ bool ServicoTEF::concluir(const TransacaoTEF& t, QString* erro)
 int ServicoTEF::confirmarPendentes()
 {
     recuperarEnviadas();
+    tefLiberarCobrancasSemRequisicao();
     int restantes = 0;
     for (const TransacaoTEF& t : tefLerPendentes()) {
         QString erro;

@@ -65,7 +65,10 @@ QString pastaRequisicaoTEFPadrao();
 QString pastaRespostaTEFPadrao();
 // A missing file or key gives the defaults above.
 ConfiguracaoTEF lerConfiguracaoTEF();
-bool gravarConfiguracaoTEF(const ConfiguracaoTEF& c);
+// Saves the settings: only for a user who holds "Configurar Maquininhas de Cartão" (the folder
+// the client's answers are read from, cash-back and the change limit are the card's), told
+// when not, with erro empty. False with erro when the file could not be written.
+bool gravarConfiguracaoTEF(const ConfiguracaoTEF& c, QString* erro = nullptr);
 
 // Whether the logged user may open the client's administrative menu (told when not).
 bool tefPodeAdministrar();
@@ -151,6 +154,10 @@ QList<TransacaoTEF> tefRequisicoesIncertas(const QString& comercioId = {});
 // so that an answer that still comes is read, and entered only while the sale owes it (undone
 // otherwise). False when there is no such request.
 bool tefDesistirRequisicao(const QString& chave);
+// Releases this station's TEF holds with no request behind them (a stop between the hold and
+// its record, or between the record's removal and the hold's): how many; -1 on a database
+// error. Run with every reading of the pending approvals, at the start first of all.
+int tefLiberarCobrancasSemRequisicao();
 // What is on its way by card for the sale on this station: the uncertain requests and the
 // approvals stored whose entry is not written yet.
 double tefEmCurso(const QString& comercioId);

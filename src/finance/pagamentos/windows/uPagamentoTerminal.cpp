@@ -1,7 +1,12 @@
 #include "finance/pagamentos/windows/uPagamentoTerminal.h"
 
 #include "core/mensagens.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "finance/pagamentos/funcaoDevidoCartao.h"
+#include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
+#include "finance/pagamentos/stone/funcaoStone.h"
+
+#include <QSet>
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -29,6 +34,41 @@ QLabel* rotuloMensagemPagamento(QWidget* pai)
     r->setAlignment(Qt::AlignCenter);
     r->setWordWrap(true);
     return r;
+}
+
+void oferecerAssumirCobrancas(const QString& comercioId)
+{
+    const std::optional<QList<CobrancaEmAndamento>> outras = cobrancasDeOutraEstacao(comercioId);
+    if (!outras) return; // the charge's own check tells what it finds
+    QSet<QString> perguntadas;
+    for (const CobrancaEmAndamento& c : *outras) {
+        if (c.idade < kIdadeCobrancaAbandonadaS || perguntadas.contains(c.estacao)) continue;
+        perguntadas << c.estacao;
+        const QString texto =
+            QStringLiteral("A estação %1 começou a cobrar %2 desta venda no cartão em %3 e não deu resposta (%4).\n\n"
+                           "Se aquela estação não vai voltar, esta pode assumir a cobrança: um pagamento daquela que ainda "
+                           "chegue só entra se a venda ainda dever, e é desfeito se não dever.\n\nAssumir a cobrança desta venda?")
+                .arg(c.estacao, floatParaMoeda(c.valor), c.desde.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), idadeCobranca(c));
+        if (mensagens().confirmar(texto)) assumirCobrancasAbandonadas(comercioId, c.estacao);
+    }
+}
+
+void liberarCobrancasDeTerminaisAoIniciar()
+{
+    QStringList linhas;
+    for (const auto& [canal, nome] : {std::pair{kCanalCobrancaStone, QStringLiteral("Stone")},
+                                      std::pair{kCanalCobrancaMercadoPago, QStringLiteral("Mercado Pago")}}) {
+        const std::optional<QList<CobrancaEmAndamento>> liberadas = liberarCobrancasSemDono(canal, {});
+        if (!liberadas) continue; // tried again at the next start
+        for (const CobrancaEmAndamento& c : *liberadas)
+            linhas << QStringLiteral("- venda #%1, %2 na maquininha %3, desde %4")
+                          .arg(c.comercioId.left(5).toUpper(), floatParaMoeda(c.valor), nome,
+                               c.desde.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    }
+    if (linhas.isEmpty()) return;
+    mensagens().avisar(QStringLiteral("O programa foi fechado com cobrança(s) na maquininha em andamento:\n") + linhas.join('\n') +
+                       QStringLiteral("\n\nConfira na maquininha se foram pagas: um pagamento feito nela entra na venda pelo "
+                                      "serviço; as vendas já podem ser cobradas de novo."));
 }
 
 TformPagamentoTerminal::TformPagamentoTerminal(const QString& nome, QWidget* pai)

@@ -2,6 +2,7 @@
 #include "core/windows/base/uDialogoBase.h"
 
 class QLabel;
+class QString;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -10,6 +11,17 @@ class QWidget;
 // the message line, which starts by asking for the form of payment.
 QLabel* rotuloTotalPagamento(QWidget* pai, int pontos, const QString& texto = {});
 QLabel* rotuloMensagemPagamento(QWidget* pai);
+
+// Before a card charge of the sale leaves this station: another station's hold on it older than
+// kIdadeCobrancaAbandonadaS (a PC that died with its request out) is shown with its station and
+// age, and the operator may take the sale over (assumirCobrancasAbandonadas). A late answer of
+// that request is still booked only while the sale owes it, and undone otherwise.
+void oferecerAssumirCobrancas(const QString& comercioId);
+// At the start no terminal window of this station is open: every Stone and Mercado Pago hold of
+// this station was left by a window that died (a crash, a power cut) and nobody else would end
+// it. Each is released and named to the operator (sale, amount, since when), to look at the
+// terminal: an order paid there still comes in through the service and is booked as before.
+void liberarCobrancasDeTerminaisAoIniciar();
 
 // What the card-terminal payment windows share: the amount and message labels on top, no
 // close button on the title bar and every way out (Esc, the window manager) through the

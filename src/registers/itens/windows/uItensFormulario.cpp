@@ -123,6 +123,9 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     layout->addWidget(areaRolavel(abas, this), 1);
     layout->addWidget(barraBotoes());
 
+    // A price kept only in the window is not thrown away without a question.
+    disconnect(btnCancelar, &QPushButton::clicked, this, nullptr);
+    connect(btnCancelar, &QPushButton::clicked, this, &TformItensFormulario::fecharPerguntando);
     atalho(QKeySequence(Qt::Key_F2), [this] { salvarENovo(); });
     atalho(QKeySequence(Qt::Key_F3), [this] {
         abas->setCurrentWidget(TabDados);
@@ -525,7 +528,7 @@ void TformItensFormulario::montarAbaFiscal()
     auto* salvarFiscal = botao(TabFiscal, "btnSalvarFiscal", QStringLiteral("Salvar [F4]"));
     auto* cancelarFiscal = botao(TabFiscal, "btnCancelarFiscal", QStringLiteral("Cancelar [ESC]"));
     connect(salvarFiscal, &QPushButton::clicked, this, [this] { salvar(); });
-    connect(cancelarFiscal, &QPushButton::clicked, this, &TformItensFormulario::cancelar);
+    connect(cancelarFiscal, &QPushButton::clicked, this, &TformItensFormulario::fecharPerguntando);
     bfi->addWidget(salvarFiscal);
     bfi->addWidget(cancelarFiscal);
     lfi->addLayout(bfi);
@@ -992,7 +995,18 @@ void TformItensFormulario::abrirPrecoDialogo(const QString& precoId)
     RegistroBuffer* existente = m_cadastro.preco(precoId);
     TformItensFormularioPreco d(existente ? *existente : m_cadastro.novoPreco(formBanco().Banco()), this);
     d.precoDescricaoBranco = existente ? lista.size() == 1 : lista.isEmpty();
-    if (d.exec() == QDialog::Accepted) m_cadastro.guardarPreco(d.preco);
+    if (d.exec() == QDialog::Accepted) {
+        m_cadastro.guardarPreco(d.preco);
+        // The variant shown is the one edited: its copy, read before, would go back over the edit.
+        if (m_precoAtual.registro().id() == d.preco.id()) m_precoAtual.registro() = d.preco;
+        // A single price's barcode is the item's (the save copies the item's over it).
+        if (m_cadastro.precos(checkInativos->isChecked()).size() == 1 &&
+            registro().valor("barras").toString().trimmed() != d.preco.valor("barras").toString().trimmed()) {
+            registro().definir("barras", d.preco.valor("barras").toString().trimmed());
+            exibirRegistro();
+        }
+        if (btnSalvar->text() == QLatin1String("Salvo [F4]")) btnSalvar->setText(QStringLiteral("Salvar [F4]"));
+    }
     carregarPrecos();
 }
 
@@ -1200,6 +1214,13 @@ void TformItensFormulario::aoSairQuantidade()
     carregarEstoque();
 }
 
+bool TformItensFormulario::edicoesPendentes() const
+{
+    const RegistroBuffer& variacao = m_precoAtual.registro();
+    return TformFormularioBase::edicoesPendentes() || m_cadastro.precosPendentes() ||
+           (variacao.estado() != RegistroBuffer::Estado::Fechado && m_cadastro.preco(variacao.id()) && variacao.alterado());
+}
+
 QString TformItensFormulario::permissao() const
 {
     QSqlQuery q(formBanco().Banco());
@@ -1262,7 +1283,8 @@ bool TformItensFormulario::gravarRegistro(QString* erro)
         if (erro) *erro = r.mensagem.isEmpty() ? r.erro : r.mensagem;
         return false;
     }
-    if (primeira) btnSalvar->setText(QStringLiteral("Salvo [F4]"));
+    m_mostrarSalvo = m_mostrarSalvo || primeira;
+    if (m_mostrarSalvo) btnSalvar->setText(QStringLiteral("Salvo [F4]"));
     // The variant shown was handed over before the save and is stored now: its copy, read
     // before, is dropped instead of going back over the row as stored.
     m_precoAtual.registro() = RegistroBuffer(QStringLiteral("itensprecos"));
@@ -1333,6 +1355,7 @@ void TformItensFormulario::salvarENovo()
         return;
     }
     btnSalvar->setText(QStringLiteral("Salvar [F4]"));
+    m_mostrarSalvo = false;
     aoCarregar();
 }
 

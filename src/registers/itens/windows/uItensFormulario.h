@@ -26,7 +26,8 @@ class TGradeConsulta;
 // existing item or a new id) and, for a new item, tipo and categoriaid. Everything edited here
 // is kept in the window until a save ("Salvar [F4]", F4, F5), which stores the item with its
 // prices, ingredients and group links in one transaction and keeps the window open; F2 saves
-// and starts a new item of the same kind and category; Esc closes without saving.
+// and starts a new item of the same kind and category; Esc and "Cancelar [ESC]" close, asking
+// first whether to save what was changed (a price added or edited included).
 class TformItensFormulario : public TformFormularioBase
 {
     Q_OBJECT
@@ -118,6 +119,8 @@ protected:
     void aoCarregar() override;
     bool validar() override;
     bool gravarRegistro(QString* erro) override;
+    // Also the prices added or changed, which live only in the window until the item's save.
+    bool edicoesPendentes() const override;
 
 private:
     // The window's construction, tab by tab.
@@ -165,6 +168,8 @@ private:
     RegistroFilho m_precoAtual; // the current variant as the fiscal tab edits it
     int m_indicePreco = 0;
     QString m_saldoMostrado;
+    // The caption "Salvo [F4]" of a first save, shown again once what was changed after it is saved.
+    bool m_mostrarSalvo = false;
     bool m_mostrandoCSOSN = false;
     // This window's photo tasks stop touching it once it closes.
     CancelamentoFotos m_cancelarFotos = novoCancelamentoFotos();

@@ -170,15 +170,15 @@ bool TformComercioSemCadastro::btnConfirmarClick()
         *valor = *lido;
     }
     QString erro;
-    const bool ok = gravarLinhaSemCadastro(m_linha, descricao, edQuantidade->vazio() ? std::nullopt : std::optional(quantidade),
-                                           compra, venda, comissao, &erro);
-    if (!ok) {
+    const ResultadoLinha r = gravarLinhaSemCadastro(
+        m_linha, descricao, edQuantidade->vazio() ? std::nullopt : std::optional(quantidade), compra, venda, comissao, &erro);
+    if (r != ResultadoLinha::Gravada) {
         // The row as stored again; the boxes keep what was typed, so confirming retries it.
         const QString funcionario = m_linha.valor("funcionarioid").toString();
         m_linha = RegistroBuffer(QStringLiteral("comerciositens"));
         m_linha.abrirParaEdicao(formBanco().Banco(), id, novaLinhaSemCadastro(comercioid));
         m_linha.definir("funcionarioid", funcionario);
-        if (erro == mensagemComercioFechado()) mensagens().avisar(erro);
+        if (r == ResultadoLinha::ComercioFechado || r == ResultadoLinha::SemDireito) mensagens().avisar(erro);
         else mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar o item."), erro));
         return false;
     }

@@ -187,7 +187,7 @@ TformPDVTela::TformPDVTela(QWidget* pai)
     connect(btnFecharJanela, &QPushButton::clicked, this, [this] { executar(AcaoPDV::Voltar); });
 
     for (int tecla : {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7,
-                      Qt::Key_F8, Qt::Key_F11})
+                      Qt::Key_F8, Qt::Key_F9, Qt::Key_F11})
         atalho(QKeySequence(tecla), [this, tecla] { tratarTecla(tecla); });
 
     m_relogio = new QTimer(this);
@@ -771,6 +771,7 @@ void TformPDVTela::executar(AcaoPDV acao)
     case AcaoPDV::Parcelas: return pagamentos->btnParcelasClick();
     case AcaoPDV::FinalizarNFCe: return btnImprimirNFCeClick();
     case AcaoPDV::Finalizar: return btnCupomNaoFiscalClick();
+    case AcaoPDV::EscolherCliente: return edPessoaDblClick();
     }
 }
 

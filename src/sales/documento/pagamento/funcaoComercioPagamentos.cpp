@@ -13,6 +13,7 @@
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
+#include "finance/pagamentos/funcaoRegraPagamento.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -150,7 +151,7 @@ QList<QVariantMap> linhasPagamento(const PagamentoComercio& p)
 {
     const QDateTime agora = QDateTime::currentDateTime();
     QVariantMap pagamento{
-        {"id", novoId()},
+        {"id", p.id.isEmpty() ? novoId() : p.id},
         {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
         {"operacao", p.operacao},
         {"categoria", p.categoria.trimmed()},
@@ -167,7 +168,7 @@ QList<QVariantMap> linhasPagamento(const PagamentoComercio& p)
         {"projetoid", p.projetoid},
         {"comercioid", p.comercioid},
         {"pessoaid", p.pessoaid},
-        {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
+        {"funcionarioid", p.funcionarioid.isEmpty() ? lerSessao(&TSessaoGlobal::usuarioId) : p.funcionarioid},
         {"status", kStatusLancamentoAtivo},
     };
     QList<QVariantMap> linhas;
@@ -189,51 +190,100 @@ QList<QVariantMap> linhasPagamento(const PagamentoComercio& p)
     return linhas;
 }
 
-bool gravarPagamento(const PagamentoComercio& p, QString* erro)
+std::optional<DevidoComercio> lerDevidoComercio(QSqlDatabase& db, const QString& comercioId, bool taxaAtual,
+                                                double acrescimo, QString* erro)
 {
-    const QList<QVariantMap> linhas = linhasPagamento(p);
-    if (!p.restanteVisto) return gravarLancamentos(linhas, erro, EmissaoLancamento::Agora);
-    return Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
-        double total = 0;
-        bool aberto = false;
-        if (!gravarTotaisComercio(db, p.comercioid, {}, motivo, &total, &aberto)) return false;
-        if (aberto) {
-            ConsultaPreparada q(db);
-            if (!q.executar(QStringLiteral("SELECT \"tipo\" FROM \"comercios\" WHERE \"id\" = ?"), {p.comercioid}, motivo) || !q.next())
-                return false;
-            const int tipo = q.value(0).toInt();
-            q.finish();
-            bool lidos = true;
-            const double falta = arredondarDinheiro(
-                total + p.acrescimoNota - comercioTotalLancado(tipo, lerLancamentosComercio(db, p.comercioid, &lidos)));
-            if (!lidos) {
-                definirErro(motivo, QStringLiteral("Não foi possível ler os lançamentos da negociação."));
-                return false;
-            }
-            const double valor = arredondarDinheiro(p.valor);
-            if (!dinheiroIgual(falta, *p.restanteVisto) && valor > falta && !dinheiroIgual(valor, falta)) {
-                double servico = 0;
-                if (p.servicoVisto) {
-                    if (!q.executar(QStringLiteral("SELECT \"servico\" FROM \"comercios\" WHERE \"id\" = ?"), {p.comercioid}, motivo) ||
-                        !q.next())
-                        return false;
-                    servico = arredondarDinheiro(q.value(0).toDouble());
-                    q.finish();
-                }
-                const QString agora = floatParaMoeda(qMax(0.0, falta));
-                if (p.servicoVisto && !dinheiroIgual(servico, arredondarDinheiro(*p.servicoVisto)))
-                    definirErro(motivo, QStringLiteral("O total da negociação mudou enquanto o pagamento era informado: a taxa de "
-                                                       "serviço passou de %1 para %2 (alterada em outra estação). Agora falta %3. "
-                                                       "Confira o valor e tente de novo.")
-                                            .arg(floatParaMoeda(*p.servicoVisto), floatParaMoeda(servico), agora));
-                else
-                    definirErro(motivo, QStringLiteral("O total da negociação mudou enquanto o pagamento era informado (outra "
-                                                       "estação alterou os itens): agora falta %1. Confira o valor e tente de novo.")
-                                            .arg(agora));
-                return false;
-            }
+    if (!tomarVenda(db, comercioId, erro)) return std::nullopt;
+    DevidoComercio d;
+    {
+        ConsultaPreparada q(db);
+        if (!q.executar(QStringLiteral("SELECT \"tipo\", \"status\" FROM \"comercios\" WHERE \"id\" = ?"), {comercioId}, erro))
+            return std::nullopt;
+        if (!q.next()) return d;
+        d.tipo = q.value(0).toInt();
+    }
+    GravacaoTotaisComercio g;
+    g.taxaAtual = taxaAtual;
+    double total = 0;
+    if (!gravarTotaisComercio(db, comercioId, g, erro, &total, &d.aberto)) return std::nullopt;
+    if (!d.aberto) return d;
+    bool lidos = true;
+    const QList<LancamentoComercio> pagos = lerLancamentosComercio(db, comercioId, &lidos);
+    if (!lidos) {
+        definirErro(erro, QStringLiteral("Não foi possível ler os lançamentos da negociação."));
+        return std::nullopt;
+    }
+    d.falta = arredondarDinheiro(arredondarDinheiro(total) + arredondarDinheiro(acrescimo) - comercioTotalLancado(d.tipo, pagos));
+    return d;
+}
+
+bool lancarPagamento(QSqlDatabase& db, const PagamentoComercio& p, const DevidoComercio& d, PagamentoLancado* r, QString* erro)
+{
+    *r = {};
+    PagamentoComercio decidido = p;
+    decidido.valor = arredondarDinheiro(p.valor);
+    // What a customer pays for a sale: the rule. A purchase's payment, change handed out by
+    // hand, a document of another kind: as given.
+    const bool recebimento = ladoVenda(d.tipo) && (p.operacao == kOperacaoCredito || p.operacao == kOperacaoReceber);
+    if (recebimento) {
+        if (!d.aberto) {
+            r->recusa = mensagemDocumentoNaoAberto();
+            return true;
         }
-        return gravarLancamentos(db, linhas, EmissaoLancamento::Agora, motivo);
+        // A receivable is the customer's debt, never cash in the drawer: it gives no change.
+        const QString forma = p.operacao == kOperacaoCredito ? p.formadepagamento : QString::fromLatin1(kFormaAPrazo);
+        const DecisaoPagamento decisao = decidirPagamento(forma, decidido.valor, d.falta, p.notas);
+        if (decisao.recusa) {
+            r->recusa = decisao.recusa;
+            return true;
+        }
+        decidido.valor = decisao.valor;
+        decidido.notas = decisao.notas;
+        r->troco = decisao.troco();
+    } else if (p.notas) {
+        r->troco = qMax(0.0, arredondarDinheiro(*p.notas - decidido.valor));
+    }
+    r->valor = decidido.valor;
+    return gravarLancamentos(db, linhasPagamento(decidido), EmissaoLancamento::Agora, erro);
+}
+
+bool gravarPagamento(const PagamentoComercio& p, QString* erro, double* troco)
+{
+    if (troco) *troco = 0;
+    return Transacao{.ocupada = mensagemVendaOcupada()}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        const std::optional<DevidoComercio> d = lerDevidoComercio(db, p.comercioid, false, p.acrescimoNota, motivo);
+        if (!d) return false;
+        const double valor = arredondarDinheiro(p.valor);
+        const double falta = d->falta;
+        if (d->aberto && p.restanteVisto && !dinheiroIgual(falta, *p.restanteVisto) && valor > falta && !dinheiroIgual(valor, falta)) {
+            double servico = 0;
+            if (p.servicoVisto) {
+                ConsultaPreparada q(db);
+                if (!q.executar(QStringLiteral("SELECT \"servico\" FROM \"comercios\" WHERE \"id\" = ?"), {p.comercioid}, motivo) ||
+                    !q.next())
+                    return false;
+                servico = arredondarDinheiro(q.value(0).toDouble());
+            }
+            const QString agora = floatParaMoeda(qMax(0.0, falta));
+            if (p.servicoVisto && !dinheiroIgual(servico, arredondarDinheiro(*p.servicoVisto)))
+                definirErro(motivo, QStringLiteral("O total da negociação mudou enquanto o pagamento era informado: a taxa de "
+                                                   "serviço passou de %1 para %2 (alterada em outra estação). Agora falta %3. "
+                                                   "Confira o valor e tente de novo.")
+                                        .arg(floatParaMoeda(*p.servicoVisto), floatParaMoeda(servico), agora));
+            else
+                definirErro(motivo, QStringLiteral("O total da negociação mudou enquanto o pagamento era informado (outra "
+                                                   "estação alterou os itens): agora falta %1. Confira o valor e tente de novo.")
+                                        .arg(agora));
+            return false;
+        }
+        PagamentoLancado r;
+        if (!lancarPagamento(db, p, *d, &r, motivo)) return false;
+        if (r.recusa) {
+            definirErro(motivo, *r.recusa);
+            return false;
+        }
+        if (troco) *troco = r.troco;
+        return true;
     }, erro);
 }
 

@@ -2,6 +2,7 @@
 #include "core/data/filtroSQL.h"
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -95,13 +96,44 @@ struct PagamentoComercio
     // What the invoice charges beyond the sale's total when it was offered (an NF-e's ST, paid by
     // the buyer): it counts in what is owed now as it did in what was offered.
     double acrescimoNota = 0;
+    // The payment row's id when the channel chose it (a phone's retry books once), and the
+    // person who took it when that is not the session's user (a phone's login).
+    QString id, funcionarioid;
 };
 // The rows the confirmation writes: the payment, then the change row when there is change.
 QList<QVariantMap> linhasPagamento(const PagamentoComercio& p);
-// Writes them in one transaction (a failure leaves none); the reason in erro otherwise. With
-// restanteVisto the document's totals are stored from its lines in that transaction first, and
-// an amount above what it owes now, when that is not what was offered, is refused.
-bool gravarPagamento(const PagamentoComercio& p, QString* erro = nullptr);
+
+// What a document owes now, inside db's transaction: its row taken (a station holding it past
+// the bounded wait is told), its totals stored from its lines (the service fee by the settings
+// as they stand with taxaAtual), plus acrescimo, less what its confirmed entries received.
+struct DevidoComercio
+{
+    bool aberto = false; // open (a closed, cancelled or missing one owes nothing here)
+    int tipo = 0;
+    double falta = 0;
+};
+std::optional<DevidoComercio> lerDevidoComercio(QSqlDatabase& db, const QString& comercioId, bool taxaAtual = false,
+                                                double acrescimo = 0, QString* erro = nullptr);
+
+// The payment written as the one rule of every channel decides it (funcaoRegraPagamento.h) on
+// what the document owes as d holds it: a receipt of a sale or quote in cash above what is
+// owed books what is owed with its change, in another form it is refused; other entries (a
+// purchase's payment, change handed out by hand) are written as given. A refusal writes
+// nothing and comes back in recusa; a database failure is false with erro.
+struct PagamentoLancado
+{
+    std::optional<QString> recusa;
+    double valor = 0; // what the document took
+    double troco = 0; // the change handed back
+};
+bool lancarPagamento(QSqlDatabase& db, const PagamentoComercio& p, const DevidoComercio& d, PagamentoLancado* r,
+                     QString* erro = nullptr);
+
+// The dialog's confirmation in one transaction (a failure or refusal leaves nothing, the reason
+// in erro): what the document owes read as above, an amount above it refused when that is not
+// what was offered (restanteVisto: another station changed the document meanwhile), then
+// lancarPagamento. troco: the change to hand back.
+bool gravarPagamento(const PagamentoComercio& p, QString* erro = nullptr, double* troco = nullptr);
 
 // The stored status of the document; nothing when it is not stored (or cannot be read: erro).
 std::optional<int> statusComercioGravado(const QString& comercioId, QString* erro = nullptr);

@@ -352,7 +352,7 @@ private:
     void montarComandos();
     void aplicarComandos();
     // Finalises without closing the window; true when the stored status is finalised after it.
-    bool finalizarSemFechar(double tolerancia = kToleranciaQuitacaoDocumento);
+    bool finalizarSemFechar(double tolerancia = kToleranciaQuitacaoDocumento, int modeloNota = 0);
     // Stores the document (recalculated first when asked) and its address before a print.
     void gravarAntesDeImprimir(bool recalcular);
     // A receipt of this document: its id and its amounts as the window shows them.
@@ -369,7 +369,7 @@ private:
     void emitirNotaFiscal(int modelo, bool finalizar);
     int m_modeloPendente = 0; // the model of the sale's pending invoice, 0: none
     bool devolucaoFiscal() const;
-    bool prepararNotaFiscal(int modelo);
+    bool prepararNotaFiscal(int modelo, bool finalizar);
     void clicarBotaoPrincipal(int indice);
 
     void acertarCancelamentoAntesDeAbrir();

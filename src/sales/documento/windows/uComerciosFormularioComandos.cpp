@@ -601,20 +601,23 @@ void TformComerciosFormulario::btnImprimirClick()
     }
 }
 
-bool TformComerciosFormulario::finalizarSemFechar(double tolerancia)
+bool TformComerciosFormulario::finalizarSemFechar(double tolerancia, int modeloNota)
 {
     if (!verificarPermissao(QStringLiteral("Finalizar ") + m_titulo, true)) return false;
     btnCalcularTotaisClick();
     if (!tocarDocumento()) return false;
     OpcoesFinalizar o;
     o.tolerancia = tolerancia;
+    o.modeloNota = modeloNota;
     o.escolherImovel = [this] {
         edImovelDblClick();
         tocarDocumento();
         return registro().valor("imovelid").toString();
     };
     const ResultadoComercio r = finalizarComercio(id, o);
-    if (r == ResultadoComercio::PagamentoPendente || r == ResultadoComercio::PagoAcimaCartao) abas->setCurrentIndex(AbaFinanceiro);
+    if (r == ResultadoComercio::PagamentoPendente || r == ResultadoComercio::PagoAcimaCartao || r == ResultadoComercio::PagoAcima ||
+        r == ResultadoComercio::NotaRecusada)
+        abas->setCurrentIndex(AbaFinanceiro);
     if (r != ResultadoComercio::Concluido) return false;
     registro().carregar(formBanco().Banco(), id);
     return registro().valor("status").toInt() == kStatusComercioFinalizado;
@@ -629,7 +632,7 @@ void TformComerciosFormulario::btnFinalizarImprimirNaoFiscalClick()
 
 // --- invoices ----------------------------------------------------------------------------
 
-bool TformComerciosFormulario::prepararNotaFiscal(int modelo)
+bool TformComerciosFormulario::prepararNotaFiscal(int modelo, bool finalizar)
 {
     edIdentificacao->setFocus();
     const bool nfe = modelo == kModeloNFe;
@@ -639,9 +642,10 @@ bool TformComerciosFormulario::prepararNotaFiscal(int modelo)
     }
     const QString chave = registro().valor("chavenfe").toString().trimmed();
     if (!documentoAberto() && chave.isEmpty() && m_modeloPendente == 0) {
-        // The user runs the command again on the reopened document.
+        // A finished sale without an invoice is reopened (asked first); a command that also
+        // finishes goes on at once on the reopened sale, the others stop there.
         MenuReabrirClick();
-        return false;
+        if (!finalizar || !documentoAberto()) return false;
     }
     // The lines and payments are checked on the stored sale by the finish with its invoice
     // (conferirNotaFiscal), as at the counter.
@@ -658,12 +662,12 @@ bool TformComerciosFormulario::prepararNotaFiscal(int modelo)
 void TformComerciosFormulario::emitirNotaFiscal(int modelo, bool finalizar)
 {
     if (!ganchosVendas().emitirNotaFiscal.definido()) return;
-    if (!prepararNotaFiscal(modelo)) return;
+    if (!prepararNotaFiscal(modelo, finalizar)) return;
     // The sale is finished first, its stock moved; the invoice follows. A failed or refused
     // emission leaves it finished with its invoice pending, to be issued again.
     FinalizacaoComNota f;
     f.modelo = modelo;
-    if (finalizar && !devolucaoFiscal()) f.finalizar = [this] { return finalizarSemFechar(kToleranciaNotaFiscal); };
+    if (finalizar && !devolucaoFiscal()) f.finalizar = [this](int modeloNota) { return finalizarSemFechar(kToleranciaNotaFiscal, modeloNota); };
     f.recusada = [this](RecusaNotaFiscal r) {
         if (r == RecusaNotaFiscal::SemItens) return;
         abas->setCurrentIndex(AbaFinanceiro);

@@ -795,6 +795,7 @@ void TformComerciosPreco::btnSalvarClick()
         accept();
         return;
     case ResultadoLinha::QuantidadeInvalida:
+    case ResultadoLinha::SemDireito:
         mensagens().avisar(erro);
         edQuantidade->setFocus();
         return;

@@ -69,6 +69,10 @@ TformComerciosRelatorios::TformComerciosRelatorios(QWidget* pai)
         true);
     dataInicial = datas.inicial;
     dataFinal = datas.final;
+    for (QDateEdit* d : {dataInicial, dataFinal})
+        connect(d, &QDateEdit::dateChanged, this, [this] {
+            if (!m_periodoPelaEscolha) m_periodoDigitado = true;
+        });
     auto* periodo = new QGroupBox(QStringLiteral("Filtro Entre Datas"), this);
     auto* lp = new QHBoxLayout(periodo);
     lp->addWidget(dataInicial);
@@ -149,9 +153,14 @@ AgrupamentoComercios TformComerciosRelatorios::agrupamento() const
 
 void TformComerciosRelatorios::escolherAgrupamento(int indice)
 {
-    const QDate hoje = QDate::currentDate();
-    dataInicial->setDate(inicioAgrupamento(static_cast<AgrupamentoComercios>(indice), hoje));
-    dataFinal->setDate(hoje);
+    // A period the user set is the one asked about: only an untouched one follows the grouping.
+    if (!m_periodoDigitado) {
+        const QDate hoje = QDate::currentDate();
+        m_periodoPelaEscolha = true;
+        dataInicial->setDate(inicioAgrupamento(static_cast<AgrupamentoComercios>(indice), hoje));
+        dataFinal->setDate(hoje);
+        m_periodoPelaEscolha = false;
+    }
     carregar();
 }
 

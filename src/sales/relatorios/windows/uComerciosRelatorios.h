@@ -31,7 +31,7 @@ public:
     QAction* acaoImovel;
 
     AgrupamentoComercios agrupamento() const;
-    // A grouping chosen: its period up to today, then the query.
+    // A grouping chosen: its period up to today unless the user set the dates, then the query.
     void escolherAgrupamento(int indice);
     void carregar();
     void grafico();
@@ -45,4 +45,6 @@ private:
     int tipoNumero() const { return tipo.toInt(); }
     void filtrarPorImovel();
     bool m_mostrado = false;
+    bool m_periodoDigitado = false;   // a date set by the user
+    bool m_periodoPelaEscolha = false; // the dates being set by a grouping
 };

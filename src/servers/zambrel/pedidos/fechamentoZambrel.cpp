@@ -1,5 +1,5 @@
 #include "servers/zambrel/pedidos/fechamentoZambrel.h"
-#include "finance/pagamentos/funcaoDevidoCartao.h"
+#include "finance/pagamentos/funcaoRegraPagamento.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/conexao/bancoConcorrente.h"
@@ -166,21 +166,22 @@ void usetLancamento(const httplib::Request& req, httplib::Response& res)
     // A closed register is told in plain words; the write takes the register and checks it again.
     QString naoRecebe;
     if (!p.caixaid.isEmpty() && !caixaPodeReceberLancamentos(p.caixaid, &naoRecebe)) return responder(res, 409, 404, naoRecebe);
-    QList<QVariantMap> linhas = linhasPagamento(p);
     // The login that booked it (the administrator's own id for the account's administrator).
-    for (QVariantMap& l : linhas) l.insert("funcionarioid", quem->pessoa);
-    if (!id.isEmpty()) linhas.first().insert("id", id);
+    p.funcionarioid = quem->pessoa;
+    p.id = id;
 
     FechamentoZambrel fechamento = FechamentoZambrel::NaoAberta;
     bool repetido = false;
-    bool acimaDoDevido = false;
+    std::optional<QString> recusa;
+    PagamentoLancado lancado;
     std::optional<double> faltaAgora; // the page's amount was not what the tab owes now
     bool ok = false;
     {
         TravaVendaZambrel trava(v.comanda, comercioId);
         ok = Transacao{}.executar(db, [&](QSqlDatabase& b, QString* e) {
             repetido = false;
-            acimaDoDevido = false;
+            recusa.reset();
+            faltaAgora.reset();
             if (!id.isEmpty()) {
                 QSqlQuery q(b);
                 q.prepare(QStringLiteral("SELECT \"comercioid\" FROM \"lancamentos\" WHERE \"id\" = ?"));
@@ -199,44 +200,27 @@ void usetLancamento(const httplib::Request& req, httplib::Response& res)
                     return true;
                 }
             }
-            faltaAgora.reset();
-            if (devido) {
-                // What the tab owes now, with its fee by the settings as they stand (as its
-                // closing reads it), decided with the payment on the sale's row: a fee or a line
-                // changed since the page was read leaves the payment unwritten and the tab's
-                // totals stored as they are now, for the page to read again.
-                GravacaoTotaisComercio g;
-                g.taxaAtual = true;
-                double total = 0;
-                bool aberto = true, lido = true;
-                if (!gravarTotaisComercio(b, comercioId, g, e, &total, &aberto)) return false;
-                const QList<LancamentoComercio> pagos = lerLancamentosComercio(b, comercioId, &lido);
-                if (!lido) {
-                    *e = QStringLiteral("não foi possível ler os pagamentos da venda");
-                    return false;
-                }
-                const double falta = arredondarDinheiro(arredondarDinheiro(total) - comercioTotalLancado(v.tipo, pagos));
-                if (aberto && !dinheiroIgual(falta, *devido)) {
-                    faltaAgora = falta;
-                    return true;
-                }
+            // What the tab owes now, with its fee by the settings as they stand (as its closing
+            // reads it), decided with the payment on the sale's row: a fee or a line changed
+            // since the page was read leaves the payment unwritten and the tab's totals stored
+            // as they are now, for the page to read again.
+            const std::optional<DevidoComercio> d = lerDevidoComercio(b, comercioId, true, 0, e);
+            if (!d) return false;
+            if (devido && d->aberto && !dinheiroIgual(d->falta, *devido)) {
+                faltaAgora = d->falta;
+                return true;
             }
-            // A card payment is entered only up to what the sale owes now, as at every card channel.
-            if (formaCartao(forma)) {
-                const std::optional<DevidoCartao> d = lerDevidoCartao(b, comercioId, e);
-                if (!d) return false;
-                if (const std::optional<QString> recusa = recusaCartao(comercioId, *d, p.valor)) {
-                    acimaDoDevido = true;
-                    *e = *recusa;
-                    return false;
-                }
+            // Cash above the tab is booked with its change; any other form only up to what it owes.
+            if (!lancarPagamento(b, p, *d, &lancado, e)) return false;
+            if (lancado.recusa) {
+                recusa = lancado.recusa;
+                return true;
             }
-            return gravarLancamentos(b, linhas, EmissaoLancamento::Agora, e) &&
-                   fecharVendaPagaNaTransacao(b, comercioId, kToleranciaQuitacaoBalcao, &fechamento, e);
+            return fecharVendaPagaNaTransacao(b, comercioId, kToleranciaQuitacaoBalcao, &fechamento, e);
         }, &erro);
     }
     if (!ok) {
-        if (repetido || acimaDoDevido) return responder(res, 409, 404, erro);
+        if (repetido) return responder(res, 409, 404, erro);
         // Closed by another station since the check above: the same message, nothing booked.
         if (!p.caixaid.isEmpty() && !caixaPodeReceberLancamentos(p.caixaid, &naoRecebe)) return responder(res, 409, 404, naoRecebe);
         const QString registro = registrarErroServidor("Pagamento da venda " + comercioId + ": " + erro);
@@ -248,6 +232,14 @@ void usetLancamento(const httplib::Request& req, httplib::Response& res)
         return responder(res, 409, 404,
                          "O valor da comanda mudou desde que ela foi aberta: agora falta " + floatParaMoeda(qMax(0.0, *faltaAgora))
                              + ". Nada foi recebido; confira a comanda e receba de novo.");
+    if (recusa) return responder(res, 409, 404, *recusa + QStringLiteral(" Nada foi recebido."));
     pedirCupom(fechamento, comercioId);
-    responder(res, 200, 200, QStringLiteral("suceso"));
+    // The change to hand back, for the page to show the waiter.
+    res.status = 200;
+    res.set_content(respostaEscrita(200, QStringLiteral("suceso"),
+                                    {{QStringLiteral("valor"), lancado.valor},
+                                     {QStringLiteral("troco"), lancado.troco},
+                                     {QStringLiteral("textotroco"), lancado.troco > 0 ? textoTroco(lancado.troco) : QString()}})
+                        .toStdString(),
+                    kTipoJSON);
 }

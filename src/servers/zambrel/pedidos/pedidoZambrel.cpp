@@ -402,7 +402,9 @@ public:
             campos.insert("origemtabela", "comercios");
             campos.insert("status", 1);
             if (!::gravarLinha(db, "enderecos", vendaId, campos, erro)) return false;
-            if (!m_pessoaVenda.isEmpty() && !copiarEnderecoCliente(db, m_pessoaVenda, vendaId, erro)) return false;
+            bool reescreve = false;
+            if (!m_pessoaVenda.isEmpty() && !podeReescreverCliente(db, &reescreve, erro)) return false;
+            if (reescreve && !copiarEnderecoCliente(db, m_pessoaVenda, vendaId, erro)) return false;
         }
         bool ok = true;
         // Written open (the sale engine adds lines to open sales only), it waits once the
@@ -410,6 +412,19 @@ public:
         if (ok && aguardaBalcao())
             ok = atualizarLinha(db, "comercios", vendaId, {{"status", kStatusComercioAguardando}}, erro);
         return ok;
+    }
+
+    // The delivery address stays on the sale; it becomes the customer's own address (which the
+    // next invoice takes its recipient from) only when the customer herself orders, or staff
+    // who may edit people's registers.
+    bool podeReescreverCliente(QSqlDatabase& db, bool* pode, QString* erro) const
+    {
+        *pode = m_quem.perfil == QLatin1String("admin") || (m_quem.perfil == kPerfilCliente && m_quem.pessoa == m_pessoaVenda);
+        if (*pode || m_quem.perfil != QLatin1String("funcionario")) return true;
+        QSet<QString> com;
+        if (!pessoasComPermissao(db, textoPermissao(Permissao::EditarPessoas), {m_quem.pessoa}, &com, erro)) return false;
+        *pode = com.contains(m_quem.pessoa);
+        return true;
     }
 
     // A customer's order (a person's login or a table's QR code) waits for the counter to
@@ -570,6 +585,8 @@ private:
             return recusar(400, *erro + " (linha " + n + ")", erro);
         case ResultadoLinha::ComercioFechado:
             return recusar(409, QStringLiteral("Este pedido não está mais aberto. Abra um novo pedido."), erro);
+        case ResultadoLinha::SemDireito:
+            return recusar(403, *erro, erro);
         case ResultadoLinha::Falhou:
             break;
         }

@@ -57,7 +57,16 @@ TEST_F(FiadosJanelas, CompraNoCadernoEPagamentoAcimaDoSaldo)
     EXPECT_EQ(f.edVrTotal->text(), "R$ 7,00");
     teclaJanela(&f, Qt::Key_F5);
     EXPECT_EQ(f.grade->modelo()->linhas(), 1);
-    EXPECT_EQ(f.lbsaldodevedor->text(), "R$ -7,00"); // credit minus debit: a debt is negative
+    // What the customer owes reads the same here and in "Contas a Receber por Cliente".
+    EXPECT_EQ(f.lbsaldodevedor->text(), "R$ 7,00");
+    {
+        TformQuitarVarios q;
+        q.operacaodestino = 1;
+        q.pessoaid = "P1";
+        ativarJanela(&q);
+        EXPECT_EQ(q.edSaldoDevedor->text(), f.lbsaldodevedor->text());
+        q.reject();
+    }
     EXPECT_TRUE(f.bntCadastrar->isVisible());
 
     // Payment mode: the word in any case; above the debt the question comes first.
@@ -104,7 +113,7 @@ TEST_F(FiadosJanelas, EnterSalvaEPerguntaAcimaDoSaldoComSimPorPadrao)
     EXPECT_EQ(contar("\"operacao\" = 2"), 0);
     teclaEnter(f.edValorUnitario);
     EXPECT_EQ(contar("\"operacao\" = 2"), 1);
-    EXPECT_EQ(f.lbsaldodevedor->text(), "R$ -7,00");
+    EXPECT_EQ(f.lbsaldodevedor->text(), "R$ 7,00");
 
     teclaJanela(&f, Qt::Key_F2);
     f.edDescricao->setCurrentText("PAGAMENTO");

@@ -1,3 +1,4 @@
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/ganchos.h"
 #include "finance/ganchosFinanceiro.h"
@@ -321,4 +322,34 @@ TEST_F(LancamentoFormularioJanelas, QuitacaoECarnesPeloNome)
     ASSERT_TRUE(carnes->carregar());
     EXPECT_EQ(carnes->linhas().size(), 2);
     msgs->verificarConsumidas();
+}
+
+// A new entry (as "Outros" on a sale or a statement's "Novo" open it) has no settlements: their
+// list is no tab and is not drawn over the tabs; an entry settled shows it as its own tab only,
+// and loses it again when its last settlement goes.
+TEST_F(LancamentoFormularioJanelas, QuitacoesSoComoAbaQuandoHa)
+{
+    administrador();
+    TformLancamentosFormulario f;
+    f.id = novoId();
+    f.operacao = kOperacaoCredito;
+    ativarJanela(&f);
+    EXPECT_FALSE(f.gradeQuitacoes->isVisible());
+    EXPECT_EQ(f.abas->count(), 2);
+    f.reject();
+
+    entrada("R1", {{"operacao", kOperacaoReceber}, {"valor", 30.0}, {"pessoaid", "P1"}});
+    entrada("Q1", {{"operacao", kOperacaoCredito}, {"valor", 10.0}, {"pessoaid", "P1"}, {"quitacaoid", "R1"}});
+    TformLancamentosFormulario g;
+    g.id = "R1";
+    ativarJanela(&g);
+    ASSERT_EQ(g.abas->count(), 3);
+    EXPECT_FALSE(g.gradeQuitacoes->isVisible());
+    g.abas->setCurrentIndex(2);
+    EXPECT_TRUE(g.gradeQuitacoes->isVisible());
+    executar("UPDATE \"lancamentos\" SET \"status\" = -2 WHERE \"id\" = 'Q1'");
+    g.abas->setCurrentIndex(0);
+    g.carregarQuitacoes();
+    EXPECT_EQ(g.abas->count(), 2);
+    EXPECT_FALSE(g.gradeQuitacoes->isVisible());
 }

@@ -69,7 +69,7 @@ TEST_F(GerarJanelas, SerieDe100EmTresECancelamento)
     g.pessoaid = "P1";
     ativarJanela(&g);
     preencher(g);
-    EXPECT_EQ(g.edUltimaParcela->text(), "3");
+    EXPECT_EQ(g.edUltimaParcela->placeholderText(), "3"); // follows the quantity until typed
     EXPECT_EQ(g.edValorParcela->text(), "33,33");
     // The total stays what was typed: the first instalment takes the cent.
     EXPECT_EQ(g.edValorTotal->text(), "100");
@@ -101,6 +101,43 @@ TEST_F(GerarJanelas, SerieDe100EmTresECancelamento)
     g.btnCancelarTudo->click();
     EXPECT_FALSE(g.isVisible());
     EXPECT_EQ(contar("\"origemid\" = ? AND \"status\" = -1 AND \"sincronizado\" = 0", {g.origemid}), 3);
+}
+
+// "Quantidade" 2 shows the last number it gives without filling the box, so a 2 typed there is
+// 2 (not 22); a last number typed gives the quantity. The linked sale shows its opening as a
+// date and time of the shop's format.
+TEST_F(GerarJanelas, UltimaParcelaSegueAQuantidadeAteSerDigitada)
+{
+    executar("INSERT INTO \"comercios\" (\"id\", \"abertura\", \"status\") VALUES ('V1', ?, 1)",
+             {QDateTime(QDate(2026, 12, 26), QTime(2, 40, 28, 182))});
+    TformLancamentosGerar g;
+    g.caixaid = "C1";
+    g.pessoaid = "P1";
+    g.comercioid = "V1";
+    ativarJanela(&g);
+    g.selecionarOperacao(kOperacaoReceber);
+    g.edCategoria->setCurrentText("VENDAS A PRAZO");
+    g.edValorTotal->setText("7,28");
+    digitarTexto(g.edQuantidade, "2");
+    EXPECT_EQ(g.edUltimaParcela->text(), "");
+    EXPECT_EQ(g.edUltimaParcela->placeholderText(), "2");
+    g.edUltimaParcela->setFocus();
+    digitarTexto(g.edUltimaParcela, "2");
+    teclaEnter(g.edUltimaParcela);
+    EXPECT_EQ(g.edQuantidade->text(), "2");
+    EXPECT_EQ(g.edValorParcela->text(), "3,64");
+    g.edUltimaParcela->setFocus();
+    g.edUltimaParcela->clear();
+    digitarTexto(g.edUltimaParcela, "4");
+    teclaEnter(g.edUltimaParcela);
+    EXPECT_EQ(g.edQuantidade->text(), "4");
+    g.edCiclo->setCurrentIndex(4); // Mensal
+    g.edVencimento->setDate(QDate(2027, 1, 26));
+    g.edDescricao->setPlainText("Venda parcelada");
+    g.btnContinuar->click();
+    EXPECT_EQ(g.edNegociacao->text(), "26/12/2026 02:40:28");
+    ASSERT_TRUE(g.confirmarGeracao());
+    EXPECT_EQ(linhas(consultaParcelasSerie(g.origemid)).size(), 4);
 }
 
 // The emission box left as it opened: the series is made now, on the server's clock after the

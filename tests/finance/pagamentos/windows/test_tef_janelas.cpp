@@ -111,6 +111,27 @@ TEST_F(TefJanelas, MenuAdministrativoSemDireitoNaoChamaOCliente)
     EXPECT_TRUE(peer.requisicoes().isEmpty());
 }
 
+// The settings window opens only with the card settings' right: without it the user is told
+// and it closes; its save asks the right again (the routine that writes).
+TEST_F(TefJanelas, ConfiguracoesSoComODireitoDasMaquininhas)
+{
+    TformTefConfig* c = formTefConfig();
+    msgs->esperar(Tipo::Avisar, "Configurar Maquininhas de Cartão");
+    c->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    msgs->verificarConsumidas();
+    EXPECT_FALSE(c->isVisible());
+
+    conceder(textoPermissao(Permissao::ConfigurarMaquininhas));
+    c->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(c->isVisible());
+    c->seTrocoMaximo->setValue(40);
+    c->GravarConfiguracao();
+    EXPECT_EQ(lerConfiguracaoTEF().trocoMaximo, 40);
+    c->hide();
+}
+
 TEST_F(TefJanelas, NoInicioOPagamentoAprovadoENaoConfirmadoEntraNaVendaDele)
 {
     ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "920001"}}}));

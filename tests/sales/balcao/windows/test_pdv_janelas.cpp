@@ -19,6 +19,7 @@
 #include "sales/balcao/windows/uPDVTela.h"
 #include "support/esperarAte.h"
 #include "support/janelasTeste.h"
+#include "registers/pessoas/windows/uPessoasPesquisa.h"
 #include "support/titulosMensagens.h"
 
 #include <QAbstractButton>
@@ -130,6 +131,26 @@ TEST_F(PDVJanela, VendaLidaPagaEmDuasFormasEFinalizada)
     EXPECT_NE(tela->comercioid, venda);
     EXPECT_EQ(tela->GridItens->modelo()->linhas(), 0);
     EXPECT_EQ(tela->edPessoa->text(), QString::fromUtf8("* NÃO INFORMADO *"));
+}
+
+// "Cliente [F9]" on the payment page: F9 opens the people picker, and the customer chosen there
+// is the sale's.
+TEST_F(PDVJanela, F9NaPaginaDePagamentoEscolheOCliente)
+{
+    executar("INSERT INTO \"pessoas\" (\"id\", \"nome\", \"status\") VALUES ('cli', 'MARIA SOUZA', 1)");
+    ler("7891");
+    teclaJanela(tela, Qt::Key_F5);
+    ASSERT_EQ(tela->caixaStatus, kCaixaFechando);
+    bool aberto = false;
+    quandoAbrirModal<TformPessoasPesquisa>([&](TformPessoasPesquisa* p) {
+        aberto = true;
+        p->grade()->definirLinhaAtual(p->modelo()->localizar("id", "cli"));
+        p->selecionar();
+    });
+    teclaJanela(tela, Qt::Key_F9);
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(tela->edPessoa->text(), "MARIA SOUZA");
+    EXPECT_EQ(doc(tela->comercioid)["pessoaid"].toString(), "cli");
 }
 
 // A discount typed on the payment page is kept when it leaves the box; one that is no amount is

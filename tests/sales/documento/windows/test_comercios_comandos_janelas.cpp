@@ -243,6 +243,35 @@ TEST_F(ComandosJanelas, NotaFiscalDepoisDaVendaFinalizada)
     ganchosVendas().notaFiscalPendente.limpar();
 }
 
+// "Finalizar e Imprimir NFC-e..." on a sale finished without an invoice: one pick reopens it
+// (asked first), finishes it again and issues the NFC-e. "Não" to the reopening does nothing.
+TEST_F(ComandosJanelas, FinalizarEImprimirNFCeNumaVendaFinalizadaEmitidaDeUmaVez)
+{
+    lancamento("pg", "v1", kOperacaoCredito, 80);
+    QStringList emitidas;
+    ganchosVendas().prepararNotaFiscal = [&](QWidget*, const QString&, int) { return true; };
+    ganchosVendas().emitirNotaFiscal = [&](QWidget*, const QString& c, int modelo) {
+        emitidas << c + " " + QString::number(modelo) + " " + QString::number(doc(c)["status"].toInt());
+        return true;
+    };
+    executar("UPDATE \"comercios\" SET \"status\" = ?, \"fechamento\" = CURRENT_TIMESTAMP WHERE \"id\" = 'v1'",
+             {kStatusComercioFinalizado});
+    abrir();
+
+    msgs->esperar(Tipo::Confirmar, "reabrir", false);
+    janela->FinalizareImprimirNFCe->trigger();
+    msgs->verificarConsumidas();
+    EXPECT_TRUE(emitidas.isEmpty());
+    EXPECT_EQ(doc("v1")["status"].toInt(), kStatusComercioFinalizado);
+
+    msgs->esperar(Tipo::Confirmar, "reabrir", true).esperar(Tipo::Informar, "Pedido reaberto com sucesso!");
+    janela->FinalizareImprimirNFCe->trigger();
+    msgs->verificarConsumidas();
+    EXPECT_EQ(emitidas, QStringList({"v1 65 1"}));
+    EXPECT_EQ(doc("v1")["status"].toInt(), kStatusComercioFinalizado);
+    ganchosVendas().prepararNotaFiscal.limpar();
+}
+
 // An NF-e that charges ST (5,60 on the 80,00) once the checks chose its operation: the sale
 // paid for its own total is refused before anything is finished or issued, the entries tab
 // shows the invoice's total and what is left of it; paid for that total it is finished and

@@ -67,6 +67,7 @@ void TformMercadoPagoPagamento::enviar(QPushButton* botao, const QString& tipo)
 {
     if (!botao->isEnabled()) return;
     QFont f = lbMsg->font();
+    oferecerAssumirCobrancas(comercioid);
     try {
         funcaoMercadoPagoEnviarPedido(MercadoPagoVariaveis.TerminalId, comercioid, tipo, valor);
     } catch (const ErroPagamento& e) {

@@ -184,6 +184,7 @@ void TformStonePagamento::enviarPedido()
     StoneVariaveis.debug.clear();
     lbMsg->setText(QStringLiteral("Pedido enviado à Maquininha Stone"));
     const QString tipoParcelamento = rbEmissor->isChecked() ? QStringLiteral("issuer") : QStringLiteral("merchant");
+    oferecerAssumirCobrancas(comercioid);
     try {
         funcaoStoneEnviarPedido(comercioid, comanda, nomeCliente, valor, StoneVariaveis.serialMaquina, formaPagamento,
                                 parcelas, tipoParcelamento);

@@ -4,6 +4,7 @@
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 
+#include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "devices/windows/uConfiguraSerial.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -259,6 +261,14 @@ void TformTefConfig::ligarBotoes()
 
 TformTefConfig::~TformTefConfig() = default;
 
+void TformTefConfig::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    // The window also lives hidden for the run (it answers the client's events); shown, it
+    // offers the card's settings, which are the card settings' right's.
+    if (!e->spontaneous()) exigirPermissao(Permissao::ConfigurarMaquininhas, true, this);
+}
+
 void TformTefConfig::mostrar(const ConfiguracaoTEF& c)
 {
     cbxModelo->setCurrentIndex(c.impressora.modelo);
@@ -335,8 +345,11 @@ void TformTefConfig::LerConfiguracao()
 void TformTefConfig::GravarConfiguracao()
 {
     AdicionarLinhaLog(QStringLiteral("- GravarConfiguracao"));
-    if (!gravarConfiguracaoTEF(configuracao()))
-        mensagens().erro(QStringLiteral("Não foi possível gravar ") + kArquivoConfigTEF + QLatin1Char('.'));
+    QString erro;
+    if (!gravarConfiguracaoTEF(configuracao(), &erro)) {
+        if (!erro.isEmpty()) mensagens().erro(erro);
+        return;
+    }
     m_servico.reset();
 }
 
@@ -384,7 +397,9 @@ void TformTefConfig::AtivarTEF()
 
 bool TformTefConfig::btTestarTEFClick()
 {
-    GravarConfiguracao();
+    // Its own button saves the boxes first; a payment screen activating the client uses the
+    // settings as stored, which are no cashier's to rewrite.
+    if (isVisible()) GravarConfiguracao();
     const QString gerenciador = cbxGP->currentText();
     AdicionarLinhaLog(QStringLiteral("- btTestarTEFClick: ") + gerenciador);
     try {

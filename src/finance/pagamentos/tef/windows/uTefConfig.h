@@ -78,7 +78,8 @@ public:
     bool AtivarPosPrinter();
     // ATV; ErroTEF when the client is not running.
     void AtivarTEF();
-    // Saves, then checks the client; false (told) when it is not running.
+    // Saves (when the window is shown), then checks the client; false (told) when it is not
+    // running.
     bool btTestarTEFClick();
     void btAdministrativoClick();
     void btTestarPosPrinterClick();
@@ -98,6 +99,10 @@ public:
     void avisar(const QString& texto) override;
     bool imprimirVia(int via, const QStringList& linhas, QString* erro) override;
     void depoisConfirmar(const TransacaoTEF& t) override;
+
+protected:
+    // Opened by a user: only with "Configurar Maquininhas de Cartão" (a queued close otherwise).
+    void showEvent(QShowEvent* e) override;
 
 private:
     // The boxes of the window: the receipt printer, the TEF client, the print output and the

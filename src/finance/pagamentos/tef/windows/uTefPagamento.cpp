@@ -219,6 +219,7 @@ void TformTefPagamento::pagar(int modo)
         mLog->appendPlainText(QStringLiteral("Informe um valor válido."));
         return verificarConclusao();
     }
+    oferecerAssumirCobrancas(pagamento.comercioId);
     mLog->appendPlainText(QString::fromUtf8(textoEnvio(modo)).arg(valor, 0, 'f', 2));
     lbMsg->setText(QStringLiteral("Aguardando o TEF..."));
     // Only the way out stays at hand while the customer is at the PIN pad.
@@ -373,6 +374,8 @@ void tefConcluirPendenciasAoIniciar()
 {
     // Each card request that may still be approved is shown at start, with its choices.
     tefMostrarRequisicoesIncertas(nullptr);
+    // A hold this station left with no request behind it (a stop between the two) goes first.
+    tefLiberarCobrancasSemRequisicao();
     // An answer left for a request in flight is read at start too, and concluded.
     if (tefLerPendentes().isEmpty() && tefLerEnviadas().isEmpty()) return;
     TformTefConfig* config = formTefConfig();

@@ -91,6 +91,7 @@ bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedid
     case ResultadoLinha::QuantidadeInvalida:
     case ResultadoLinha::ComercioFechado:
     case ResultadoLinha::NaoEncontrado:
+    case ResultadoLinha::SemDireito:
         mensagens().avisar(erro);
         return false;
     case ResultadoLinha::Falhou:

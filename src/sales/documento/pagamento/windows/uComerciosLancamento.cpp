@@ -13,6 +13,7 @@
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/pagamentos/funcaoPix.h"
+#include "finance/pagamentos/funcaoRegraPagamento.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "finance/pagamentos/windows/imagemPix.h"
@@ -430,9 +431,14 @@ void TformComerciosLancamento::btnConfirmarClick()
     if (MenuRegistrarTroco->isChecked() && formadepagamento == QLatin1String(kFormaDinheiro) && !grupotroco->isHidden())
         p.notas = edNota->valorInformado();
     QString erro;
-    if (!gravarPagamento(p, &erro)) {
+    double troco = 0;
+    if (!gravarPagamento(p, &erro, &troco)) {
         mensagens().erro(QStringLiteral("Não foi possível registrar o lançamento; nada foi gravado.\r\r") + erro);
         return;
     }
+    // Cash typed above what the sale owed: the change booked is told to whoever hands it back,
+    // unless the calculator already showed that very amount.
+    const double calculado = p.notas ? arredondarDinheiro(*p.notas - p.valor) : 0;
+    if (troco > 0 && !dinheiroZero(troco) && !dinheiroIgual(troco, calculado)) mensagens().informar(textoTroco(troco));
     accept();
 }
