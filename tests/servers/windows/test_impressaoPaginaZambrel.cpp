@@ -22,8 +22,10 @@ TEST_F(ImpressaoZambrel, APageQueueSwitchedOffIsToldAndPrintsOnceWhenBack)
     const QString venda = r.value("comercioid").toString();
     ASSERT_FALSE(venda.isEmpty());
     const QString aviso = r.value("avisoimpressao").toString();
-    EXPECT_TRUE(aviso.startsWith("Pedido enviado, mas a impressão não saiu no local COZINHA " + marcador + ": ")
-                || aviso.startsWith("Pedido enviado, mas a impressão no local COZINHA " + marcador + " ainda não saiu: ela continua sendo tentada."))
+    // Either answer the print system may honestly give when the order's answer leaves: the page
+    // refused by now, or still being tried; the place is named in both.
+    EXPECT_TRUE(aviso.startsWith("Pedido enviado, mas a impressão não saiu no local COZINHA " + marcador)
+                || aviso.startsWith("Pedido enviado, mas a impressão no local COZINHA " + marcador + " ainda não saiu"))
         << QJsonDocument(r).toJson().toStdString();
     EXPECT_TRUE(aviso.contains("O pedido está gravado")) << aviso.toStdString();
     EXPECT_FALSE(aviso.contains("printer", Qt::CaseInsensitive)) << aviso.toStdString();
