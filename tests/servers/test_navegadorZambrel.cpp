@@ -116,8 +116,12 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     EXPECT_DOUBLE_EQ(pagamento.value("valor").toDouble(), 10.0);
     EXPECT_EQ(pagamento.value("caixaid").toString(), caixa);
     EXPECT_EQ(pagamento.value("formadepagamento").toString(), "PIX");
-    // The next order's answer was cut: the page learnt from the server that it arrived, forgot
-    // the cart and shows the tab with it, written once.
+    // The next order's answer was cut: told first that it was still being written, the page
+    // kept the cart and asked again; it learnt from the server that it arrived, forgot the cart
+    // and shows the tab with it, written once.
+    EXPECT_EQ(r.value("avisoGravando").toString(),
+              "O pedido chegou ao servidor e ainda está sendo gravado: o carrinho fica como está até a gravação terminar.");
+    EXPECT_GE(r.value("perguntas").toInt(), 2);
     EXPECT_EQ(r.value("avisoQueda").toString(), "A conexão com o servidor caiu antes da resposta, mas o pedido chegou: a comanda abaixo está como ficou.");
     EXPECT_EQ(r.value("carrinhoDepoisDaQueda").toString(), "0");
     int latas = 0;

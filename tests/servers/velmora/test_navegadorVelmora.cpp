@@ -137,8 +137,13 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     antes.removeLast();
     EXPECT_EQ(depois, antes) << QJsonDocument(depois).toJson(QJsonDocument::Compact).toStdString() << "\n"
                              << QJsonDocument(antes).toJson(QJsonDocument::Compact).toStdString();
-    // The answer of the next send was cut: the page learns that the order arrived and shows the
+    // The answer of the next send was cut: told first that it is still being written, the page
+    // keeps the cart locked and asks again; then it learns that the order arrived and shows the
     // tab as it is, its lines there.
+    EXPECT_EQ(r.value("avisoGravando").toString(),
+              "O pedido chegou ao servidor e ainda está sendo gravado: o carrinho fica como está até a gravação terminar.");
+    EXPECT_TRUE(r.value("travadoGravando").toBool());
+    EXPECT_GE(r.value("perguntas").toInt(), 2);
     EXPECT_EQ(r.value("avisoPerdido").toString(),
               "A conexão com o servidor caiu antes da resposta, mas o pedido chegou: a comanda 13 está abaixo como ficou.");
     EXPECT_EQ(r.value("paginaDepoisDaQueda").toString(), "/pagamento");
