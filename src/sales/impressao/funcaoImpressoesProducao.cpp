@@ -115,7 +115,7 @@ bool reservarTicketProducao(const QSqlDatabase& db, const QString& comercioId, c
     if (ok) *reservadas = tomadas;
     // The line's row decides who reserves it; should the key still meet another reservation,
     // the cashier reads what happened, not the database's words.
-    else if (erro && erro->contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive))
+    else if (erro && falhaDoServidor(*erro).chaveDuplicada)
         *erro = QStringLiteral("Outro programa reservou estes itens para impressão ao mesmo tempo; eles não foram impressos de novo. "
                                "Tente imprimir de novo em instantes.");
     return ok;

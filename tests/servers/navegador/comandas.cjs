@@ -107,7 +107,8 @@ async function principal() {
     await captura('07-pagamento');
 
     // Another order whose answer is cut on its way back: the page asks the server whether it
-    // arrived before the cart may change, learns it did, forgets the cart and shows the tab.
+    // arrived before the cart may change; told first that it is still being written, it keeps
+    // the cart and asks again, then learns it did, forgets the cart and shows the tab.
     await page.click('#btnNovoPedido');
     await tela('telaCatalogo');
     await clicarTexto('#listaCategorias .btn', 'BEBIDAS');
@@ -119,14 +120,19 @@ async function principal() {
     await tela('telaCarrinho');
     await page.setRequestInterception(true);
     let cortar = true;
+    let perguntas = 0;
     page.on('request', async (r) => {
+      if (r.url().includes('/pedido_chegou') && ++perguntas === 1)
+        return r.respond({ status: 200, contentType: 'application/json', body: JSON.stringify({ code: 200, mensagem: 'sucesso', chegou: false, escrevendo: true }) });
       if (!cortar || !r.url().endsWith('/set_pedido')) return r.continue();
       cortar = false;
       await fetch(r.url(), { method: 'POST', headers: r.headers(), body: r.postData() });
       await r.abort('connectionreset');
     });
     await page.click('#btnEnviarPedido');
-    await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('chegou'));
+    await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('sendo gravado'));
+    const avisoGravando = await texto('#aviso');
+    await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('mas o pedido chegou'), { timeout: 120000 });
     const avisoQueda = await texto('#aviso');
     await tela('telaComanda');
     await page.waitForSelector('#linhasComanda[data-carregada="1"]');
@@ -134,8 +140,18 @@ async function principal() {
     const carrinhoDepoisDaQueda = await texto('#qtdCarrinho');
     await captura('08-queda');
 
+    // The rest of the tab in cash, a note above it: booked with its change, which the page shows
+    // the waiter who hands it back.
+    await page.waitForSelector('#formPagamento:not(.d-none)');
+    await page.type('#valorPagamento', '100,00');
+    await page.select('#formaPagamento', 'DINHEIRO');
+    await page.click('#btnReceber');
+    await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('Troco'));
+    const avisoTroco = await texto('#aviso');
+    await captura('09-troco');
+
     console.log(JSON.stringify({ total, pedido, statusPedido: resposta.status(), aviso, linhas, totalComanda, alturas, valorSugerido, avisoPagamento,
-                                 avisoQueda, linhasDepoisDaQueda, carrinhoDepoisDaQueda, externos, erros }));
+                                 avisoQueda, avisoGravando, perguntas, linhasDepoisDaQueda, carrinhoDepoisDaQueda, avisoTroco, externos, erros }));
   } finally {
     await navegador.close();
   }

@@ -78,11 +78,23 @@ executar(async ({ page, captura, clicar, clicarTexto, visivel, url }) => {
   const removerLiberado = await page.$$eval('#carrinhoitensv .linha-carrinho button', (l) => l.length > 0 && l.every((b) => !b.disabled));
   const camposDepois = await page.$eval('form[action="/salvarpedido"]', (f) => [...new FormData(f).entries()]);
 
-  // The send that reaches the server has its answer cut: the page asks the server, learns the
-  // order arrived, forgets the cart and shows the tab as it is.
-  await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*salvarpedido*', requestStage: 'Response' }] });
-  cdp.on('Fetch.requestPaused', (e) => cdp.send('Fetch.failRequest', { requestId: e.requestId, errorReason: 'ConnectionReset' }));
-  await Promise.all([page.waitForNavigation(), clicar('form[action="/salvarpedido"] button[type=submit]')]);
+  // The send that reaches the server has its answer cut: the page asks the server, which first
+  // says the order is still being written (the cart stays locked and the page asks again), then
+  // that it arrived: the page forgets the cart and shows the tab as it is.
+  await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*salvarpedido*', requestStage: 'Response' }, { urlPattern: '*pedidochegou*' }] });
+  let perguntas = 0;
+  cdp.on('Fetch.requestPaused', (e) => {
+    if (e.request.url.includes('salvarpedido')) return cdp.send('Fetch.failRequest', { requestId: e.requestId, errorReason: 'ConnectionReset' });
+    if (++perguntas > 1) return cdp.send('Fetch.continueRequest', { requestId: e.requestId });
+    return cdp.send('Fetch.fulfillRequest', { requestId: e.requestId, responseCode: 200, responseHeaders: [{ name: 'Content-Type', value: 'application/json' }],
+      body: Buffer.from(JSON.stringify({ chegou: false, escrevendo: true })).toString('base64') });
+  });
+  const navegou = page.waitForNavigation({ timeout: 120000 });
+  await clicar('form[action="/salvarpedido"] button[type=submit]');
+  await page.waitForFunction(() => (document.getElementById('avisoenvio') || {}).textContent?.includes('sendo gravado'));
+  const avisoGravando = await page.$eval('#avisoenvio', (e) => e.textContent.trim());
+  const travadoGravando = await page.$$eval('#carrinhoitensv .linha-carrinho button', (l) => l.length > 0 && l.every((b) => b.disabled));
+  await navegou;
   await page.waitForSelector('#avisochegou');
   const avisoPerdido = await page.$eval('#avisochegou', (e) => e.textContent.trim());
   const paginaDepoisDaQueda = new URL(page.url()).pathname;
@@ -95,5 +107,6 @@ executar(async ({ page, captura, clicar, clicarTexto, visivel, url }) => {
   await page.waitForSelector('#carrinhoitensv');
   const carrinhoDepoisDoEnvio = await page.$$eval('#carrinhoitensv .linha-carrinho', (l) => l.length);
   return { cartoes, comanda, visiveis, totalCarrinho, menorAltura, campos, camposDepois, avisoForaDoAr, removerTravado, avisoNaoChegou,
-           removerLiberado, avisoPerdido, paginaDepoisDaQueda, comandaDepoisDaQueda, depoisDeRecarregar, carrinhoDepoisDoEnvio };
+           removerLiberado, avisoPerdido, paginaDepoisDaQueda, comandaDepoisDaQueda, depoisDeRecarregar, carrinhoDepoisDoEnvio,
+           avisoGravando, travadoGravando, perguntas };
 });

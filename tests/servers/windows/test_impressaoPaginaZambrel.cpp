@@ -10,7 +10,8 @@
 
 // The printer switched off: the waiter is told in Portuguese, the lines stay unprinted while
 // the print system holds the page, and once the printer answers it prints once and the lines are
-// marked.
+// marked. When the answer leaves, the print system may have said already that it holds the page
+// or not yet (a busy machine): either is told, and what follows is the same.
 TEST_F(ImpressaoZambrel, APageQueueSwitchedOffIsToldAndPrintsOnceWhenBack)
 {
     registrarJanelasVendas();
@@ -21,7 +22,12 @@ TEST_F(ImpressaoZambrel, APageQueueSwitchedOffIsToldAndPrintsOnceWhenBack)
     const QString venda = r.value("comercioid").toString();
     ASSERT_FALSE(venda.isEmpty());
     const QString aviso = r.value("avisoimpressao").toString();
-    EXPECT_TRUE(aviso.startsWith("Pedido enviado, mas a impressão não saiu no local COZINHA " + marcador)) << QJsonDocument(r).toJson().toStdString();
+    // Either answer the print system may honestly give when the order's answer leaves: the page
+    // refused by now, or still being tried; the place is named in both.
+    EXPECT_TRUE(aviso.startsWith("Pedido enviado, mas a impressão não saiu no local COZINHA " + marcador)
+                || aviso.startsWith("Pedido enviado, mas a impressão no local COZINHA " + marcador + " ainda não saiu"))
+        << QJsonDocument(r).toJson().toStdString();
+    EXPECT_TRUE(aviso.contains("O pedido está gravado")) << aviso.toStdString();
     EXPECT_FALSE(aviso.contains("printer", Qt::CaseInsensitive)) << aviso.toStdString();
     EXPECT_EQ(impressos(venda), 0);
 
