@@ -7,7 +7,11 @@
 // server closes it. A third number, QV_BENCH_LENTOS="corpos,cabecalhos,espaco", adds that many
 // connections from one address (127.0.0.9, a laptop) that each send 1,040,000 bytes of a body
 // of 1,048,000 at once and then nothing, each opened again a second after the server closed
-// it: one address trying to hold the whole room of the bodies not yet whole. Beside them a
+// it: one address trying to hold the whole room of the bodies not yet whole. A fourth number,
+// "corpos,cabecalhos,espaco,enderecos", spreads those connections over that many addresses
+// (127.0.1.2 …), each within its share, and adds fillers from twenty more (127.0.2.2 …) that
+// send their bodies 2 KB every 5 ms (8 MB/s in all), each opened again a second after the
+// server closed it: a few laptops holding the room together. Beside them a
 // bystander reads a page once a second on a connection of its own. The crowd's threads run off
 // the shop PC's cores, as the phones do.
 //
@@ -40,16 +44,17 @@ public:
     {
         const char* texto = std::getenv("QV_BENCH_LENTOS");
         if (!texto || !*texto) return nullptr;
-        int corpos = 0, cabecalhos = 0, espaco = 0;
-        std::sscanf(texto, "%d,%d,%d", &corpos, &cabecalhos, &espaco);
-        std::fprintf(stderr, "multidão lenta: %d endereços x 2 corpos lentos, %d x 2 cabeçalhos lentos, %d corpos grandes de um endereço\n",
-                     corpos, cabecalhos, espaco);
-        return std::make_unique<MultidaoLenta>(porta, pagina, corpos, cabecalhos, espaco);
+        int corpos = 0, cabecalhos = 0, espaco = 0, enderecos = 1;
+        std::sscanf(texto, "%d,%d,%d,%d", &corpos, &cabecalhos, &espaco, &enderecos);
+        std::fprintf(stderr, "multidão lenta: %d endereços x 2 corpos lentos, %d x 2 cabeçalhos lentos, %d corpos grandes de %d endereço(s)\n",
+                     corpos, cabecalhos, espaco, enderecos);
+        return std::make_unique<MultidaoLenta>(porta, pagina, corpos, cabecalhos, espaco, enderecos);
     }
 
-    MultidaoLenta(int porta, std::string pagina, int corpos, int cabecalhos, int espaco = 0)
-        : m_porta(porta), m_pagina(std::move(pagina)), m_espaco(size_t(std::max(0, espaco)), -1)
+    MultidaoLenta(int porta, std::string pagina, int corpos, int cabecalhos, int espaco = 0, int enderecosEspaco = 1)
+        : m_porta(porta), m_pagina(std::move(pagina)), m_espaco(size_t(std::max(0, espaco)), -1), m_enderecosEspaco(std::max(1, enderecosEspaco))
     {
+        if (m_enderecosEspaco > 1) m_enchimento.assign(20, Enchimento{});
         if (espaco > 0) m_ocupante = std::thread([this] { ocupar(); });
         for (int i = 0; i < 2 * corpos; ++i) m_lentas.push_back({"127.0.0." + std::to_string(10 + (i / 2) % 240), true, -1});
         for (int i = 0; i < 2 * cabecalhos; ++i) m_lentas.push_back({"127.0.0." + std::to_string(10 + (i / 2) % 240), false, -1});
@@ -64,6 +69,8 @@ public:
         if (m_ocupante.joinable()) m_ocupante.join();
         for (int fd : m_espaco)
             if (fd >= 0) ::close(fd);
+        for (const Enchimento& e : m_enchimento)
+            if (e.fd >= 0) ::close(e.fd);
         for (const Lenta& l : m_lentas)
             if (l.fd >= 0) ::close(l.fd);
     }
@@ -140,8 +147,13 @@ private:
         telefoneForaDoComputadorDaLoja();
         const std::string pedido = "POST " + m_pagina + " HTTP/1.1\r\nHost: loja\r\nContent-Type: text/plain\r\nContent-Length: 1048000\r\n\r\n"
                                    + std::string(1040000, 'x');
+        const std::string pedaco(2048, 'x');
+        const auto cabecalho = "POST " + m_pagina + " HTTP/1.1\r\nHost: loja\r\nContent-Type: text/plain\r\nContent-Length: 1048000\r\n\r\n";
+        auto proxima = std::chrono::steady_clock::now();
         while (!m_parar) {
-            for (int& fd : m_espaco) {
+            proxima += std::chrono::seconds(1);
+            for (size_t i = 0; i < m_espaco.size(); ++i) {
+                int& fd = m_espaco[i];
                 if (m_parar) break;
                 char lixo[512];
                 if (fd >= 0 && ::recv(fd, lixo, sizeof lixo, MSG_DONTWAIT) >= 0) {
@@ -149,7 +161,8 @@ private:
                     fd = -1;
                 }
                 if (fd >= 0) continue;
-                fd = conectarDe("127.0.0.9", m_porta);
+                const std::string origem = m_enderecosEspaco > 1 ? "127.0.1." + std::to_string(2 + int(i) % m_enderecosEspaco) : "127.0.0.9";
+                fd = conectarDe(origem.c_str(), m_porta);
                 if (fd < 0) continue;
                 ++m_abertasEspaco;
                 timeval prazo{2, 0};
@@ -159,7 +172,31 @@ private:
                     fd = -1;
                 }
             }
-            for (int i = 0; i < 10 && !m_parar; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // The fillers: 2 KB each every 5 ms until the next round of the room-holders.
+            while (!m_parar && std::chrono::steady_clock::now() < proxima) {
+                const auto agora = std::chrono::steady_clock::now();
+                for (size_t i = 0; i < m_enchimento.size(); ++i) {
+                    Enchimento& e = m_enchimento[i];
+                    char lixo[512];
+                    if (e.fd >= 0 && ::recv(e.fd, lixo, sizeof lixo, MSG_DONTWAIT) >= 0) {
+                        ::close(e.fd);
+                        e.fd = -1;
+                        e.reabrir = agora + std::chrono::seconds(1);
+                    }
+                    if (e.fd < 0 && agora >= e.reabrir) {
+                        e.fd = conectarDe(("127.0.2." + std::to_string(2 + i)).c_str(), m_porta);
+                        e.enviados = 0;
+                        if (e.fd >= 0 && !enviar(e.fd, cabecalho)) {
+                            ::close(e.fd);
+                            e.fd = -1;
+                        }
+                        if (e.fd >= 0) ++m_abertasEspaco;
+                    }
+                    if (e.fd < 0 || e.enviados + pedaco.size() >= 1048000) continue;
+                    if (enviar(e.fd, pedaco)) e.enviados += pedaco.size();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         }
     }
 
@@ -184,6 +221,14 @@ private:
     std::vector<Lenta> m_lentas;
     std::atomic<bool> m_parar{false};
     std::vector<int> m_espaco;
+    const int m_enderecosEspaco;
+    struct Enchimento
+    {
+        int fd = -1;
+        size_t enviados = 0;
+        std::chrono::steady_clock::time_point reabrir{};
+    };
+    std::vector<Enchimento> m_enchimento;
     std::atomic<int> m_abertas{0}, m_falhas{0}, m_abertasEspaco{0};
     std::atomic<long long> m_piorMs{0};
     std::atomic<long> m_rssMaxKb{0};

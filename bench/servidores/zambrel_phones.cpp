@@ -35,7 +35,8 @@
 // QV_BENCH_SEGUNDOS, QV_BENCH_FONES, QV_BENCH_COMANDAS and QV_BENCH_PEDIDOS_POR_COMANDA change
 // the run (60, 50, 12, 10).
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-// QV_BENCH_LENTOS runs a crowd of slow clients beside the run (multidaoLenta.h has its counters).
+// QV_BENCH_LENTOS runs a crowd of slow clients beside the run (multidaoLenta.h has its counters);
+// the orders then send their bodies in two segments 1 ms apart, as a phone's Wi-Fi does.
 #include "platform/inicioProcesso.h"
 #include "cardapioZambrel.h"
 #include "multidaoLenta.h"
@@ -75,6 +76,7 @@
 #include <mutex>
 #include <numeric>
 #include <random>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -192,6 +194,9 @@ public:
     }
     std::string token, pessoa, perfil;
     std::vector<double> pedidos, paginas, leituras;
+    // Bodies in two segments 1 ms apart (the header with half the body, then the rest), as a
+    // phone's Wi-Fi sends an order: they meet the server's room of bodies not yet whole.
+    bool doisSegmentos = false;
 
     // A request on connection i; the body, empty when it failed (counted).
     std::string pedir(int i, const std::string& caminho, const std::string* corpo = nullptr)
@@ -200,7 +205,18 @@ public:
         if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
         QElapsedTimer t;
         t.start();
+        const auto emDoisSegmentos = [corpo](size_t inicio, size_t tamanho, httplib::DataSink& saida) {
+            const size_t metade = corpo->size() / 2;
+            if (inicio < metade) {
+                const bool ok = saida.write(corpo->data() + inicio, metade - inicio);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return ok;
+            }
+            return saida.write(corpo->data() + inicio, tamanho);
+        };
         auto enviar = [&] {
+            if (corpo && doisSegmentos)
+                return m_conexoes[size_t(i)]->Post(caminho.c_str(), h, corpo->size(), emDoisSegmentos, "application/json");
             return corpo ? m_conexoes[size_t(i)]->Post(caminho.c_str(), h, *corpo, "application/json")
                          : m_conexoes[size_t(i)]->Get(caminho.c_str(), h);
         };
@@ -378,6 +394,8 @@ void BM_ZambrelTelefones(benchmark::State& estado)
     }
 
     auto multidao = MultidaoLenta::doAmbiente(zambrel.porta(), "/utils_servidor.js");
+    // Beside a crowd, the orders' bodies come in two segments, as over the shop's Wi-Fi.
+    for (auto& t : fones) t->doisSegmentos = multidao != nullptr;
     for (auto _ : estado) {
         const Servidor::Contagem antes = s.contagem();
         std::atomic<int> pedidos{0};

@@ -42,12 +42,16 @@ struct GanchosFinanceiro
     // cancellation routine: its mark before the command, the sale kept and marked for a new
     // document once the authority confirmed. True then; what is left is told otherwise.
     Gancho<bool(const QString& comercioId, const QString& chaveNfe)> cancelarNotaDaVenda{"financeiro.cancelarNotaDaVenda"};
+    // The shop as its issuer register has it (the fiscal documents' issuer), in the columns of a
+    // company with its address: nome, apelido, docfin, fone1, logradouro, numero, complemento,
+    // bairro, cep, municipio, uf. Empty hook or register: nothing.
+    Gancho<QVariantMap()> dadosEmitente{"financeiro.dadosEmitente"};
 
     void limpar()
     {
         limparTodos(abrirVendasAbertas, abrirExtrato, imprimirTexto, imprimirTextoGerado, abrirVenda, atualizarDaNuvem,
                     atualizarLancamentosComercio, abrirContaPessoa, novaVendaPessoa, escolherComercio, cancelarNotaDaVenda,
-                    notasPendentesCaixa);
+                    notasPendentesCaixa, dadosEmitente);
     }
 };
 

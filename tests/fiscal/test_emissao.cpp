@@ -1008,6 +1008,7 @@ TEST_F(Emissao, CadaCombinacaoDePagamentosDaJanelaDaSuaNotaAutorizada)
         } else {
             vendaNFeComST(c, 0, v);
             executarSQL(banco(), "DELETE FROM \"lancamentos\" WHERE \"comercioid\" = ?", {v});
+            executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 0 WHERE \"id\" = ?", {v});
         }
         for (const Pago& p : k.pagos) {
             PagamentoComercio g;
@@ -1021,6 +1022,7 @@ TEST_F(Emissao, CadaCombinacaoDePagamentosDaJanelaDaSuaNotaAutorizada)
             g.valor = p.valor;
             g.notas = p.notas;
             g.vencimento = QDate::currentDate().addDays(p.dias);
+            g.acrescimoNota = k.modelo == 55 ? 14.4 : 0; // the NF-e's ST, paid by the buyer
             QString erro;
             ASSERT_TRUE(gravarPagamento(g, &erro)) << erro.toStdString();
         }

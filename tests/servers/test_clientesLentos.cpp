@@ -4,6 +4,7 @@
 #include "support/esperarAte.h"
 
 #include "clienteDeEndereco.h"
+#include "multidaoCorpos.h"
 
 #include <algorithm>
 #include <atomic>
@@ -61,6 +62,36 @@ TEST_F(ClientesLentos, AHundredSlowHeadersLeaveAPhonesOrderAnswered)
     auto depois = get("/tbl_itens", garcom);
     ASSERT_TRUE(depois);
     EXPECT_EQ(depois->status, 200);
+}
+
+// Strangers at their share of the bodies' room and fillers from twenty more addresses keep it
+// full: a phone's order whose body comes in two segments still finds room, every one of them
+// answered and written, while the strangers are the ones refused.
+TEST_F(ClientesLentos, OrdersInTwoSegmentsFindRoomWhileStrangersFillTheBodiesRoom)
+{
+    const std::string corpo = QJsonDocument(pedido(12, {linhaPost("L1", refri, 1), linhaPost("L2", refri, 2), linhaPost("L3", calabresa, 1)}))
+                                  .toJson(QJsonDocument::Compact)
+                                  .toStdString();
+    const auto linhas = [&] {
+        return contar("SELECT COUNT(*) FROM \"comerciositens\" i JOIN \"comercios\" c ON c.\"id\" = i.\"comercioid\" WHERE c.\"comanda\" = 12");
+    };
+    // One order alone first: the lines one order writes.
+    ASSERT_EQ(post("/set_pedido", corpo, garcom)->status, 200);
+    const int porPedido = linhas();
+    ASSERT_GT(porPedido, 0);
+    MultidaoCorpos multidao(servidor->porta());
+    ASSERT_TRUE(esperarAte([&] { return multidao.cheio(); }));
+    constexpr int kPedidos = 20;
+    int aceitos = 0;
+    for (int i = 0; i < kPedidos; ++i) {
+        const std::string origem = "127.0.3." + std::to_string(2 + i);
+        const auto r = postEmDoisSegmentosDe(origem.c_str(), servidor->porta(), "/set_pedido", corpo, "application/json",
+                                             "Authorization: Bearer " + garcom.toStdString() + "\r\n");
+        EXPECT_EQ(r.status, 200) << i << " " << r.corpo;
+        aceitos += r.status == 200;
+    }
+    EXPECT_EQ(aceitos, kPedidos);
+    EXPECT_EQ(linhas(), porPedido * (1 + aceitos));
 }
 
 // Thousands of headers and paths that climb out of the web app's folder are refused with a

@@ -93,7 +93,7 @@ struct Bancada
     std::mutex m;
     std::condition_variable cv;
     bool solta = false;
-    std::atomic<int> presas{0}, ecos{0};
+    std::atomic<int> presas{0}, soltas{0}, ecos{0};
     std::unique_ptr<ServidorHttp> servidor;
 
     explicit Bancada(OpcoesServidorHttp o)
@@ -105,9 +105,12 @@ struct Bancada
         });
         r->adicionar("/presa", [this](const httplib::Request&, httplib::Response& res) {
             ++presas;
-            std::unique_lock l(m);
-            cv.wait(l, [&] { return solta; });
+            {
+                std::unique_lock l(m);
+                cv.wait(l, [&] { return solta; });
+            }
             res.body = "solta";
+            ++soltas; // the last the route touches of the case
         });
         r->adicionar("/grande", [](const httplib::Request&, httplib::Response& res) {
             static const QByteArray kGrande(64 * 1024 * 1024, 'g');
@@ -223,6 +226,40 @@ TEST(FrenteHttp, EveryByteAndRequestTheFrontHoldsHasItsBoundAndItsDeadline)
              EXPECT_TRUE(a.aberta());
              EXPECT_TRUE(c.aberta());
          }},
+        {"corpo: com o espaço cheio de estranhos, o corpo de um pedido em dois pedaços acha lugar",
+         [](OpcoesServidorHttp& o) {
+             o.maximoCorposPendentes = 64000;
+             o.fracaoPorEndereco = 8;
+             // The strangers' few bytes live a minute, however slow the machine.
+             o.prazoCabecalhoSegundos = 60;
+             o.taxaMinimaCorpo = 1;
+         },
+         [](Bancada& b) {
+             // Eight addresses at their share and fillers from twenty more: the room is full.
+             std::vector<std::unique_ptr<Cru>> estranhos;
+             for (int i = 0; i < 8; ++i) {
+                 estranhos.push_back(std::make_unique<Cru>(("127.0.0." + std::to_string(2 + i)).c_str(), b.porta()));
+                 estranhos.back()->mandar(post(100000, 7900));
+             }
+             for (int i = 0; i < 20; ++i) {
+                 estranhos.push_back(std::make_unique<Cru>(("127.0.0." + std::to_string(20 + i)).c_str(), b.porta()));
+                 estranhos.back()->mandar(post(100000, 40));
+             }
+             b.sincronizar();
+             // An order in two segments from its own address, and then another.
+             for (const char* origem : {"127.0.0.100", "127.0.0.101"}) {
+                 Cru telefone(origem, b.porta());
+                 telefone.mandar(post(800, 300));
+                 b.sincronizar();
+                 telefone.mandar(std::string(500, 'x'));
+                 EXPECT_EQ(telefone.status(), 200) << origem;
+             }
+             // Who made room was one of the eight, told so; the fillers are all still there.
+             int recusados = 0;
+             for (size_t i = 0; i < 8; ++i) recusados += !estranhos[i]->aberta();
+             EXPECT_GE(recusados, 1);
+             for (size_t i = 8; i < estranhos.size(); ++i) EXPECT_TRUE(estranhos[i]->aberta()) << i;
+         }},
         {"corpo: o prazo segue o tamanho declarado e a taxa mínima, não 30 s fixos", {},
          [](Bancada& b) {
              // Most of a body at once, then nothing: it lives what its bytes earned at the
@@ -280,9 +317,9 @@ TEST(FrenteHttp, EveryByteAndRequestTheFrontHoldsHasItsBoundAndItsDeadline)
          [](Bancada& b) {
              const auto presas = b.prender(1);
              Cru x("127.0.0.2", b.porta()), y("127.0.0.3", b.porta());
-             x.mandar(post(200000, 200000));
+             x.mandar(post(100000, 100000));
              ASSERT_TRUE(esperarAte([&] { return b.servidor->pedidosNaFila() == 1; }));
-             y.mandar(post(100000, 100000));
+             y.mandar(post(200000, 200000));
              EXPECT_EQ(y.status(), 503);
              b.soltar();
              EXPECT_EQ(x.status(), 200);
@@ -342,6 +379,80 @@ TEST(FrenteHttp, EveryByteAndRequestTheFrontHoldsHasItsBoundAndItsDeadline)
              parada.join();
              EXPECT_EQ(b.ecos, 0);
          }},
+        {"fila: o pedido cujo cliente desligou enquanto esperava não roda e solta o seu lugar",
+         [](OpcoesServidorHttp& o) {
+             o.threads = 1;
+             o.prazoFilaSegundos = 3600; // only the hang-up ends their wait
+         },
+         [](Bancada& b) {
+             const auto presas = b.prender(1);
+             {
+                 std::vector<std::unique_ptr<Cru>> desligam;
+                 for (int i = 0; i < 20; ++i) {
+                     desligam.push_back(std::make_unique<Cru>(("127.0.0." + std::to_string(2 + i % 5)).c_str(), b.porta()));
+                     desligam.back()->mandar(post(1000, 1000));
+                 }
+                 ASSERT_TRUE(esperarAte([&] { return b.servidor->pedidosNaFila() == 20; }));
+             }
+             EXPECT_TRUE(esperarAte([&] { return b.servidor->pedidosNaFila() == 0; }, 60000)) << b.servidor->pedidosNaFila();
+             Cru vivo("127.0.0.9", b.porta());
+             vivo.mandar(kGet);
+             ASSERT_TRUE(esperarAte([&] { return b.servidor->pedidosNaFila() >= 1; }));
+             b.soltar();
+             EXPECT_EQ(vivo.status(), 200);
+             EXPECT_EQ(b.ecos, 1) << "requests of clients that had hung up ran";
+         }},
+        {"fila: cheia pelos pedidos de poucos endereços, o primeiro pedido de outro acha lugar",
+         [](OpcoesServidorHttp& o) {
+             o.threads = 1;
+             o.maximoFila = 8;
+             o.fracaoPorEndereco = 2;
+         },
+         [](Bancada& b) {
+             const auto presas = b.prender(1);
+             std::vector<std::unique_ptr<Cru>> estranhos;
+             for (int i = 0; i < 8; ++i) {
+                 estranhos.push_back(std::make_unique<Cru>(i % 2 ? "127.0.0.2" : "127.0.0.3", b.porta()));
+                 estranhos.back()->mandar(kGet);
+             }
+             ASSERT_TRUE(esperarAte([&] { return b.servidor->pedidosNaFila() == 8; }));
+             // One of the strangers gives its newest place up, answered 503 and never run.
+             Cru telefone("127.0.0.4", b.porta());
+             telefone.mandar(kGet);
+             EXPECT_TRUE(esperarAte([&] { return b.servidor->conexoesEncerradas() >= 1; }, 60000));
+             b.soltar();
+             int recusados = 0;
+             EXPECT_EQ(telefone.status(), 200);
+             for (auto& c : estranhos) recusados += c->status() == 503;
+             EXPECT_EQ(recusados, 1);
+             EXPECT_EQ(b.ecos, 8);
+         }},
+        {"parada: o que espera é respondido 503 na hora e um pedido preso não segura a parada",
+         [](OpcoesServidorHttp& o) {
+             o.threads = 1;
+             o.prazoParadaSegundos = 1;
+         },
+         [](Bancada& b) {
+             const auto presas = b.prender(1);
+             std::vector<std::unique_ptr<Cru>> esperando;
+             for (int i = 0; i < 3; ++i) {
+                 esperando.push_back(std::make_unique<Cru>(("127.0.0." + std::to_string(2 + i)).c_str(), b.porta()));
+                 esperando.back()->mandar(kGet);
+             }
+             ASSERT_TRUE(esperarAte([&] { return b.servidor->pedidosNaFila() == 3; }));
+             std::atomic<bool> parou{false};
+             std::thread parada([&] {
+                 b.servidor->parar();
+                 parou = true;
+             });
+             for (auto& c : esperando) EXPECT_EQ(c->status(), 503);
+             // The worker stays held until released: the stop does not wait for it.
+             EXPECT_TRUE(esperarAte([&] { return parou.load(); }, 60000));
+             b.soltar();
+             parada.join();
+             ASSERT_TRUE(esperarAte([&] { return b.soltas == 1; }));
+             EXPECT_EQ(b.ecos, 0);
+         }},
         {"resposta: a que não avança até o cliente é abandonada no prazo", [](OpcoesServidorHttp& o) { o.limiteLeituraSegundos = 1; },
          [](Bancada& b) {
              Cru c("127.0.0.2", b.porta());
@@ -367,6 +478,28 @@ TEST(FrenteHttp, EveryByteAndRequestTheFrontHoldsHasItsBoundAndItsDeadline)
                  enxurrada.back()->status();
              }
              EXPECT_LE(b.servidor->conexoesAbertas(), 16);
+             for (size_t i = 0; i < telefones.size(); ++i) {
+                 EXPECT_TRUE(telefones[i]->aberta()) << "telefone " << i;
+                 telefones[i]->mandar(kGet);
+                 EXPECT_EQ(telefones[i]->status(), 200) << "telefone " << i;
+             }
+         }},
+        {"conexões: telefones atrás de um só endereço não dão lugar a uma enxurrada de outros", [](OpcoesServidorHttp& o) { o.maximoConexoes = 16; },
+         [](Bancada& b) {
+             // Eight phones behind one router's address, each kept alive after its answer.
+             std::vector<std::unique_ptr<Cru>> telefones;
+             for (int i = 0; i < 8; ++i) {
+                 telefones.push_back(std::make_unique<Cru>("127.0.0.10", b.porta()));
+                 telefones.back()->mandar(kGet);
+                 ASSERT_EQ(telefones.back()->status(), 200) << i;
+             }
+             // Connections from many other addresses, a few each, that never end their header.
+             std::vector<std::unique_ptr<Cru>> enxurrada;
+             for (int i = 0; i < 40; ++i) {
+                 enxurrada.push_back(std::make_unique<Cru>(("127.0.0." + std::to_string(30 + i % 12)).c_str(), b.porta()));
+                 enxurrada.back()->mandar("GET /eco HTTP/1.1\r\nHost: loja\r\n");
+             }
+             ASSERT_TRUE(esperarAte([&] { return b.servidor->conexoesEncerradas() >= 8 + 40 - 16; })) << b.servidor->conexoesEncerradas();
              for (size_t i = 0; i < telefones.size(); ++i) {
                  EXPECT_TRUE(telefones[i]->aberta()) << "telefone " << i;
                  telefones[i]->mandar(kGet);

@@ -1,4 +1,5 @@
 // The web app in headless Chromium at a phone's size, against the real server and database.
+#include "core/text/formato/funcaoMoeda.h"
 #include "platform/pastaPrograma.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
 #include "servers/comum/inicioServidor.h"
@@ -110,11 +111,11 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     // a part received into the register, the sale still open.
     EXPECT_EQ(r.value("valorSugerido").toString(), "");
     EXPECT_EQ(r.value("avisoPagamento").toString(), "Pagamento de R$ 10,00 registrado.");
-    const QVariantMap pagamento = primeiraLinha(banco(), "SELECT \"valor\", \"caixaid\", \"formadepagamento\" FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda});
+    const QVariantMap pagamento = primeiraLinha(banco(), "SELECT \"valor\", \"caixaid\", \"formadepagamento\" FROM \"lancamentos\" WHERE \"comercioid\" = ? "
+                                                         "AND \"formadepagamento\" = 'PIX'", {venda});
     EXPECT_DOUBLE_EQ(pagamento.value("valor").toDouble(), 10.0);
     EXPECT_EQ(pagamento.value("caixaid").toString(), caixa);
     EXPECT_EQ(pagamento.value("formadepagamento").toString(), "PIX");
-    EXPECT_EQ(primeiraLinha(banco(), "SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("status").toInt(), 0);
     // The next order's answer was cut: told first that it was still being written, the page
     // kept the cart and asked again; it learnt from the server that it arrived, forgot the cart
     // and shows the tab with it, written once.
@@ -128,6 +129,14 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     EXPECT_EQ(latas, 2) << QJsonDocument(r.value("linhasDepoisDaQueda").toArray()).toJson().toStdString();
     EXPECT_EQ(primeiraLinha(banco(), "SELECT COUNT(*) AS \"n\" FROM \"comerciositens\" WHERE \"comercioid\" = ? AND \"descricao\" LIKE '%REFRIGERANTE%'",
                             {venda}).value("n").toInt(), 2);
+    // The rest in cash with a note of 100,00: the tab takes what it owed (its 78,00 less the
+    // 10,00 of PIX), the note's row holds 100,00, the change goes back as its own row and the
+    // page shows it; the tab is closed.
+    const double troco = primeiraLinha(banco(), "SELECT SUM(\"valor\") AS \"v\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"categoria\" = 'TROCO'",
+                                       {venda}).value("v").toDouble();
+    EXPECT_DOUBLE_EQ(troco, 32.0);
+    EXPECT_TRUE(r.value("avisoTroco").toString().endsWith("Troco: " + floatParaMoeda(troco))) << r.value("avisoTroco").toString().toStdString();
+    EXPECT_EQ(primeiraLinha(banco(), "SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("status").toInt(), 1);
     // Every control a waiter taps is at least 44 px high, on each screen of the order.
     const QJsonObject alturas = r.value("alturas").toObject();
     EXPECT_EQ(alturas.size(), 4);

@@ -13,6 +13,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -31,7 +32,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "O Velmora já está em execução nesta pasta.\n");
         return 0;
     }
-    PedidoEncerramento sinais([](int) { QApplication::exit(0); });
+    // The close path after SIGTERM ends within this, whatever the database does.
+    constexpr int kPrazoEncerramentoSegundos = 30;
+    PedidoEncerramento sinais([](int) { QApplication::exit(0); }, kPrazoEncerramentoSegundos);
     // The production tickets of the orders print through the sales' receipt printing.
     registrarJanelasVendas();
     // Messages to the operator are message boxes, not lines on the console.
@@ -44,5 +47,12 @@ int main(int argc, char** argv)
     });
     OuvinteJanelaInstancia mostrar(canal, [&janela] { janela.mostrarJanela(); });
     janela.show();
-    return app.exec();
+    const int r = app.exec();
+    // A worker left behind by the database may still use what the destructors would end.
+    if (!janela.encerrar()) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(r);
+    }
+    return r;
 }

@@ -19,9 +19,12 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 constexpr int kCodigoReinicio = 75;
+// The close path after SIGTERM ends within this, whatever the database does.
+constexpr int kPrazoEncerramentoSegundos = 30;
 }
 
 int main(int argc, char** argv)
@@ -41,7 +44,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "O Zambrel já está em execução nesta pasta.\n");
         return 0;
     }
-    PedidoEncerramento sinais([](int) { QApplication::exit(0); });
+    PedidoEncerramento sinais([](int) { QApplication::exit(0); }, kPrazoEncerramentoSegundos);
     registrarJanelasVendas();
     // Messages to the operator are message boxes, not lines on the console.
     MensagensCaixa::instalar();
@@ -67,10 +70,19 @@ int main(int argc, char** argv)
     const int r = app.exec();
 
     mostrarJanela.fechar();
-    encerrarZambrel(janela.zambrel());
-    if (r != kCodigoReinicio) return r;
-    trava.liberar();
-    if (!iniciarProcessoDesanexado(QApplication::applicationFilePath(), {}, QDir::currentPath()))
-        std::fprintf(stderr, "Não foi possível reiniciar o Zambrel.\n");
-    return 0;
+    const bool parado = encerrarZambrel(janela.zambrel());
+    int saida = r;
+    if (r == kCodigoReinicio) {
+        trava.liberar();
+        if (!iniciarProcessoDesanexado(QApplication::applicationFilePath(), {}, QDir::currentPath()))
+            std::fprintf(stderr, "Não foi possível reiniciar o Zambrel.\n");
+        saida = 0;
+    }
+    // A worker left behind by the database may still use what the destructors would end.
+    if (!parado) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(saida);
+    }
+    return saida;
 }

@@ -64,6 +64,27 @@ struct PessoaLida
 bool lerDireitosEPessoa(const QSqlDatabase& db, const QString& pessoa, const QStringList& idsLinhas,
                         QSet<QString>* linhasConcedem, PessoaLida* p, QString* erro)
 {
+    const auto falhou = [erro] {
+        if (erro->trimmed().isEmpty()) *erro = QStringLiteral("banco de dados não conectado");
+        return false;
+    };
+    if (idsLinhas.size() == 1) {
+        // One right (the single check): both rows joined to the one row of the database's own
+        // table, read by the server in the same call as the statement runs, as the check always
+        // was (the main database is Firebird's).
+        QVariantList linha;
+        if (!db.isOpen() ||
+            !formBanco().linhaPreparada(
+                QStringLiteral("SELECT m.\"permissao\", p.\"id\", p.\"status\", p.\"senha\" FROM RDB$DATABASE "
+                               "LEFT JOIN \"permissoes\" m ON m.\"id\" = ? LEFT JOIN \"pessoas\" p ON p.\"id\" = ?"),
+                {idsLinhas.first(), pessoa}, &linha, erro))
+            return falhou();
+        if (linha.value(0).toString() == marcadorPermissao(idsLinhas.first(), pessoa)) linhasConcedem->insert(idsLinhas.first());
+        p->lida = !linha.value(1).isNull();
+        p->status = linha.value(2);
+        p->senha = linha.value(3).toString();
+        return true;
+    }
     QList<QVector<QVariant>> linhas;
     QVariantList valores(idsLinhas.cbegin(), idsLinhas.cend());
     valores << pessoa;
@@ -71,10 +92,7 @@ bool lerDireitosEPessoa(const QSqlDatabase& db, const QString& pessoa, const QSt
         "SELECT 1, \"id\", \"permissao\", CAST(NULL AS INTEGER), CAST(NULL AS VARCHAR(50)) FROM \"permissoes\" "
         "WHERE \"id\" IN (" + marcasLista(idsLinhas.size()) + ") UNION ALL "
         "SELECT 2, \"id\", CAST(NULL AS VARCHAR(32)), \"status\", \"senha\" FROM \"pessoas\" WHERE \"id\" = ?";
-    if (!db.isOpen() || !formBanco().linhasPreparadas(sql, valores, nullptr, &linhas, erro)) {
-        if (erro->trimmed().isEmpty()) *erro = QStringLiteral("banco de dados não conectado");
-        return false;
-    }
+    if (!db.isOpen() || !formBanco().linhasPreparadas(sql, valores, nullptr, &linhas, erro)) return falhou();
     for (const QVector<QVariant>& l : std::as_const(linhas)) {
         if (l.value(0).toInt() == 2) {
             p->lida = true;

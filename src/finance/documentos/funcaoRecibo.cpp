@@ -1,4 +1,5 @@
 #include "finance/documentos/funcaoRecibo.h"
+#include "finance/ganchosFinanceiro.h"
 
 #include "core/data/conexao/uBanco.h"
 #include "core/text/formato/formatoRegional.h"
@@ -18,10 +19,24 @@ void definirErro(QString* erro, const QString& t)
 QString texto(const QVariantMap& m, const char* campo) { return m.value(QString::fromLatin1(campo)).toString().trimmed(); }
 }
 
+namespace {
+// What the company's register leaves empty is the shop as its issuer register has it: a shop
+// that keeps its name and address only there still prints them on its documents.
+QVariantMap comEmitente(QVariantMap r)
+{
+    const auto emitente = ganchosFinanceiro().dadosEmitente.funcao();
+    if (!emitente) return r;
+    const QVariantMap e = emitente();
+    for (auto i = e.cbegin(); i != e.cend(); ++i)
+        if (r.value(i.key()).toString().trimmed().isEmpty()) r.insert(i.key(), i.value());
+    return r;
+}
+}
+
 QVariantMap dadosEmpresaDocumento(const QString& empresaId)
 {
     QVariantMap r;
-    if (empresaId.isEmpty()) return r;
+    if (empresaId.isEmpty()) return comEmitente(r);
     QSqlQuery q(formBanco().Banco());
     q.prepare("SELECT FIRST 1 e.\"nome\", e.\"apelido\", e.\"slogan\", e.\"docfin\", e.\"fone1\", e.\"email\", "
               "d.\"logradouro\", d.\"numero\", d.\"complemento\", d.\"bairro\", d.\"cep\", d.\"municipio\", d.\"uf\" "
@@ -29,10 +44,10 @@ QVariantMap dadosEmpresaDocumento(const QString& empresaId)
               "AND d.\"origemtabela\" = 'empresas' WHERE e.\"id\" = ? "
               "ORDER BY CASE WHEN d.\"status\" = 1 THEN 0 ELSE 1 END");
     q.addBindValue(empresaId);
-    if (!q.exec() || !q.next()) return r;
+    if (!q.exec() || !q.next()) return comEmitente(r);
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) r.insert(rec.fieldName(i).toLower(), q.value(i).isNull() ? QString() : q.value(i));
-    return r;
+    return comEmitente(r);
 }
 
 std::optional<ReciboLancamento> carregarReciboLancamento(const QString& id, QString* erro)

@@ -9,6 +9,7 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/lancamentos/funcaoLancamentosQuitacao.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 #include "core/data/conexao/bancoConcorrente.h"
 
@@ -313,6 +314,8 @@ bool quitarFiadosPessoa(const QString& pessoaId, int tipo, const QString& origem
     // Through the entry writer, so the receipt takes the register's row, lands in the period open
     // when it commits and is written again from the start when another station holds a row.
     return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        // The person's row first, as every settlement of a person's entries takes it.
+        if (!tomarContasDaPessoa(db, pessoaId, QString(), motivo)) return false;
         if (!aplicarCreditoFiados(db, pessoaId, motivo)) return false;
         const std::optional<QList<TermoAberto>> abertos = termosAbertosPessoa(db, pessoaId, kOperacaoReceber, motivo);
         if (!abertos) return false;

@@ -188,6 +188,11 @@ std::optional<QVariantMap> carregarLancamento(const QString& id, QString* erro)
     return carregarLancamentoEm(formBanco().Banco(), id, erro);
 }
 
+std::optional<QVariantMap> carregarLancamento(const QSqlDatabase& db, const QString& id, QString* erro)
+{
+    return carregarLancamentoEm(db, id, erro);
+}
+
 bool podeGravarLancamento(const QVariantMap& entrada, QString* erro)
 {
     if (const FalhaLancamento f = validarLancamento(entrada)) {

@@ -97,6 +97,8 @@ QVariantMap normalizarLancamento(QVariantMap campos);
 
 // The entry by id (any status); nothing when it does not exist or cannot be read.
 std::optional<QVariantMap> carregarLancamento(const QString& id, QString* erro = nullptr);
+// The same read on db (inside a transaction of the caller).
+std::optional<QVariantMap> carregarLancamento(const QSqlDatabase& db, const QString& id, QString* erro);
 
 // The checks of gravarLancamento, for a window that posts the row itself.
 bool podeGravarLancamento(const QVariantMap& campos, QString* erro = nullptr);

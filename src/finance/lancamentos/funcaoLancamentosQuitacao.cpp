@@ -2,6 +2,8 @@
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/access/funcaoPermissoes.h"
+#include "core/data/conexao/bancoConcorrente.h"
+#include "core/data/conexao/transacaoBanco.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -36,14 +38,25 @@ ResultadoVerificacaoQuitacao verificarQuitacao(const QString& id, int operacao, 
 
 std::optional<TermoQuitacao> carregarTermoQuitacao(const QString& id, QString* erro)
 {
+    return carregarTermoQuitacao(formBanco().Banco(), id, erro);
+}
+
+bool tomarContasDaPessoa(const QSqlDatabase& db, const QString& pessoaId, const QString& lancamentoId, QString* erro)
+{
+    if (!pessoaId.trimmed().isEmpty()) return tomarLinha(db, QStringLiteral("pessoas"), pessoaId, erro);
+    return lancamentoId.isEmpty() || tomarLinha(db, QStringLiteral("lancamentos"), lancamentoId, erro);
+}
+
+std::optional<TermoQuitacao> carregarTermoQuitacao(const QSqlDatabase& db, const QString& id, QString* erro)
+{
     QString erroLeitura;
-    const std::optional<QVariantMap> l = carregarLancamento(id, &erroLeitura);
+    const std::optional<QVariantMap> l = carregarLancamento(db, id, &erroLeitura);
     if (!l || l->value("status").toInt() != kStatusLancamentoAtivo) {
         definirErro(erro, erroLeitura.isEmpty() ? QStringLiteral("Erro: NÃO ENCONTRADO LANÇAMENTO COM ESTE ID")
                                                 : erroLeitura);
         return std::nullopt;
     }
-    QSqlQuery q(formBanco().Banco());
+    QSqlQuery q(db);
     q.prepare("SELECT COALESCE(SUM(\"valor\"), 0), COALESCE(SUM(\"comissao\"), 0) FROM \"lancamentos\" "
               "WHERE \"quitacaoid\" = ? AND \"status\" = 1");
     q.addBindValue(id);
@@ -92,47 +105,57 @@ QString gravarQuitacao(const QString& lancamentoId, double valor, const QString&
         definirErro(erro, QStringLiteral("Informe o valor a ser dado baixa."));
         return {};
     }
-    const std::optional<TermoQuitacao> termo = carregarTermoQuitacao(lancamentoId, erro);
-    if (!termo) return {};
-    const QVariantMap& l = termo->lancamento;
-    const int operacao = l.value("operacao").toInt();
-    if (!operacaoAPrazo(operacao)) {
-        definirErro(erro, QStringLiteral("Este registro não é um lançamento à prazo."));
-        return {};
-    }
-    if (dinheiroZero(termo->restante)) {
-        definirErro(erro, QStringLiteral("Este lançamento foi dado baixa em seu valor total."));
-        return {};
-    }
-    if (valor > termo->restante && !dinheiroIgual(valor, termo->restante)) {
-        definirErro(erro, QStringLiteral("O valor informado (%1) é maior que o valor em aberto deste lançamento (%2).")
-                              .arg(floatParaMoeda(valor), floatParaMoeda(termo->restante)));
-        return {};
-    }
-    const QDateTime agora = QDateTime::currentDateTime();
-    QVariantMap campos = {
-        {"id", novoId()},
-        {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
-        {"operacao", operacao == kOperacaoReceber ? kOperacaoCredito : kOperacaoDebito},
-        {"categoria", l.value("categoria")},
-        {"parcela", l.value("parcela")},
-        {"documento", l.value("documento")},
-        {"descricao", l.value("descricao")},
-        {"comissao", comissaoDaQuitacao(*termo, valor)},
-        {"contratoid", l.value("contratoid")},
-        {"comercioid", l.value("comercioid")},
-        {"pessoaid", l.value("pessoaid")},
-        {"emissao", agora},
-        {"vencimento", agora.date()},
-        {"valor", valor},
-        {"formadepagamento", formaPagamento.trimmed().isEmpty() ? QStringLiteral("DINHEIRO") : formaPagamento},
-        {"caixaid", caixaid},
-        {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
-        {"quitacaoid", lancamentoId},
-        {"status", kStatusLancamentoAtivo},
-    };
-    // Received now: dated by the server inside the write, in the register's session open then,
-    // whatever the station's clock or the moment the window was opened.
-    if (!gravarLancamento(campos, erro, EmissaoLancamento::Agora)) return {};
-    return campos.value("id").toString();
+    // The entry's person, to take the person's row: the rest is read again once it is taken.
+    const std::optional<QVariantMap> entrada = carregarLancamento(lancamentoId);
+    const QString pessoa = entrada ? entrada->value("pessoaid").toString() : QString();
+    const QString novo = novoId();
+    // What is open is read, decided on and settled in one transaction with the person's row
+    // taken: a settlement made meanwhile by another station is seen, never settled twice. The
+    // payment is received now: dated by the server inside the write, in the register's session
+    // open then, whatever the station's clock or the moment the window was opened.
+    const bool ok = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        if (!tomarContasDaPessoa(db, pessoa, lancamentoId, motivo)) return false;
+        const std::optional<TermoQuitacao> termo = carregarTermoQuitacao(db, lancamentoId, motivo);
+        if (!termo) return false;
+        const QVariantMap& l = termo->lancamento;
+        const int operacao = l.value("operacao").toInt();
+        if (!operacaoAPrazo(operacao)) {
+            definirErro(motivo, QStringLiteral("Este registro não é um lançamento à prazo."));
+            return false;
+        }
+        if (dinheiroZero(termo->restante)) {
+            definirErro(motivo, QStringLiteral("Este lançamento foi dado baixa em seu valor total."));
+            return false;
+        }
+        if (valor > termo->restante && !dinheiroIgual(valor, termo->restante)) {
+            definirErro(motivo, QStringLiteral("O valor informado (%1) é maior que o valor em aberto deste lançamento (%2).")
+                                    .arg(floatParaMoeda(valor), floatParaMoeda(termo->restante)));
+            return false;
+        }
+        const QDateTime agora = QDateTime::currentDateTime(); // replaced by the server's time
+        const QVariantMap campos = {
+            {"id", novo},
+            {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+            {"operacao", operacao == kOperacaoReceber ? kOperacaoCredito : kOperacaoDebito},
+            {"categoria", l.value("categoria")},
+            {"parcela", l.value("parcela")},
+            {"documento", l.value("documento")},
+            {"descricao", l.value("descricao")},
+            {"comissao", comissaoDaQuitacao(*termo, valor)},
+            {"contratoid", l.value("contratoid")},
+            {"comercioid", l.value("comercioid")},
+            {"pessoaid", l.value("pessoaid")},
+            {"emissao", agora},
+            {"vencimento", agora.date()},
+            {"valor", valor},
+            {"formadepagamento", formaPagamento.trimmed().isEmpty() ? QStringLiteral("DINHEIRO") : formaPagamento},
+            {"caixaid", caixaid},
+            {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
+            {"quitacaoid", lancamentoId},
+            {"status", kStatusLancamentoAtivo},
+        };
+        return gravarLancamentos(db, {campos}, EmissaoLancamento::Agora, motivo);
+    }, erro);
+    if (!ok) return {};
+    return novo;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
 
@@ -40,6 +41,15 @@ struct TermoQuitacao
 };
 // The active entry of that id; nothing (with the reason in erro) when there is none.
 std::optional<TermoQuitacao> carregarTermoQuitacao(const QString& id, QString* erro = nullptr);
+// The same read on db, inside a transaction of the caller.
+std::optional<TermoQuitacao> carregarTermoQuitacao(const QSqlDatabase& db, const QString& id, QString* erro);
+
+// Settling term entries, in the caller's transaction on db: takes the row of the person whose
+// entries are settled (of the entry itself when it has no person), so that the settlements of
+// one person on any station and register decide one after the other, each on what the last
+// one left open (tomarLinha: waited for a bounded time, a conflict runs the transaction again).
+bool tomarContasDaPessoa(const QSqlDatabase& db, const QString& pessoaId, const QString& lancamentoId,
+                         QString* erro = nullptr);
 
 // "25" followed by "%" on an entry of 80,00 gives 20: the typed percentage of the entry's
 // value, to the cent. Nothing when the text is not a number.

@@ -1,5 +1,6 @@
 #include "finance/lancamentos/funcaoQuitarVarios.h"
 
+#include "core/data/conexao/transacaoBanco.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -75,63 +76,70 @@ QStringList quitarVarios(const PedidoQuitarVarios& p, QString* erro)
         definirErro(erro, QStringLiteral("Você deve escolher um caixa destino."));
         return {};
     }
-    const std::optional<QList<TermoAberto>> abertos =
-        termosAbertosPessoa(formBanco().Banco(), p.pessoaId, operacaoQuitada(p.operacaodestino), erro);
-    if (!abertos) return {};
-    QList<qint64> emAberto;
-    qint64 saldo = 0;
-    for (const TermoAberto& t : *abertos) {
-        emAberto << t.abertoCentavos;
-        saldo += t.abertoCentavos;
-    }
-    const qint64 pago = centavos(p.valor);
-    if (saldo <= 0) {
-        definirErro(erro, QStringLiteral("Pessoa sem saldo devedor!"));
-        return {};
-    }
-    if (pago <= 0) {
-        definirErro(erro, QStringLiteral("Informe um valor maior que zero."));
-        return {};
-    }
-    // Another PC may have settled part of the list since it was loaded.
-    if (pago > saldo) {
-        definirErro(erro, mensagemMaximo(static_cast<double>(saldo) / 100.0));
-        return {};
-    }
-    const QList<qint64> partes = distribuirPagamento(emAberto, pago);
-    QList<QVariantMap> linhas;
     QStringList ids;
-    for (int i = 0; i < abertos->size(); ++i) {
-        if (partes[i] <= 0) break;
-        const QVariantMap& l = (*abertos)[i].lancamento;
-        QVariantMap c = {
-            {"id", novoId()},
-            {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
-            {"operacao", p.operacaodestino == kQuitarPagar ? kOperacaoDebito : kOperacaoCredito},
-            {"categoria", p.categoria},
-            {"parcela", "1/1"},
-            {"documento", "*"},
-            {"emissao", agoraEstacao()}, // replaced by the server's time when booked
-            {"valor", static_cast<double>(partes[i]) / 100.0},
-            {"comissao", 0.0},
-            {"descricao", (QStringLiteral("QUITAÇÃO DA CONTA ") + l.value("descricao").toString() + QChar('\r') +
-                           p.observacao)
-                              .trimmed()},
-            {"formadepagamento", p.formaPagamento},
-            {"caixaid", p.caixaId},
-            {"pessoaid", p.pessoaId},
-            {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
-            {"status", kStatusLancamentoAtivo},
-            {"quitacaoid", l.value("id")},
-        };
-        for (const char* col : {"contratoid", "comercioid", "projetoid", "animalid", "patrimonioid", "osid", "itemid",
-                                "origemid"})
-            c.insert(col, l.value(col));
-        ids << c.value("id").toString();
-        linhas << c;
-    }
-    // Money received now belongs to the register's session open when it is booked, whenever
-    // the window was opened: stamped by the server inside the write.
-    if (!gravarLancamentos(linhas, erro, EmissaoLancamento::Agora)) return {};
+    // What is open is read, decided on and settled in one transaction with the person's row
+    // taken: what another station settled meanwhile is seen, never settled twice. The payment
+    // is received now: dated by the server inside the write, in the register's session open
+    // then, whenever the window was opened.
+    const bool ok = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        ids.clear();
+        if (!tomarContasDaPessoa(db, p.pessoaId, QString(), motivo)) return false;
+        const std::optional<QList<TermoAberto>> abertos =
+            termosAbertosPessoa(db, p.pessoaId, operacaoQuitada(p.operacaodestino), motivo);
+        if (!abertos) return false;
+        QList<qint64> emAberto;
+        qint64 saldo = 0;
+        for (const TermoAberto& t : *abertos) {
+            emAberto << t.abertoCentavos;
+            saldo += t.abertoCentavos;
+        }
+        const qint64 pago = centavos(p.valor);
+        if (saldo <= 0) {
+            definirErro(motivo, QStringLiteral("Pessoa sem saldo devedor!"));
+            return false;
+        }
+        if (pago <= 0) {
+            definirErro(motivo, QStringLiteral("Informe um valor maior que zero."));
+            return false;
+        }
+        // Another PC may have settled part of the list since it was loaded.
+        if (pago > saldo) {
+            definirErro(motivo, mensagemMaximo(static_cast<double>(saldo) / 100.0));
+            return false;
+        }
+        const QList<qint64> partes = distribuirPagamento(emAberto, pago);
+        QList<QVariantMap> linhas;
+        for (int i = 0; i < abertos->size(); ++i) {
+            if (partes[i] <= 0) break;
+            const QVariantMap& l = (*abertos)[i].lancamento;
+            QVariantMap c = {
+                {"id", novoId()},
+                {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+                {"operacao", p.operacaodestino == kQuitarPagar ? kOperacaoDebito : kOperacaoCredito},
+                {"categoria", p.categoria},
+                {"parcela", "1/1"},
+                {"documento", "*"},
+                {"emissao", agoraEstacao()}, // replaced by the server's time when booked
+                {"valor", static_cast<double>(partes[i]) / 100.0},
+                {"comissao", 0.0},
+                {"descricao", (QStringLiteral("QUITAÇÃO DA CONTA ") + l.value("descricao").toString() + QChar('\r') +
+                               p.observacao)
+                                  .trimmed()},
+                {"formadepagamento", p.formaPagamento},
+                {"caixaid", p.caixaId},
+                {"pessoaid", p.pessoaId},
+                {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
+                {"status", kStatusLancamentoAtivo},
+                {"quitacaoid", l.value("id")},
+            };
+            for (const char* col : {"contratoid", "comercioid", "projetoid", "animalid", "patrimonioid", "osid", "itemid",
+                                    "origemid"})
+                c.insert(col, l.value(col));
+            ids << c.value("id").toString();
+            linhas << c;
+        }
+        return gravarLancamentos(db, linhas, EmissaoLancamento::Agora, motivo);
+    }, erro);
+    if (!ok) return {};
     return ids;
 }

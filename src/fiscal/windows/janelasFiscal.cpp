@@ -6,6 +6,7 @@
 #include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "fiscal/cadastros/funcaoEmitente.h"
 #include "fiscal/documento/documentoFiscal.h"
 #include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/documento/prerequisitosEmissao.h"
@@ -36,6 +37,15 @@ void registrarEmissaoFiscal()
                               v.fechamento.toString(QStringLiteral("dd/MM/yyyy HH:mm")), floatParaMoeda(v.total),
                               v.comercioid.left(8), v.motivo.isEmpty() ? QString() : QStringLiteral(" (") + v.motivo + QLatin1Char(')'));
         return texto.trimmed();
+    };
+    ganchosFinanceiro().dadosEmitente = [] {
+        const DadosEmitente d = lerDadosEmitente();
+        QVariantMap r;
+        if (d.razao.trimmed().isEmpty() && d.cnpj.trimmed().isEmpty()) return r;
+        r = {{"nome", d.razao},        {"apelido", d.fantasia}, {"docfin", d.cnpj},         {"fone1", d.fone},
+             {"logradouro", d.logradouro}, {"numero", d.numero}, {"complemento", d.complemento}, {"bairro", d.bairro},
+             {"cep", d.cep},          {"municipio", d.municipio}, {"uf", d.uf}};
+        return r;
     };
     ganchosMenu().registrarAcao(QStringLiteral("ValidarCadastrosdeTodosProdutos1Click"), [] {
         QString erro;

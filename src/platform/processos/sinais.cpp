@@ -4,8 +4,13 @@
 
 #include <ibase.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,8 +25,25 @@ struct sigaction g_anteriorTerm, g_anteriorInt;
 // 0 to the confirmation refuses it); its connections close as its own close path ends them.
 int recusarEncerramentoDoBancoPorSinal(const int motivo, const int, void*) { return motivo == fb_shutrsn_signal ? 1 : 0; }
 
+std::atomic<int> g_pedidos{0}; // lock-free: safe in a handler
+
 void aoSinal(int sinal)
 {
+    // The second request ends the process as the signal's default does: the database client
+    // library may have put its own handler before this one (it calls ours too), so the reset
+    // of the first delivery is not enough.
+    if (g_pedidos.fetch_add(1) > 0) {
+        struct sigaction padrao = {};
+        padrao.sa_handler = SIG_DFL;
+        sigemptyset(&padrao.sa_mask);
+        ::sigaction(sinal, &padrao, nullptr);
+        sigset_t s;
+        sigemptyset(&s);
+        sigaddset(&s, sinal);
+        ::sigprocmask(SIG_UNBLOCK, &s, nullptr);
+        ::raise(sinal);
+        ::_exit(128 + sinal);
+    }
     const int salvo = errno;
     const unsigned char b = static_cast<unsigned char>(sinal);
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &b, 1);
@@ -29,14 +51,18 @@ void aoSinal(int sinal)
 }
 }
 
-PedidoEncerramento::PedidoEncerramento(std::function<void(int)> aoPedir) : m_aoPedir(std::move(aoPedir))
+PedidoEncerramento::PedidoEncerramento(std::function<void(int)> aoPedir, int prazoSegundos)
+    : m_aoPedir(std::move(aoPedir)), m_prazoSegundos(prazoSegundos)
 {
     if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    g_pedidos = 0;
     m_notificador = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read);
     QObject::connect(m_notificador, &QSocketNotifier::activated, m_notificador, [this] {
         unsigned char b = 0;
-        while (::read(g_pipe[0], &b, 1) == 1)
+        while (::read(g_pipe[0], &b, 1) == 1) {
+            vigiarPrazo();
             if (m_aoPedir) m_aoPedir(b);
+        }
     });
     static const bool recusado = [] {
         ISC_STATUS_ARRAY st{};
@@ -49,6 +75,21 @@ PedidoEncerramento::PedidoEncerramento(std::function<void(int)> aoPedir) : m_aoP
     sa.sa_flags = SA_RESTART | SA_RESETHAND;
     ::sigaction(SIGTERM, &sa, &g_anteriorTerm);
     ::sigaction(SIGINT, &sa, &g_anteriorInt);
+}
+
+void PedidoEncerramento::vigiarPrazo()
+{
+    if (m_prazoSegundos <= 0 || m_vigiando) return;
+    m_vigiando = true;
+    // The close path has its bound whatever it waits for (a database that does not answer):
+    // past it the process leaves without it. Nothing the thread touches is destroyed before
+    // the process ends.
+    std::thread([segundos = m_prazoSegundos] {
+        std::this_thread::sleep_for(std::chrono::seconds(segundos));
+        std::fprintf(stderr, "O encerramento passou de %d s; o programa sai sem esperar mais.\n", segundos);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }).detach();
 }
 
 PedidoEncerramento::~PedidoEncerramento()

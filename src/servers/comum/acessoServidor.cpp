@@ -7,8 +7,6 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "servers/comum/tokensServidor.h"
 
-#include <QHash>
-
 #include <sodium.h>
 
 const QStringList& permissoesMovel()
@@ -55,37 +53,35 @@ PessoaAcesso lerPessoaAcesso(const QString& pessoaId, QString* erro)
         p.situacao = SituacaoPessoa::Inativa;
         return p;
     }
-    // The rows of the phones' rights in the selected company sit beside the person's row; a
-    // right is held when its row carries its marker (funcaoPermissoes.h).
+    // The phones' rights in the selected company are counted beside the person's row: a right is
+    // held when its row (by its key) carries its marker (funcaoPermissoes.h). One row comes back,
+    // read in the same call that runs the statement.
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
     QVariantList valores;
-    QHash<QString, QString> marcadores;
     for (const QString& direito : permissoesMovel()) {
         const QString id = idLinhaPermissao(pessoaId, direito, empresa);
-        marcadores.insert(id, marcadorPermissao(id, pessoaId));
-        valores << id;
+        valores << id << marcadorPermissao(id, pessoaId);
     }
     valores << pessoaId;
     static const QString sql = [] {
-        const QStringList marcas(permissoesMovel().size(), QStringLiteral("?"));
-        return QStringLiteral("SELECT p.\"status\", p.\"senha\", x.\"id\", x.\"permissao\" FROM \"pessoas\" p "
-                              "LEFT JOIN \"permissoes\" x ON x.\"id\" IN (%1) WHERE p.\"id\" = ?")
-            .arg(marcas.join(','));
+        const QStringList marcas(permissoesMovel().size(), QStringLiteral("(x.\"id\" = ? AND x.\"permissao\" = ?)"));
+        return QStringLiteral("SELECT p.\"status\", p.\"senha\", (SELECT COUNT(*) FROM \"permissoes\" x WHERE %1) "
+                              "FROM \"pessoas\" p WHERE p.\"id\" = ?")
+            .arg(marcas.join(QStringLiteral(" OR ")));
     }();
-    QList<QVector<QVariant>> linhas;
+    QVariantList linha;
     QString motivo;
-    if (!formBanco().linhasPreparadas(sql, valores, nullptr, &linhas, &motivo)) {
+    if (!formBanco().linhaPreparada(sql, valores, &linha, &motivo)) {
         if (erro) *erro = motivo.trimmed().isEmpty() ? formBanco().ultimoErro() : motivo;
         return p;
     }
-    if (linhas.isEmpty() || linhas.first().value(0).toInt() != 1) {
+    if (linha.isEmpty() || linha.value(0).toInt() != 1) {
         p.situacao = SituacaoPessoa::Inativa;
         return p;
     }
     p.situacao = SituacaoPessoa::Ativa;
-    p.carimbo = carimboAcesso(carimboSenha(linhas.first().value(1).toString()));
-    for (const QVector<QVariant>& l : std::as_const(linhas))
-        if (!l.value(2).isNull() && l.value(3).toString() == marcadores.value(l.value(2).toString())) p.equipe = true;
+    p.carimbo = carimboAcesso(carimboSenha(linha.value(1).toString()));
+    p.equipe = linha.value(2).toLongLong() > 0;
     return p;
 }
 

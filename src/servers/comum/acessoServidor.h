@@ -22,10 +22,10 @@ QString carimboAcessoConta();
 enum class SituacaoPessoa { Ativa, Inativa, Falhou };
 // The person behind a login as she stands now: active or not, the stamp of her password
 // (carimboAcesso) and whether she holds one of the phones' rights (staff). One statement by
-// the person's key with her rights' rows beside it, kept prepared on the thread's connection
-// (formBanco().linhasPreparadas), so it sees a change committed by any station a moment ago and
-// costs the request the one round trip the person's read already was. A person who is not there
-// is inactive.
+// the person's key with the count of her phones' rights beside it, its one row read in the call
+// that runs it, kept prepared on the thread's connection (formBanco().linhaPreparada): it sees a
+// change committed by any station a moment ago and costs the request the one round trip the
+// person's read already was. A person who is not there is inactive.
 struct PessoaAcesso
 {
     SituacaoPessoa situacao = SituacaoPessoa::Falhou;

@@ -68,7 +68,14 @@ public:
     PoolRecentes(size_t n, std::shared_ptr<std::atomic<int>> ociosas) : m_ociosas(std::move(ociosas))
     {
         for (size_t i = 0; i < n; ++i) m_trabalhadores.push_back(std::make_unique<Trabalhador>());
-        for (auto& t : m_trabalhadores) m_threads.emplace_back([this, t = t.get()] { rodar(*t); });
+        for (auto& t : m_trabalhadores)
+            m_threads.emplace_back([this, t = t.get()] {
+                rodar(*t);
+                std::lock_guard l(m_trava);
+                t->terminou = true;
+                ++m_terminadas;
+                m_fim.notify_all();
+            });
     }
     PoolRecentes(const PoolRecentes&) = delete;
     PoolRecentes& operator=(const PoolRecentes&) = delete;
@@ -105,8 +112,10 @@ public:
     }
 
     // What is queued is refused (or, without a refusal, run); then every thread ends once its
-    // present task is done.
-    void shutdown()
+    // present task is done, waited for until prazo: a thread still held then (by a database
+    // that does not answer) is left running on its own, and the answer is false. The pool must
+    // then outlive it: its owner keeps it.
+    bool shutdown(Relogio::time_point prazo)
     {
         std::deque<Tarefa> restantes;
         {
@@ -119,7 +128,22 @@ public:
         }
         for (Tarefa& t : restantes)
             if (desistir(t)) t.recusar();
-        for (std::thread& t : m_threads) t.join();
+        bool todas = false;
+        {
+            std::unique_lock l(m_trava);
+            todas = m_fim.wait_until(l, prazo, [&] { return m_terminadas == m_threads.size(); });
+        }
+        for (size_t i = 0; i < m_threads.size(); ++i) {
+            if (!m_threads[i].joinable()) continue;
+            bool terminou;
+            {
+                std::lock_guard l(m_trava);
+                terminou = m_trabalhadores[i]->terminou;
+            }
+            if (terminou) m_threads[i].join();
+            else m_threads[i].detach();
+        }
+        return todas;
     }
 
 private:
@@ -128,6 +152,7 @@ private:
         std::condition_variable aviso;
         Tarefa tarefa;
         bool tem = false;
+        bool terminou = false; // under m_trava
     };
 
     static bool desistir(const Tarefa& t)
@@ -175,6 +200,8 @@ private:
     std::vector<Trabalhador*> m_ociosos; // the most recently idle last
     std::vector<std::unique_ptr<Trabalhador>> m_trabalhadores;
     std::vector<std::thread> m_threads;
+    std::condition_variable m_fim;
+    size_t m_terminadas = 0;
     bool m_parar = false;
 };
 
@@ -489,8 +516,11 @@ public:
         preparo->cv.wait_for(l, std::chrono::milliseconds(kEsperaPreparoMs), [&] { return preparo->faltam == 0; });
     }
 
-    // No new connection; the requests being answered are answered, then every connection closes.
-    void parar();
+    // No new connection; what waits for a worker is answered 503 at once; the requests being
+    // answered are answered (within prazoParadaSegundos), then every connection closes. False
+    // when a worker was still held at that bound and was left behind: the core must then
+    // outlive it.
+    bool parar();
 
     int porta() const { return m_porta; }
     bool rodando() const { return m_rodando; }
@@ -522,6 +552,10 @@ private:
     struct Parte
     {
         int conexoes = 0;
+        // Of those, the ones that hold a place without being served: not yet sent a whole
+        // request, or refused. A phone kept alive between its answers is not one of them, so
+        // twenty phones behind one router's address weigh what they hold, not their number.
+        int semPedido = 0;
         size_t corpos = 0;
         int fila = 0;
         size_t filaBytes = 0;
@@ -533,6 +567,15 @@ private:
         if (it != m_partes.end() && it->second.conexoes == 0 && it->second.corpos == 0 && it->second.fila == 0) m_partes.erase(it);
     }
     size_t parteDoEndereco(size_t total) const { return total / size_t(std::max(1, m_opcoes.fracaoPorEndereco)); }
+
+    // The room of the bodies still arriving is past its bound for de's newest bytes: the address
+    // holding more of it than de has its largest body refused (503), again until they fit.
+    // False when no address holds more than de: de is the one that goes.
+    bool abrirEspacoCorpos(const Parte& de);
+    // A whole request of de's, of bytes, wants a place in the queue: at the limit of places
+    // (or of bytes) the address holding more of them than de gives its newest request up
+    // (503, never run), again until it fits. False when no address holds more than de.
+    bool abrirEspacoFila(const Parte& de, size_t bytes);
 
     // After a crowd (bodies or queued requests of many megabytes, or a crowd of connections)
     // the memory freed is handed back to the system once the loop is quiet: the allocator of
@@ -589,6 +632,8 @@ public:
         // Headers and body go out in one write or in several: without this each answer could
         // wait for the client's delayed acknowledgement (tens of milliseconds).
         m_soquete.set_option(tcp::no_delay(true), ec);
+        // The watch of a request waiting for its worker reads without waiting (vigiar).
+        m_soquete.non_blocking(true, ec);
         const tcp::endpoint remoto = m_soquete.remote_endpoint(ec);
         if (!ec) {
             m_endereco = remoto.address().to_string();
@@ -598,6 +643,7 @@ public:
         // long as one of its connections.
         m_parte = &m_n.parte(m_endereco);
         ++m_parte->conexoes;
+        if (semPedido()) ++m_parte->semPedido;
         const tcp::endpoint local = m_soquete.local_endpoint(ec);
         if (!ec) {
             m_local = local.address().to_string();
@@ -609,23 +655,28 @@ public:
     bool ocupada() const { return m_estado == Estado::Atendendo || m_estado == Estado::Escrevendo; }
     Estado estado() const { return m_estado; }
     Relogio::time_point desde() const { return m_desde; }
-    // Connections its client address holds now.
-    int doEndereco() const { return m_parte ? m_parte->conexoes : 0; }
-    // A phone between two requests: it was answered and waits within its keep-alive.
-    bool telefoneOcioso() const { return m_estado == Estado::Ociosa && m_atendidas > 0; }
+    // Connections its client address holds now without being served (Parte::semPedido).
+    int semPedidoDoEndereco() const { return m_parte ? m_parte->semPedido : 0; }
+    // Holds a place without being served: new, sending its request, or refused. Not a phone
+    // between two requests (answered, waiting within its keep-alive), nor one being answered.
+    static bool semPedido(Estado e) { return e == Estado::Nova || e == Estado::Cabecalho || e == Estado::Corpo || e == Estado::Descartando; }
+    bool semPedido() const { return semPedido(m_estado); }
 
     void fechar()
     {
         if (m_estado == Estado::Fechada) return;
         auto eu = shared_from_this();
+        if (semPedido()) --m_parte->semPedido;
         m_estado = Estado::Fechada;
         soltarCorpo();
         soltarFila();
         // A request still queued is given up: no worker runs it for nobody.
         if (m_vez) {
             int esperado = kEsperando;
-            if (m_vez->estado.compare_exchange_strong(esperado, kDesistida)) m_vez->req.reset();
+            const bool desistida = m_vez->estado.compare_exchange_strong(esperado, kDesistida);
+            if (desistida) m_vez->req.reset();
             m_vez.reset();
+            if (desistida) m_n.m_pool->descartarDesistidas();
         }
         --m_parte->conexoes;
         m_parte = nullptr;
@@ -642,6 +693,23 @@ public:
         if (m_n.m_parando && m_n.m_conexoes.empty()) m_n.m_io.stop();
     }
 
+    // The request still waiting for a worker is given up and answered 503, never run: its
+    // deadline passed, or its place goes to another address's. False once a worker took it.
+    bool desistirDaVez()
+    {
+        int esperado = kEsperando;
+        if (m_estado != Estado::Atendendo || !m_vez || !m_vez->estado.compare_exchange_strong(esperado, kDesistida)) return false;
+        m_vez->req.reset();
+        soltarFila();
+        m_n.m_pool->descartarDesistidas();
+        responder(saidaRecusa(503));
+        return true;
+    }
+    // Bytes of its body still arriving that it holds in the room, and what its address holds.
+    size_t retidos() const { return m_estado == Estado::Corpo ? m_retidos : 0; }
+    bool esperandoVez() const { return m_estado == Estado::Atendendo && m_vez && m_vez->estado == kEsperando; }
+    const Parte* parteDe() const { return m_parte; }
+
     // Closed by the server for being slow or to make room.
     void encerrar(int status)
     {
@@ -655,6 +723,7 @@ private:
 
     void mudar(Estado e)
     {
+        if (m_parte) m_parte->semPedido += int(semPedido(e)) - int(semPedido());
         m_estado = e;
         m_desde = Relogio::now();
         armar();
@@ -716,14 +785,9 @@ private:
         case Estado::Descartando: return fechar();
         case Estado::Cabecalho:
         case Estado::Corpo: return encerrar(408);
-        case Estado::Atendendo: {
-            int esperado = kEsperando;
-            if (!m_vez || !m_vez->estado.compare_exchange_strong(esperado, kDesistida)) return armar();
-            m_vez->req.reset();
-            soltarFila();
-            m_n.m_pool->descartarDesistidas();
-            return responder(saidaRecusa(503));
-        }
+        case Estado::Atendendo:
+            if (!desistirDaVez()) return armar();
+            return;
         default: return encerrar(0);
         }
     }
@@ -801,9 +865,8 @@ private:
             p.corpos += retidos - m_retidos;
             m_retidos = retidos;
             m_n.notarPico();
-            if (m_n.m_corposPendentes > m_n.m_opcoes.maximoCorposPendentes
-                || p.corpos > m_n.parteDoEndereco(m_n.m_opcoes.maximoCorposPendentes))
-                return recusar(503);
+            if (p.corpos > m_n.parteDoEndereco(m_n.m_opcoes.maximoCorposPendentes)) return recusar(503);
+            if (m_n.m_corposPendentes > m_n.m_opcoes.maximoCorposPendentes && !m_n.abrirEspacoCorpos(p)) return recusar(503);
             if (m_continuar) {
                 m_continuar = false;
                 // Never a write that waits on the loop's thread: a client that reads nothing
@@ -892,9 +955,8 @@ private:
         for (const auto& [nome, valor] : req->headers) bytes += nome.size() + valor.size() + 4;
         Parte& p = *m_parte;
         const int filaDoEndereco = std::max(1, int(m_n.parteDoEndereco(size_t(std::max(1, o.maximoFila)))));
-        if (m_n.m_fila >= std::max(1, o.maximoFila) || m_n.m_filaBytes + bytes > o.maximoFilaBytes || p.fila >= filaDoEndereco
-            || (p.fila > 0 && p.filaBytes + bytes > m_n.parteDoEndereco(o.maximoFilaBytes)))
-            return recusar(503);
+        if (p.fila >= filaDoEndereco || (p.fila > 0 && p.filaBytes + bytes > m_n.parteDoEndereco(o.maximoFilaBytes))) return recusar(503);
+        if (!m_n.abrirEspacoFila(p, bytes)) return recusar(503);
         m_n.m_fila = m_n.m_fila + 1;
         m_n.m_filaBytes += bytes;
         ++p.fila;
@@ -938,6 +1000,35 @@ private:
             asio::post(n->m_io, [eu, saida = std::move(saida)]() mutable { eu->responder(std::move(saida)); });
         };
         m_n.m_pool->enqueue(std::move(tarefa));
+        vigiar();
+    }
+
+    // While its request waits for a worker (and while one answers it) the connection is
+    // watched, as nothing else reads it then: a client that hangs up gives its turn up and its
+    // place in the queue, so no worker runs a request for nobody. What it sends behind the
+    // request (its next one) is kept for later, a header's bound at most; past that the rest
+    // waits in the socket until the answer is out.
+    void vigiar()
+    {
+        if (m_vigiando || m_lendo || m_estado != Estado::Atendendo) return;
+        m_vigiando = true;
+        m_soquete.async_wait(tcp::socket::wait_read, [eu = shared_from_this()](beast::error_code ec) {
+            eu->m_vigiando = false;
+            if (!ec) eu->vigiado();
+        });
+    }
+
+    void vigiado()
+    {
+        if (m_estado != Estado::Atendendo || m_lendo) return;
+        const size_t limite = m_n.m_opcoes.limiteCabecalhoBytes;
+        if (m_buffer.size() >= limite) return;
+        beast::error_code ec;
+        const size_t n = m_soquete.read_some(m_buffer.prepare(std::min<size_t>(limite - m_buffer.size(), 4096)), ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) return vigiar();
+        if (ec) return fechar(); // the client hung up (or the connection broke): nobody to answer
+        m_buffer.commit(n);
+        vigiar();
     }
 
     void responder(std::shared_ptr<Saida> saida)
@@ -1032,6 +1123,7 @@ private:
     size_t m_descartados = 0;
     int m_atendidas = 0;
     bool m_lendo = false;
+    bool m_vigiando = false;
     bool m_continuar = false;
     bool m_continueSaindo = false; // a "100 Continue" still being written
     std::shared_ptr<Saida> m_saida;
@@ -1044,9 +1136,10 @@ private:
     unsigned short m_portaLocal = 0;
 };
 
-void ServidorHttp::Nucleo::parar()
+bool ServidorHttp::Nucleo::parar()
 {
-    if (!m_rodando.exchange(false)) return;
+    if (!m_rodando.exchange(false)) return true;
+    const auto prazo = Relogio::now() + std::chrono::seconds(std::max(0, m_opcoes.prazoParadaSegundos));
     asio::post(m_io, [this] {
         m_parando = true;
         beast::error_code ec;
@@ -1056,7 +1149,7 @@ void ServidorHttp::Nucleo::parar()
         for (const auto& c : copiaConexoes())
             if (!c->ocupada()) c->fechar();
     });
-    m_pool->shutdown();
+    const bool todas = m_pool->shutdown(prazo);
     // The answers the workers gave go out (a second at most), then the loop ends.
     asio::post(m_io, [this] {
         for (const auto& c : copiaConexoes())
@@ -1071,6 +1164,7 @@ void ServidorHttp::Nucleo::parar()
     if (m_laco.joinable()) m_laco.join();
     m_conexoes.clear();
     m_abertas = 0;
+    return todas;
 }
 
 
@@ -1107,16 +1201,16 @@ void ServidorHttp::Nucleo::aceitar()
 bool ServidorHttp::Nucleo::abrirEspaco()
 {
     // A connection being closed goes first; then one of the address that holds the most
-    // connections, past what one browser opens (the one waiting longest for its client), so a
-    // flood of connections from a few addresses makes room among its own; then one that has
-    // not sent a whole request yet (the one waiting longest). A phone's idle kept-alive
-    // connection after answers never goes, nor one being answered.
+    // connections without being served, past what one browser opens (the one waiting longest
+    // for its client), so a flood of connections from a few addresses makes room among its
+    // own; then one that has not sent a whole request yet (the one waiting longest). A phone's
+    // idle kept-alive connection after answers never goes, nor one being answered: an address
+    // is judged by what it holds unserved, so phones behind one router's address are not a flood.
     constexpr int kConexoesDeUmNavegador = 6;
     const auto ordem = [](const Conexao& c) -> int {
-        if (c.ocupada() || c.estado() == Conexao::Estado::Fechada) return -1;
+        if (!c.semPedido()) return -1;
         if (c.estado() == Conexao::Estado::Descartando) return 0;
-        if (c.doEndereco() > kConexoesDeUmNavegador) return 1;
-        return c.telefoneOcioso() ? -1 : 2;
+        return c.semPedidoDoEndereco() > kConexoesDeUmNavegador ? 1 : 2;
     };
     std::shared_ptr<Conexao> escolhida;
     int ordemEscolhida = -1;
@@ -1125,7 +1219,7 @@ bool ServidorHttp::Nucleo::abrirEspaco()
         if (o < 0) continue;
         bool melhor = !escolhida || o < ordemEscolhida;
         if (escolhida && o == ordemEscolhida) {
-            const int a = o == 1 ? c->doEndereco() : 0, b = o == 1 ? escolhida->doEndereco() : 0;
+            const int a = o == 1 ? c->semPedidoDoEndereco() : 0, b = o == 1 ? escolhida->semPedidoDoEndereco() : 0;
             melhor = a > b || (a == b && c->desde() < escolhida->desde());
         }
         if (melhor) {
@@ -1136,6 +1230,45 @@ bool ServidorHttp::Nucleo::abrirEspaco()
     if (!escolhida) return false;
     escolhida->encerrar(0);
     return true;
+}
+
+bool ServidorHttp::Nucleo::abrirEspacoCorpos(const Parte& de)
+{
+    while (m_corposPendentes > m_opcoes.maximoCorposPendentes) {
+        const Parte* maior = nullptr;
+        for (const auto& [_, p] : m_partes)
+            if (&p != &de && p.corpos > de.corpos && (!maior || p.corpos > maior->corpos)) maior = &p;
+        if (!maior) return false;
+        Conexao* alvo = nullptr;
+        for (const auto& [c, _] : m_conexoes)
+            if (c->parteDe() == maior && c->retidos() > 0 && (!alvo || c->retidos() > alvo->retidos())) alvo = c;
+        if (!alvo) return false;
+        alvo->encerrar(503);
+    }
+    return true;
+}
+
+bool ServidorHttp::Nucleo::abrirEspacoFila(const Parte& de, size_t bytes)
+{
+    const int maximo = std::max(1, m_opcoes.maximoFila);
+    for (;;) {
+        const bool lugares = m_fila >= maximo;
+        if (!lugares && m_filaBytes + bytes <= m_opcoes.maximoFilaBytes) return true;
+        // By places when they are what is short (an address holding one more than de would
+        // after its place: giving one up only evens them), else by bytes.
+        const auto peso = [&](const Parte& p) { return lugares ? size_t(p.fila) : p.filaBytes; };
+        const size_t meu = lugares ? size_t(de.fila) + 1 : de.filaBytes + bytes;
+        const Parte* maior = nullptr;
+        for (const auto& [_, p] : m_partes)
+            if (&p != &de && p.fila > 0 && peso(p) > meu && (!maior || peso(p) > peso(*maior))) maior = &p;
+        if (!maior) return false;
+        // Its newest: every turn waits as long, so the one that came last has waited least.
+        Conexao* alvo = nullptr;
+        for (const auto& [c, _] : m_conexoes)
+            if (c->parteDe() == maior && c->esperandoVez() && (!alvo || c->desde() > alvo->desde())) alvo = c;
+        if (!alvo || !alvo->desistirDaVez()) return false;
+        ++m_encerradas;
+    }
 }
 
 void ServidorHttp::Nucleo::vigiarMemoria()
@@ -1251,11 +1384,22 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     return true;
 }
 
-void ServidorHttp::parar()
+bool ServidorHttp::parar()
 {
-    if (m_nucleo) m_nucleo->parar();
+    bool todas = true;
+    if (m_nucleo && !m_nucleo->parar()) {
+        todas = false;
+        // A worker left behind still holds the core (its pool, its loop): it is kept for the
+        // rest of the process, which is ending.
+        static std::mutex trava;
+        static auto* abandonados = new std::vector<std::shared_ptr<Nucleo>>();
+        std::lock_guard l(trava);
+        abandonados->push_back(m_nucleo);
+        registrarErroServidor(QStringLiteral("servidor HTTP: a parada não esperou por pedidos presos (o banco de dados não respondeu)"));
+    }
     m_nucleo.reset();
     m_porta = 0;
+    return todas;
 }
 
 int ServidorHttp::conexoesEncerradas() const { return m_nucleo ? m_nucleo->encerradas() : 0; }

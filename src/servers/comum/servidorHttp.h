@@ -104,25 +104,37 @@ struct OpcoesServidorHttp
     // an answer, as nothing was asked.
     int esperaKeepAliveSegundos = 30;
     // The memory bound of the waiting side: open connections at most; at the limit a new one
-    // takes the place of one of the address that holds the most connections (the one waiting
-    // longest for its client), never a phone's idle kept-alive connection after answers; with
-    // no such place the new one is closed. The bytes of the bodies not yet whole, all
-    // connections together: the one whose body would pass it is answered 503 (a body that
-    // arrives whole at once is never counted, it goes to the queue). A waiting connection holds
-    // at most limiteCabecalhoBytes of its header, or of a line of a body sent in pieces.
+    // takes the place of one of the address that holds the most connections not being served
+    // (the one waiting longest for its client), never a phone's idle kept-alive connection
+    // after answers, however many phones share its address; with no such place the new one is
+    // closed. The bytes of the bodies not yet whole, all connections together (a body that
+    // arrives whole at once is never counted, it goes to the queue): when a body's bytes would
+    // pass it, the address that holds more of the room than the body's has its largest body
+    // answered 503, until they fit; the body of the address that holds the most is the one
+    // refused. So a body whose address holds no more than maximoCorposPendentes /
+    // maximoConexoes (16 KiB: an order of dozens of lines) always finds room, whatever
+    // strangers hold. A waiting connection holds at most limiteCabecalhoBytes of its header,
+    // or of a line of a body sent in pieces.
     int maximoConexoes = 4096;
     size_t maximoCorposPendentes = 64 * 1024 * 1024;
     size_t limiteCabecalhoBytes = 16 * 1024;
     // Whole requests waiting for a worker: at most maximoFila of them and maximoFilaBytes of
-    // their bytes; one beyond is answered 503 with Retry-After. One that waits prazoFilaSegundos
-    // is answered 503 too (its client has given up by then or will try again); at a stop, what
-    // is still waiting is answered 503 and never run.
+    // their bytes; at either limit the address that holds more of them than the newcomer's
+    // would gives its newest request up (503, never run), and only the one of the address
+    // holding the most is refused with 503 and Retry-After: an address's first request finds
+    // a place unless a thousand addresses wait with one each. One that waits prazoFilaSegundos is answered 503 too (its client has given up by
+    // then or will try again); one whose client hangs up meanwhile is dropped, never run; at a
+    // stop, what is still waiting is answered 503 at once and never run.
     int maximoFila = 1024;
     size_t maximoFilaBytes = 64 * 1024 * 1024;
     int prazoFilaSegundos = 20;
     // One client address holds at most 1/fracaoPorEndereco of the bodies' room and of the
     // queue (requests and bytes), static files included: one laptop cannot take them all.
     int fracaoPorEndereco = 8;
+    // At a stop, the requests being answered get this long to end; a worker still held then
+    // (a route waiting on a database that does not answer) is left behind, so the stop ends
+    // in a bounded time whatever the database does.
+    int prazoParadaSegundos = 5;
 };
 
 class ServidorHttp
@@ -140,9 +152,12 @@ public:
     // Listens on host:porta (porta 0: any free port). False with the reason in erro when the
     // port cannot be opened.
     bool iniciar(const QString& host, int porta, QString* erro = nullptr);
-    // Stops listening, closes every connection and waits for the requests being answered;
-    // the ones still waiting for a worker are answered 503 and never run.
-    void parar();
+    // Stops listening, closes every connection and waits for the requests being answered
+    // (prazoParadaSegundos at most); the ones still waiting for a worker are answered 503 at
+    // once and never run. False when a worker was still held at the bound and was left behind
+    // (the program is ending, and must not wait for it either: its workers may still use
+    // what it would destroy).
+    bool parar();
     bool ativo() const;
     int porta() const { return m_porta; }
     // The workers waiting for a request now.

@@ -150,14 +150,16 @@ bool ServidorVelmora::escutar(const QString& host, int porta, QString* erro)
     return true;
 }
 
-void ServidorVelmora::parar()
+bool ServidorVelmora::parar()
 {
-    if (!m_servidor) return;
-    m_servidor->parar();
+    if (!m_servidor) return true;
+    const bool parado = m_servidor->parar();
     m_servidor.reset();
-    filaImpressaoMovel().parar();
+    // A print in hand waits on the same database as the worker left behind: not waited for.
+    if (parado) filaImpressaoMovel().parar();
     m_sessoes.limpar();
     registrarLogUsuario(agora() + " - Servidor Parado.");
+    return parado;
 }
 
 bool ServidorVelmora::ativo() const { return m_servidor && m_servidor->ativo(); }

@@ -40,7 +40,9 @@ public:
     bool iniciar(QString* erro, const QString& host = QStringLiteral("0.0.0.0"), int porta = -1);
     // Starts or stops listening on a port (the window's button).
     bool escutar(const QString& host, int porta, QString* erro);
-    void parar();
+    // Stops the server (see ServidorHttp::parar): false when a request held by the database
+    // was left behind, and the print queue was not waited for either.
+    bool parar();
     bool ativo() const;
     int porta() const;
 

@@ -112,7 +112,7 @@ void SessoesMovel::carregar()
         // Kept from before the restart: taken as used, none since.
         m_sessoes.insert(it.key(), {UsuarioMovel{o.value("id").toString(), o.value("nome").toString(), {}, o.value("empresa").toString(),
                                                  o.value("carimbo").toString()},
-                                    validade, 0, 0, true});
+                                    validade, 0, 0, true, o.value("endereco").toString()});
     }
 }
 
@@ -122,7 +122,7 @@ void SessoesMovel::gravar() const
     for (auto it = m_sessoes.cbegin(); it != m_sessoes.cend(); ++it)
         todas.insert(it.key(), QJsonObject{{"id", it->usuario.id}, {"nome", it->usuario.nome},
                                            {"validade", it->validade.toString(Qt::ISODate)}, {"empresa", it->usuario.empresaId},
-                                           {"carimbo", it->usuario.carimbo}});
+                                           {"carimbo", it->usuario.carimbo}, {"endereco", it->endereco}});
     QSaveFile f(m_arquivo);
     if (!f.open(QIODevice::WriteOnly)) return;
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -130,7 +130,7 @@ void SessoesMovel::gravar() const
     if (!f.commit()) registrarLogServidor(QStringLiteral("Não foi possível gravar as sessões em ") + m_arquivo);
 }
 
-QString SessoesMovel::criar(UsuarioMovel usuario)
+QString SessoesMovel::criar(UsuarioMovel usuario, const QString& endereco)
 {
     const QString token = novoTokenSessao();
     usuario.tokenFormulario.clear();
@@ -141,18 +141,33 @@ QString SessoesMovel::criar(UsuarioMovel usuario)
         it = it->validade <= agora ? m_sessoes.erase(it) : std::next(it);
     // Logging in again and again cannot grow the table and its file without end: past the
     // person's bound a session never used after its login ends first (the oldest), then the one
-    // idle longest; its phone is told why at its next request.
+    // idle longest of the address that holds the most of the person's sessions, so a flood of
+    // logins ends its own sessions before a table phone's; its phone is told why at its next
+    // request. A session kept from before addresses were noted counts alone.
+    const auto maisOciosa = [](const Sessao& a, const Sessao& b) {
+        return std::tie(a.usada, a.uso, a.validade, a.ordem) < std::tie(b.usada, b.uso, b.validade, b.ordem);
+    };
     for (;;) {
-        auto ociosa = m_sessoes.end();
+        QHash<QString, int> porEndereco;
         int doUsuario = 0;
-        for (auto it = m_sessoes.begin(); it != m_sessoes.end(); ++it)
+        for (auto it = m_sessoes.cbegin(); it != m_sessoes.cend(); ++it)
             if (it->usuario.id == usuario.id) {
                 ++doUsuario;
-                if (ociosa == m_sessoes.end()
-                    || std::tie(it->usada, it->uso, it->validade, it->ordem) < std::tie(ociosa->usada, ociosa->uso, ociosa->validade, ociosa->ordem))
-                    ociosa = it;
+                if (!it->endereco.isEmpty()) ++porEndereco[it->endereco];
             }
         if (doUsuario < kSessoesPorPessoaMovel) break;
+        const auto peso = [&](const Sessao& s) { return s.endereco.isEmpty() ? 1 : porEndereco.value(s.endereco); };
+        auto ociosa = m_sessoes.end();
+        for (auto it = m_sessoes.begin(); it != m_sessoes.end(); ++it) {
+            if (it->usuario.id != usuario.id) continue;
+            if (ociosa == m_sessoes.end()) {
+                ociosa = it;
+                continue;
+            }
+            // Never used first; then the busiest address; then the one idle longest.
+            const auto chave = [&](const Sessao& s) { return std::make_tuple(s.usada, -peso(s)); };
+            if (chave(*it) < chave(*ociosa) || (chave(*it) == chave(*ociosa) && maisOciosa(*it, *ociosa))) ociosa = it;
+        }
         m_encerradas.insert(ociosa.key(), ociosa->ordem);
         m_ordemEncerradas.push_back(ociosa.key());
         while (int(m_ordemEncerradas.size()) > kEncerradasLembradas) {
@@ -161,7 +176,7 @@ QString SessoesMovel::criar(UsuarioMovel usuario)
         }
         m_sessoes.erase(ociosa);
     }
-    m_sessoes.insert(hashSessao(token), {usuario, agora.addSecs(qint64(validadeSessaoHoras()) * 3600), ++m_feitas, ++m_usos});
+    m_sessoes.insert(hashSessao(token), {usuario, agora.addSecs(qint64(validadeSessaoHoras()) * 3600), ++m_feitas, ++m_usos, false, endereco});
     gravar();
     return token;
 }
@@ -272,7 +287,7 @@ QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, Se
     const QString admin = conferirSenhaConta(login, senha);
     if (!admin.isEmpty()) {
         falhas.acertou(cliente, conta);
-        definirCookie(res, sessoes.criar({admin, QStringLiteral("ADMINISTRADOR"), {}, empresa, carimboAcessoConta()}),
+        definirCookie(res, sessoes.criar({admin, QStringLiteral("ADMINISTRADOR"), {}, empresa, carimboAcessoConta()}, cliente),
                       validadeSessaoHoras() * 3600);
         return sucessoLogin();
     }
@@ -303,7 +318,7 @@ QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, Se
     QString motivo;
     if (conferirAcessoMovel(usuario, &motivo) != AcessoMovel::Valido)
         return paginaLogin(login, alertaMovel(QStringLiteral("danger"), html(motivo)), cliente);
-    definirCookie(res, sessoes.criar(usuario), validadeSessaoHoras() * 3600);
+    definirCookie(res, sessoes.criar(usuario, cliente), validadeSessaoHoras() * 3600);
     return paginaLogin(login, html(login) + sucessoLogin(), cliente);
 }
 

@@ -37,14 +37,18 @@ inline constexpr const char* kCookieSessaoMovel = "qvmovel";
 
 // A person's sessions at most: a self-service restaurant's table phones may share one login,
 // so the bound is far above the tables of a shop, and only bounds what a flood of logins costs.
+// Past it the session that ends is one never used after its login, else one of the address
+// that logged in as that person the most (LimiteLogin bounds how often one address may),
+// never a phone alone on its address while an address holds two.
 inline constexpr int kSessoesPorPessoaMovel = 256;
 
 class SessoesMovel
 {
 public:
     SessoesMovel();
-    // A new session for the user, with a form token of its own; answers the session's token.
-    QString criar(UsuarioMovel usuario);
+    // A new session for the user, logged in from that client address, with a form token of its
+    // own; answers the session's token.
+    QString criar(UsuarioMovel usuario, const QString& endereco = {});
     // The user of a valid session (its use noted); nothing for an unknown or expired token.
     std::optional<UsuarioMovel> conferir(const QString& token);
     // Whether the token's session was ended to make room for the person's newer logins (the
@@ -64,6 +68,7 @@ private:
         quint64 ordem = 0; // of its making, since the start: the older of two of one validity
         quint64 uso = 0;   // of its last use, since the start (0: not used since)
         bool usada = false; // used after its login (a phone at work, not a login of a flood)
+        QString endereco;   // the client address of its login
     };
     void carregar();
     void gravar() const;

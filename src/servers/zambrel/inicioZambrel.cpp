@@ -101,13 +101,17 @@ QString identificadorSite()
     return identificador();
 }
 
-void encerrarZambrel(ZambrelIniciado& z)
+bool encerrarZambrel(ZambrelIniciado& z)
 {
-    // The phones are answered while the sync stops (seconds); the port closes last, just
-    // before a restart's new copy opens it again.
+    // The phones waiting are answered at once and the port closes first: a stop asked for
+    // while the database does not answer must not keep them until their deadline behind a
+    // sync step that waits for it too.
+    const bool servidorParado = !z.servidor || z.servidor->parar();
     pararSincronizacao();
-    if (z.servidor) z.servidor->parar();
-    FilaImpressaoZambrel::instancia().parar();
+    // A print in hand waits on the same database: with a worker left behind, nothing more is
+    // waited for (what is still queued is found again by the next start's print finder).
+    if (servidorParado) FilaImpressaoZambrel::instancia().parar();
+    return servidorParado;
 }
 
 InicioSyncZambrel iniciarSyncZambrel(bool silencioso)

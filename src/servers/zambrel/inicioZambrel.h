@@ -56,10 +56,12 @@ struct ZambrelIniciado
 };
 bool iniciarZambrel(ZambrelIniciado& z, QString* erro, const QString& host = QStringLiteral("0.0.0.0"));
 
-// Ends the server's work for a restart or a shutdown without cutting anything short, never by
-// killing the process: the sync cycle in hand is cut within seconds while the phones are still
-// answered, then the port stops taking connections and the requests in flight are answered,
-// then the print in hand finishes (what is still queued is found again by the next start's
-// print finder). Safe to call twice.
-void encerrarZambrel(ZambrelIniciado& z);
+// Ends the server's work for a restart or a shutdown, never by killing the process, in a
+// bounded time whatever the database does: the port stops taking connections, the requests
+// waiting for a worker are answered 503 at once and the ones in flight are answered (a few
+// seconds at most), then the sync cycle in hand is cut (seconds), then the print in hand
+// finishes (what is still queued is found again by the next start's print finder). False when
+// a request was still held by the database at the bound and was left behind: the program
+// then leaves without its destructors, which its workers may still be using. Safe to call twice.
+bool encerrarZambrel(ZambrelIniciado& z);
 

@@ -9,6 +9,8 @@
 #include "finance/lancamentos/funcaoLancamentosGerar.h"
 #include "finance/caixas/funcaoCaixasTrava.h"
 #include "finance/fiados/funcaoFiados.h"
+#include "finance/lancamentos/funcaoLancamentosQuitacao.h"
+#include "finance/lancamentos/funcaoQuitarVarios.h"
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/access/uLoginFuncionarioLogica.h"
@@ -454,6 +456,48 @@ TEST_F(FiadosConcorrencia, RecebimentosAoLadoDeVendasEFechamentos)
     EXPECT_EQ(recebidoNoCaixa, centavosRecebidos.load());
     // Sales and receipts alike, every cent once through a closing.
     EXPECT_EQ(qRound64(soma("\"caixaid\" = 'GERAL' AND \"operacao\" = 0") * 100), recebidoNoCaixa + 4000);
+}
+
+// Two stations taking the whole of one customer's debt at the same instant, on the same
+// register, through the settling windows: one is booked, the other is refused with what is
+// open now, and the debt is settled once.
+TEST_F(FiadosConcorrencia, DuasEstacoesQuitamADividaUmaVezSo)
+{
+    const auto porCliente = [](const QString& pessoa, QString* erro) {
+        PedidoQuitarVarios p{pessoa, kQuitarReceber, 45, "DINHEIRO", "RECEBIMENTO A PRAZO", "", "C1"};
+        return !quitarVarios(p, erro).isEmpty();
+    };
+    const auto daConta = [](const QString& pessoa, QString* erro) {
+        return !gravarQuitacao("R" + pessoa, 45, "DINHEIRO", "C1", erro).isEmpty();
+    };
+    const struct
+    {
+        const char* nome;
+        std::function<bool(const QString&, QString*)> primeira, segunda;
+    } casos[] = {{"Contas a Receber por Cliente nas duas", porCliente, porCliente},
+                 {"Quitação da conta e Contas a Receber por Cliente", daConta, porCliente}};
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString pessoa = QStringLiteral("Q%1").arg(++n);
+        executar("INSERT INTO \"pessoas\" (\"id\", \"nome\") VALUES (?, 'JOÃO')", {pessoa});
+        const QDateTime ontem = QDateTime::currentDateTime().addDays(-1);
+        executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"operacao\", \"categoria\", \"emissao\", "
+                 "\"vencimento\", \"valor\", \"formadepagamento\", \"caixaid\", \"pessoaid\", \"status\", "
+                 "\"funcionarioid\", \"descricao\") VALUES (?, 'E1', ?, 'VENDAS RECEBIMENTO', ?, ?, 45, 'PRAZO', 'GERAL', ?, 1, "
+                 "'U1', 'CAMISA')",
+                 {"R" + pessoa, kOperacaoReceber, ontem, ontem.date(), pessoa});
+        bool ra = false, rb = false;
+        QString ea, eb;
+        ASSERT_TRUE(duasEstacoesAoMesmoTempo(
+            [](QSqlDatabase& db, QString* e) { return atualizarLinha(db, "caixas", "C1", {{"nome", "CAIXA C1"}}, e); },
+            [&] { ra = c.primeira(pessoa, &ea); }, [&] { rb = c.segunda(pessoa, &eb); }));
+        EXPECT_NE(ra, rb) << ea.toStdString() << " / " << eb.toStdString();
+        EXPECT_DOUBLE_EQ(soma("\"quitacaoid\" = 'R" + pessoa + "' AND \"status\" = 1"), 45.0);
+        const QString recusa = ra ? eb : ea;
+        EXPECT_TRUE(recusa == "Pessoa sem saldo devedor!" || recusa == "Este lançamento foi dado baixa em seu valor total.")
+            << recusa.toStdString();
+    }
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "finance/documentos/funcaoCarnes.h"
 #include "finance/documentos/funcaoRecibo.h"
+#include "finance/ganchosFinanceiro.h"
 #include "finance/lancamentosDeTeste.h"
 
 #include <algorithm>
@@ -132,4 +133,31 @@ TEST_F(Documentos, TextoDoRecibo)
         EXPECT_TRUE(std::any_of(estreito.begin(), estreito.end(),
                                 [&](const QString& l) { return l.contains(QString::fromUtf8(inteiro)); }))
             << inteiro;
+}
+
+// A booklet's slips name the shop: what its company register leaves empty (a shop that keeps
+// its name and address only in the issuer register, an entry with no company) comes from the
+// issuer register, with its CNPJ; the customer's address carries its complement.
+TEST_F(Documentos, CarneComOEmitenteQuandoAEmpresaNaoTemOsDados)
+{
+    ganchosFinanceiro().dadosEmitente = [] {
+        return QVariantMap{{"nome", "LOJA DA ANA LTDA"}, {"docfin", "11222333000181"}, {"fone1", "1133334444"},
+                           {"logradouro", "RUA DAS FLORES"}, {"numero", "12"}, {"bairro", "CENTRO"},
+                           {"municipio", "SOROCABA"}, {"uf", "SP"}};
+    };
+    executar("UPDATE \"enderecos\" SET \"complemento\" = 'APTO 3' WHERE \"id\" = 'EP1'");
+    executar("UPDATE \"lancamentos\" SET \"empresaid\" = NULL WHERE \"id\" = 's1'");
+    QList<QVariantMap> linhas;
+    QString erro;
+    ASSERT_TRUE(carregarLinhasDocumento(consultaDocumentoLancamento("s1"), &linhas, &erro)) << erro.toStdString();
+    RelatorioPronto r;
+    ASSERT_TRUE(montarDocumento(ModeloDocumento::Carne01, linhas, &r, &erro)) << erro.toStdString();
+    EXPECT_TRUE(r.corpo.contains("LOJA DA ANA LTDA")) << r.corpo.toStdString();
+    EXPECT_TRUE(r.corpo.contains("RUA DAS FLORES, 12 - CENTRO - SOROCABA/SP - Fone: 1133334444 - CNPJ: 11222333000181"))
+        << r.corpo.toStdString();
+    EXPECT_TRUE(r.corpo.contains("AV. BRASIL, 55 APTO 3 - JARDIM")) << r.corpo.toStdString();
+    // The company's own register, where it has the data, comes first.
+    ASSERT_TRUE(carregarLinhasDocumento(consultaDocumentoLancamento("s3"), &linhas, &erro));
+    EXPECT_EQ(linhas[0].value("empresa_nome").toString().toStdString(), "PADARIA PÃO QUENTE");
+    ganchosFinanceiro().limpar();
 }

@@ -140,8 +140,18 @@ async function principal() {
     const carrinhoDepoisDaQueda = await texto('#qtdCarrinho');
     await captura('08-queda');
 
+    // The rest of the tab in cash, a note above it: booked with its change, which the page shows
+    // the waiter who hands it back.
+    await page.waitForSelector('#formPagamento:not(.d-none)');
+    await page.type('#valorPagamento', '100,00');
+    await page.select('#formaPagamento', 'DINHEIRO');
+    await page.click('#btnReceber');
+    await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('Troco'));
+    const avisoTroco = await texto('#aviso');
+    await captura('09-troco');
+
     console.log(JSON.stringify({ total, pedido, statusPedido: resposta.status(), aviso, linhas, totalComanda, alturas, valorSugerido, avisoPagamento,
-                                 avisoQueda, avisoGravando, perguntas, linhasDepoisDaQueda, carrinhoDepoisDaQueda, externos, erros }));
+                                 avisoQueda, avisoGravando, perguntas, linhasDepoisDaQueda, carrinhoDepoisDaQueda, avisoTroco, externos, erros }));
   } finally {
     await navegador.close();
   }

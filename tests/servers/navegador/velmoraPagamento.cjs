@@ -44,9 +44,15 @@ executar(async ({ page, url, captura, clicarTexto, navegarTexto, visivel, texto,
   await page.waitForFunction(() => document.getElementById('valorrecebido').value !== '');
   const valor = await page.$eval('#valorrecebido', (e) => e.value);
   await page.select('select[name=f]', 'DINHEIRO');
+  // The customer hands a note of 50: the change calculator shows what goes back, and the notes
+  // go with the payment.
+  await clicarTexto('.badge', 'Calcular Troco?');
+  await clicarTexto('#trococampos button', 'R$50');
+  const trocoCalculado = await page.$eval('#valordotroco', (e) => e.value);
   await captura('12-pagamento');
   await Promise.all([page.waitForNavigation(), page.click('form[action="pagamentoconfirmar"] button[type=submit]')]);
   const recebido = await texto('.alert');
+  const troco = await texto('#troco');
   await page.goto(url + '/', { waitUntil: 'domcontentloaded' });
   const livreDepois = await page.$$eval('#comandas .card', (l) => l.filter((c) => c.textContent.includes('#021')).map((c) => c.className).join(' '));
 
@@ -66,5 +72,5 @@ executar(async ({ page, url, captura, clicarTexto, navegarTexto, visivel, texto,
   await navegarTexto('a.btn-primary', 'Continuar...');
   const cabecalho = await texto('.card-header');
   await captura('14-entrega-concluida');
-  return { salvo, monitor, produzido, temBotaoProduzido, entregue, monitorVazio, corDaLinha, valor, recebido, livreDepois, assumida, concluida, cabecalho };
+  return { salvo, monitor, produzido, temBotaoProduzido, entregue, monitorVazio, corDaLinha, valor, trocoCalculado, recebido, troco, livreDepois, assumida, concluida, cabecalho };
 });

@@ -150,6 +150,51 @@ TEST_F(LoginVelmora, TheSessionTableAndItsValiditySetting)
     EXPECT_EQ(validadeSessaoHoras(), 3);
 }
 
+namespace {
+// A phone's login from its address and its first page with the session: its cookie.
+std::string entrarDe(const std::string& origem, int porta)
+{
+    const std::string corpo = "login=garcom%40loja.com&senha=mesa123";
+    const std::string r = trocaDe(origem.c_str(), porta, {cabecalhoPost("/efetuarlogin", corpo.size(), "application/x-www-form-urlencoded", {}) + corpo});
+    const size_t i = r.find(std::string("Set-Cookie: ") + kCookieSessaoMovel + "=");
+    if (i == std::string::npos) return {};
+    const size_t inicio = i + 12;
+    return r.substr(inicio, r.find(';', inicio) - inicio);
+}
+bool logado(const std::string& origem, int porta, const std::string& cookie)
+{
+    const std::string r = trocaDe(origem.c_str(), porta, {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " + cookie + "\r\n\r\n"});
+    return r.rfind("HTTP/1.1 200", 0) == 0 && r.find("<h1>Comandas Móvel</h1>") == std::string::npos;
+}
+}
+
+// Fifty table phones share one login, each from its own address, then rest; 260 logins of that
+// login from a few addresses (as many as each may make), each with a page after it, end only
+// the flood's own sessions: every table phone stays logged in.
+TEST_F(LoginVelmora, AFloodOfOneLoginFromAFewAddressesEndsOnlyItsOwnSessions)
+{
+    auto t = garcom();
+    std::vector<std::string> mesas;
+    for (int i = 0; i < 50; ++i) {
+        const std::string origem = "127.0.4." + std::to_string(2 + i);
+        mesas.push_back(entrarDe(origem, velmora->porta()));
+        ASSERT_FALSE(mesas.back().empty()) << i;
+        ASSERT_TRUE(logado(origem, velmora->porta(), mesas.back())) << i;
+    }
+    std::vector<std::string> enxurrada;
+    for (int i = 0; i < 260; ++i) {
+        const std::string origem = "127.0.5." + std::to_string(2 + i / kMaximoAcertosLogin);
+        enxurrada.push_back(entrarDe(origem, velmora->porta()));
+        ASSERT_FALSE(enxurrada.back().empty()) << i;
+        ASSERT_TRUE(logado(origem, velmora->porta(), enxurrada.back())) << i;
+    }
+    int fora = 0;
+    for (size_t i = 0; i < mesas.size(); ++i) fora += !logado("127.0.4." + std::to_string(2 + i), velmora->porta(), mesas[i]);
+    EXPECT_EQ(fora, 0) << "table phones logged out by the flood";
+    EXPECT_TRUE(logado("127.0.5.2", velmora->porta(), enxurrada.back()));
+    EXPECT_FALSE(logado("127.0.5.2", velmora->porta(), enxurrada.front()));
+}
+
 // A restart of the server keeps the phones logged in and their open pages' forms valid; the
 // file keeps neither the session's token nor its form token, and a logoff ends the session for
 // the next start too.

@@ -198,7 +198,11 @@ TEST_F(NavegadorVelmora, AnOrderThroughTheKitchenToPaymentAndADelivery)
     EXPECT_EQ(valor("monitorVazio"), "Nenhum item pendente no momento para este local!");
     EXPECT_EQ(valor("corDaLinha"), "rgb(51, 204, 0)"); // delivered
     EXPECT_EQ(valor("valor"), "20.00");
-    EXPECT_EQ(valor("recebido"), "Confirmado o recebimento de R$ 20,00!");
+    // A note of 50 handed over for the 20,00: the calculator showed 30,00, the confirmation books
+    // the note with its change and shows it.
+    EXPECT_EQ(valor("trocoCalculado"), "30,00");
+    EXPECT_EQ(valor("recebido"), "Confirmado o recebimento de R$ 50,00!");
+    EXPECT_EQ(valor("troco"), "Troco: R$ 30,00");
     EXPECT_TRUE(contem(valor("livreDepois"), "text-bg-success")) << valor("livreDepois");
     EXPECT_EQ(valor("assumida"), "Entrega atualizada com sucesso!");
     EXPECT_EQ(valor("concluida"), "Entrega atualizada com sucesso!");
@@ -211,7 +215,7 @@ TEST_F(NavegadorVelmora, AnOrderThroughTheKitchenToPaymentAndADelivery)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
     EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 20);
-    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 80); // the note's 50,00 and its change of 30,00, each a row
     EXPECT_EQ(q.value(3).toString(), "ENTREGUE");
     q.finish();
     ASSERT_TRUE(q.exec("SELECT \"entregadorid\", \"entregastatus\" FROM \"comercios\" WHERE \"id\" = '" + entrega + "'"));

@@ -17,6 +17,7 @@
 #include "support/peers/peerImpressora.h"
 #include "../filaDesligada.h"
 #include "velmoraFixture.h"
+#include "../multidaoCorpos.h"
 
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "support/bancoTeste.h"
@@ -871,4 +872,32 @@ TEST_F(PedidoVelmora, ATabOpenedWithoutAnIdentificationIsNamedByItsNumber)
     EXPECT_EQ(nome().first, "COMANDA 5");
     ASSERT_TRUE(contem(t->postFormulario("/salvarpedido", pedido(tk, "5", {{x, "X", "1"}}, "MESA DO FUNDO"))->body, "Pedido Recebido com Sucesso!"));
     EXPECT_EQ(nome().first, "MESA DO FUNDO");
+}
+
+// Strangers at their share of the bodies' room and fillers from twenty more addresses keep it
+// full: a waiter's ten-line cart whose body comes in two segments still finds room, each one
+// received and written.
+TEST_F(PedidoVelmora, TenLineCartsInTwoSegmentsFindRoomWhileStrangersFillTheBodiesRoom)
+{
+    auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
+    ASSERT_FALSE(tk.empty());
+    MultidaoCorpos multidao(velmora->porta());
+    ASSERT_TRUE(esperarAte([&] { return multidao.cheio(); }));
+    std::vector<std::array<std::string, 3>> linhas;
+    for (int i = 0; i < 10; ++i) linhas.push_back({(i % 2 ? suco : xsalada).toStdString(), i % 2 ? "SUCO" : "X SALADA (sem cebola)", "1"});
+    constexpr int kCarrinhos = 12;
+    int recebidos = 0;
+    for (int i = 0; i < kCarrinhos; ++i) {
+        const std::string origem = "127.0.3." + std::to_string(2 + i);
+        const auto r = postEmDoisSegmentosDe(origem.c_str(), velmora->porta(), "/salvarpedido", pedido(tk, "5", linhas),
+                                             "application/x-www-form-urlencoded", "Cookie: " + t->cookie + "\r\n");
+        EXPECT_TRUE(contem(r.corpo, "Pedido Recebido com Sucesso!")) << i << " " << r.status << " " << r.corpo.substr(0, 300);
+        recebidos += contem(r.corpo, "Pedido Recebido com Sucesso!");
+    }
+    EXPECT_EQ(recebidos, kCarrinhos);
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM \"comerciositens\" i JOIN \"comercios\" c ON c.\"id\" = i.\"comercioid\" WHERE c.\"comanda\" = 5"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 10 * recebidos);
 }

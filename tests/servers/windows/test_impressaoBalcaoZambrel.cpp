@@ -133,6 +133,7 @@ TEST_F(ImpressaoBalcaoZambrel, AHeldTicketFollowsItsLineRemovedOrMoved)
     EXPECT_EQ(naoImpressos().value(destino), 0);
 
     QString erro;
+    gravarSessao(&TSessaoGlobal::usuarioId, idAdministrador(kContaUid)); // the counter's operator: the owner
     ASSERT_EQ(removerLinhaComercio(removida, linhaDaVenda(removida), &erro), ResultadoLinha::Gravada) << erro.toStdString();
     EXPECT_EQ(naoImpressos().value(removida), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"impressoesproducao\" WHERE \"comercioid\" = ?", {removida}), 0);

@@ -10,7 +10,8 @@
 
 // The printer switched off: the waiter is told in Portuguese, the lines stay unprinted while
 // the print system holds the page, and once the printer answers it prints once and the lines are
-// marked.
+// marked. When the answer leaves, the print system may have said already that it holds the page
+// or not yet (a busy machine): either is told, and what follows is the same.
 TEST_F(ImpressaoZambrel, APageQueueSwitchedOffIsToldAndPrintsOnceWhenBack)
 {
     registrarJanelasVendas();
@@ -26,6 +27,7 @@ TEST_F(ImpressaoZambrel, APageQueueSwitchedOffIsToldAndPrintsOnceWhenBack)
     EXPECT_TRUE(aviso.startsWith("Pedido enviado, mas a impressão não saiu no local COZINHA " + marcador)
                 || aviso.startsWith("Pedido enviado, mas a impressão no local COZINHA " + marcador + " ainda não saiu"))
         << QJsonDocument(r).toJson().toStdString();
+    EXPECT_TRUE(aviso.contains("O pedido está gravado")) << aviso.toStdString();
     EXPECT_FALSE(aviso.contains("printer", Qt::CaseInsensitive)) << aviso.toStdString();
     EXPECT_EQ(impressos(venda), 0);
 

@@ -224,12 +224,11 @@ bool lancarPagamento(QSqlDatabase& db, const PagamentoComercio& p, const DevidoC
     decidido.valor = arredondarDinheiro(p.valor);
     // What a customer pays for a sale: the rule. A purchase's payment, change handed out by
     // hand, a document of another kind: as given.
-    const bool recebimento = ladoVenda(d.tipo) && (p.operacao == kOperacaoCredito || p.operacao == kOperacaoReceber);
+    // A document that is not open owes nothing this can read: its entries are written as given,
+    // as they always were (the channels that take a customer's money refuse it before).
+    const bool recebimento =
+        d.aberto && ladoVenda(d.tipo) && (p.operacao == kOperacaoCredito || p.operacao == kOperacaoReceber);
     if (recebimento) {
-        if (!d.aberto) {
-            r->recusa = mensagemDocumentoNaoAberto();
-            return true;
-        }
         // A receivable is the customer's debt, never cash in the drawer: it gives no change.
         const QString forma = p.operacao == kOperacaoCredito ? p.formadepagamento : QString::fromLatin1(kFormaAPrazo);
         const DecisaoPagamento decisao = decidirPagamento(forma, decidido.valor, d.falta, p.notas);

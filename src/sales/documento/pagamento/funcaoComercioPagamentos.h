@@ -118,7 +118,8 @@ std::optional<DevidoComercio> lerDevidoComercio(QSqlDatabase& db, const QString&
 // The payment written as the one rule of every channel decides it (funcaoRegraPagamento.h) on
 // what the document owes as d holds it: a receipt of a sale or quote in cash above what is
 // owed books what is owed with its change, in another form it is refused; other entries (a
-// purchase's payment, change handed out by hand) are written as given. A refusal writes
+// purchase's payment, change handed out by hand, an entry of a document that is not open) are
+// written as given. A refusal writes
 // nothing and comes back in recusa; a database failure is false with erro.
 struct PagamentoLancado
 {

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -105,10 +106,20 @@ TformStatusMovel::TformStatusMovel(bool iniciarAutomaticamente, QWidget* parent)
 
 TformStatusMovel::~TformStatusMovel()
 {
-    m_checaStatus->stop();
-    // A rebuild in the pool uses the server's catalogue: it ends before the server does.
+    encerrar();
+    // A rebuild in the pool uses the window's server and its catalogue: it ends before they do.
     while (m_reconstruindo.loadAcquire()) QThread::msleep(5);
-    m_servidor.parar();
+}
+
+bool TformStatusMovel::encerrar()
+{
+    m_checaStatus->stop();
+    // The server stops first: the phones waiting are answered at once, not after a check of
+    // the catalogue that may wait on the same database that does not answer.
+    const bool parado = m_servidor.parar();
+    QDeadlineTimer prazo(kEsperaReconstrucaoMs);
+    while (m_reconstruindo.loadAcquire() && !prazo.hasExpired()) QThread::msleep(5);
+    return parado && !m_reconstruindo.loadAcquire();
 }
 
 void TformStatusMovel::mostrarJanela()

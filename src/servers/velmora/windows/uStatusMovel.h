@@ -27,6 +27,12 @@ public:
     // The start sequence: session, database, page files, catalogue, HTTP server.
     void iniciarServico();
     ServidorVelmora& servidor() { return m_servidor; }
+    // The end of the program's work (also the destructor's): the server stops, then a check
+    // of the catalogue in the pool is waited for a few seconds. False when the server left a
+    // request held by the database behind (ServidorHttp::parar) or the check still runs: the
+    // program then leaves without its destructors.
+    bool encerrar();
+    static constexpr int kEsperaReconstrucaoMs = 5000;
     QString relatorio() const;
 
 signals:

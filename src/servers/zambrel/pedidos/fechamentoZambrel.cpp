@@ -206,6 +206,11 @@ void usetLancamento(const httplib::Request& req, httplib::Response& res)
             // as they are now, for the page to read again.
             const std::optional<DevidoComercio> d = lerDevidoComercio(b, comercioId, true, 0, e);
             if (!d) return false;
+            // Closed or cancelled since it was read above: nothing is received.
+            if (!d->aberto) {
+                recusa = mensagemDocumentoNaoAberto();
+                return true;
+            }
             if (devido && d->aberto && !dinheiroIgual(d->falta, *devido)) {
                 faltaAgora = d->falta;
                 return true;
@@ -232,7 +237,7 @@ void usetLancamento(const httplib::Request& req, httplib::Response& res)
         return responder(res, 409, 404,
                          "O valor da comanda mudou desde que ela foi aberta: agora falta " + floatParaMoeda(qMax(0.0, *faltaAgora))
                              + ". Nada foi recebido; confira a comanda e receba de novo.");
-    if (recusa) return responder(res, 409, 404, *recusa + QStringLiteral(" Nada foi recebido."));
+    if (recusa) return responder(res, 409, 404, *recusa == mensagemDocumentoNaoAberto() ? *recusa : *recusa + QStringLiteral(" Nada foi recebido."));
     pedirCupom(fechamento, comercioId);
     // The change to hand back, for the page to show the waiter.
     res.status = 200;

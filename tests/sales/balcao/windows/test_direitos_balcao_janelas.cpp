@@ -233,7 +233,8 @@ TEST_F(DireitosBalcao, CadaPortaDoItemPedeODireitoDaEscrita)
              if (!r.recusa.isEmpty()) mensagens().avisar(r.recusa);
          },
          [this] { return valor("SELECT \"nome\" FROM \"itens\" WHERE \"id\" = 'i1'").toString() == "PIZZA DE ITEM 1"; }},
-        {"a purchase line's cost", "Editar Itens", {}, {},
+        // The cost typed is an edit of the line's details, which this employee holds.
+        {"a purchase line's cost", "Editar Itens", {"Editar Detalhes dos Itens"}, {},
          [this] {
              static int n = 0;
              const QString compra = QString("cp%1").arg(++n);
@@ -312,6 +313,7 @@ TEST_F(DireitosBalcao, LinhaDeVendaFinalizadaSoMudaDepoisDeReaberta)
     documento("v9", kTipoComercioVenda, kStatusComercioFinalizado);
     linhaDoc("lv", "v9", "p1", 1, 50);
     ASSERT_TRUE(gravarPermissao("FUNC", "Editar Detalhes dos Itens", true));
+    ASSERT_TRUE(gravarPermissao("FUNC", "Adicionar Item Sem Cadastro", true));
     for (const QString linha : {"lv", "nova"}) {
         SCOPED_TRACE(linha.toStdString());
         TformComercioSemCadastro d;

@@ -137,6 +137,40 @@ TEST_F(PagamentosJanelas, DinheiroComTroco)
     EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(0));
 }
 
+// Cash typed above what the sale owes, without the calculator: the sale takes what it owes, the
+// change goes back as its own row and the cashier is told how much to hand back. A PIX above it
+// is refused with what is still owed and the dialog stays for another amount.
+TEST_F(PagamentosJanelas, AcimaDoDevidoDinheiroDaTrocoEPixERecusado)
+{
+    abrir();
+    quandoAbrirModal<TformComerciosLancamento>([&](TformComerciosLancamento* d) {
+        d->edValor->setText("100");
+        d->edNota->clear();
+        msgs->esperar(Tipo::Informar, "Troco: " + floatParaMoeda(20));
+        d->btnConfirmarClick();
+        EXPECT_FALSE(d->isVisible());
+    });
+    janela->pagamentos->btnDinheiro->click();
+    msgs->verificarConsumidas();
+    EXPECT_EQ(entradas(), QStringList({"1 VENDAS DINHEIRO 100.00", "-1 TROCO 20.00"}));
+    EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(0));
+}
+
+TEST_F(PagamentosJanelas, PixAcimaDoDevidoERecusadoComOQueFalta)
+{
+    abrir();
+    quandoAbrirModal<TformComerciosLancamento>([&](TformComerciosLancamento* d) {
+        d->edValor->setText("90");
+        msgs->esperar(Tipo::Erro, "O valor restante é " + floatParaMoeda(80));
+        d->btnConfirmarClick();
+        EXPECT_TRUE(d->isVisible());
+        d->reject();
+    });
+    janela->pagamentos->btnPix->click();
+    msgs->verificarConsumidas();
+    EXPECT_TRUE(entradas().isEmpty());
+}
+
 // A sale whose NF-e charges ST (5,60 on the 80,00) is received for the invoice's total: the
 // window shows it beside the sale's and offers what is left of it.
 TEST_F(PagamentosJanelas, NFeComSTRecebidaPeloTotalDaNota)
