@@ -222,7 +222,8 @@ bool descartarTokensPedidoAntigos(const QSqlDatabase& db, QString* erro)
     if (!ehFirebird(db)) return true;
     return Transacao{}.executar(db, [](QSqlDatabase& t, QString* e) {
         ConsultaPreparada q(t);
-        return q.executar(QStringLiteral("DELETE FROM \"pedidostokens\" WHERE \"datahora\" < DATEADD(-? DAY TO CURRENT_TIMESTAMP)"),
+        // By the server's clock, as the rows were stamped.
+        return q.executar(QStringLiteral("DELETE FROM \"pedidostokens\" WHERE \"datahora\" < CURRENT_TIMESTAMP - CAST(? AS INTEGER)"),
                           {kDiasTokensPedido}, e);
     }, erro);
 }

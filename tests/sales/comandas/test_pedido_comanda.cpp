@@ -328,4 +328,11 @@ TEST_F(PedidoComanda, TheQuestionOfArrivalMeetsTheSendOnTheTokensRow)
             << erro.toStdString();
         EXPECT_EQ(naoChegou, !gravou);
     }
+    // A server's start drops the tokens of past days, and only those.
+    const int todos = valorSQL(banco(), "SELECT COUNT(*) FROM \"pedidostokens\"").toInt();
+    ASSERT_GE(todos, 2);
+    executar("UPDATE \"pedidostokens\" SET \"datahora\" = CURRENT_TIMESTAMP - 2 WHERE \"id\" = (SELECT MIN(\"id\") FROM \"pedidostokens\")");
+    QString erro;
+    ASSERT_TRUE(descartarTokensPedidoAntigos(banco(), &erro)) << erro.toStdString();
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"pedidostokens\"").toInt(), todos - 1);
 }
