@@ -10,6 +10,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/conexao/uBanco.h"
 #include "finance/caixas/funcaoCaixas.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 #include "schema/tabelas/tiposColunasSchema.h"
 
 #include <QSqlError>
@@ -335,9 +336,21 @@ bool escreverLancamentos(const QSqlDatabase& db, QList<QVariantMap> entradas, Em
 
 bool gravarLancamento(const QVariantMap& entrada, QString* erro) { return gravarLancamentos({entrada}, erro); }
 
+namespace {
+bool gravarNumaTransacao(const QList<QVariantMap>& entradas, QString* erro, EmissaoLancamento emissao, bool devidoVenda)
+{
+    for (const QVariantMap& e : entradas)
+        if (!podeGravarLancamento(e, erro)) return false;
+    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        if (devidoVenda && !conferirDevidoVenda(db, entradas, motivo)) return false;
+        return escreverLancamentos(db, entradas, emissao, VencimentoLancamento::DaOperacao, motivo);
+    }, erro);
+}
+}
+
 bool gravarLancamentos(const QList<QVariantMap>& entradas, QString* erro)
 {
-    return gravarLancamentos(entradas, erro, EmissaoLancamento::Informada);
+    return gravarNumaTransacao(entradas, erro, EmissaoLancamento::Informada, false);
 }
 
 bool gravarLancamento(const QVariantMap& entrada, QString* erro, EmissaoLancamento emissao)
@@ -347,11 +360,7 @@ bool gravarLancamento(const QVariantMap& entrada, QString* erro, EmissaoLancamen
 
 bool gravarLancamentos(const QList<QVariantMap>& entradas, QString* erro, EmissaoLancamento emissao)
 {
-    for (const QVariantMap& e : entradas)
-        if (!podeGravarLancamento(e, erro)) return false;
-    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
-        return escreverLancamentos(db, entradas, emissao, VencimentoLancamento::DaOperacao, motivo);
-    }, erro);
+    return gravarNumaTransacao(entradas, erro, emissao, true);
 }
 
 bool gravarLancamentos(const QSqlDatabase& db, const QList<QVariantMap>& entradas, EmissaoLancamento emissao,

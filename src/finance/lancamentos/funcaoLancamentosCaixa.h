@@ -15,6 +15,8 @@ enum class EmissaoLancamento { Informada, Agora };
 // The due date of an entry that is not a term one: its day of issue, or (an instalment series
 // of credits or debits) the one the entry carries.
 enum class VencimentoLancamento { DaOperacao, Proprio };
+// These two write what a person typed (the entry form, the prepaid balance form): entries that
+// receive for a sale never take more than it owes when they are written (conferirDevidoVenda).
 bool gravarLancamento(const QVariantMap& campos, QString* erro, EmissaoLancamento emissao);
 bool gravarLancamentos(const QList<QVariantMap>& campos, QString* erro, EmissaoLancamento emissao);
 

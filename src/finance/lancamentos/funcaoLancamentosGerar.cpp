@@ -6,6 +6,7 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 #include "core/data/conexao/relogioServidor.h"
 
 #include <QSqlError>
@@ -148,7 +149,9 @@ bool gerarParcelas(const SerieParcelas& s, QStringList* ids, QString* erro)
     const bool ok = Transacao{}.executar(
         formBanco().Banco(),
         [&](QSqlDatabase& db, QString* e) {
-            return gravarLancamentos(db, linhas, modo, e, VencimentoLancamento::Proprio);
+            // A series for a sale receives at most what it owes, read on its row taken here.
+            return conferirDevidoVenda(db, linhas, e) &&
+                   gravarLancamentos(db, linhas, modo, e, VencimentoLancamento::Proprio);
         },
         &motivo);
     if (!ok) {

@@ -12,6 +12,7 @@
 #include "platform/identidadeEstacao.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace {
 void definirErro(QString* erro, const QString& m)
@@ -96,6 +97,73 @@ std::optional<QString> recusaCartao(const QString& comercioId, const DevidoCarta
                               "itens): agora falta %1. Confira o valor e tente de novo.")
             .arg(floatParaMoeda(qMax(0.0, livre)));
     return QStringLiteral("O valor restante é ") + floatParaMoeda(livre);
+}
+
+bool conferirDevidoVenda(const QSqlDatabase& db, const QList<QVariantMap>& linhas, QString* erro)
+{
+    // What the rows receive, sale by sale, in the form of the first of them.
+    QStringList vendas;
+    QHash<QString, double> valores;
+    QHash<QString, QString> formas;
+    QHash<QString, QStringList> ids;
+    for (const QVariantMap& l : linhas) {
+        const QString comercio = l.value("comercioid").toString();
+        const int operacao = l.value("operacao").toInt();
+        if (comercio.isEmpty() || (operacao != kOperacaoCredito && operacao != kOperacaoReceber) ||
+            l.value("status", kStatusLancamentoAtivo).toInt() != kStatusLancamentoAtivo)
+            continue;
+        if (!vendas.contains(comercio)) {
+            vendas << comercio;
+            // A receivable is the customer's debt, never cash in the drawer: it gives no change.
+            const QString forma = l.value("formadepagamento").toString();
+            formas.insert(comercio, operacao == kOperacaoReceber && formaDinheiro(forma) ? QStringLiteral("A PRAZO") : forma);
+        }
+        valores[comercio] += arredondarDinheiro(l.value("valor").toDouble());
+        ids[comercio] << l.value("id").toString();
+    }
+    for (const QString& comercio : vendas) {
+        const std::optional<DevidoCartao> d = lerDevidoCartao(db, comercio, erro);
+        if (!d) return false;
+        if (!d->existe || !d->aberta) continue;
+        double jaLancado = 0;
+        {
+            ConsultaPreparada q(db);
+            if (!q.executar(QStringLiteral("SELECT \"tipo\" FROM \"comercios\" WHERE \"id\" = ?"), {comercio}, erro))
+                return false;
+            const int tipo = q.next() ? q.value(0).toInt() : -1;
+            q.finish();
+            // A purchase's or another document's entries are written as given.
+            if (tipo != kTipoComercioVenda && tipo != kTipoComercioOrcamento) continue;
+            // An entry edited is counted at its new amount, not twice.
+            for (const QString& id : ids.value(comercio)) {
+                ConsultaPreparada e(db);
+                if (!e.executar(QStringLiteral("SELECT \"operacao\", \"valor\" FROM \"lancamentos\" WHERE \"id\" = ? "
+                                               "AND \"comercioid\" = ? AND \"status\" = ?"),
+                                {id, comercio, kStatusLancamentoAtivo}, erro))
+                    return false;
+                if (!e.next()) continue;
+                const int op = e.value(0).toInt();
+                const double v = arredondarDinheiro(e.value(1).toDouble());
+                if (op == kOperacaoCredito || op == kOperacaoReceber) jaLancado += v;
+                else if (op == kOperacaoDebito || op == kOperacaoPagar) jaLancado -= v;
+            }
+        }
+        const double falta = arredondarDinheiro(d->falta() + jaLancado);
+        const double valor = arredondarDinheiro(valores.value(comercio));
+        const QString forma = formas.value(comercio);
+        std::optional<QString> recusa = decidirPagamento(forma, valor, falta).recusa;
+        // Cash typed here is refused above what is owed as well: its change is given only by the
+        // dialog's cash payment, which writes the change row with it.
+        if (!recusa && formaDinheiro(forma) && valor > falta && !dinheiroIgual(valor, falta))
+            recusa = QStringLiteral("O valor restante é %1: o dinheiro acima do que a venda deve se recebe pelo botão "
+                                    "Dinheiro, que lança o troco.")
+                         .arg(floatParaMoeda(qMax(0.0, falta)));
+        if (recusa) {
+            definirErro(erro, *recusa);
+            return false;
+        }
+    }
+    return true;
 }
 
 QString estacaoCartao() { return identidadeEstacao(); }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QVariantMap>
 #include <QString>
 
 #include <optional>
@@ -35,6 +36,15 @@ std::optional<DevidoCartao> lerDevidoCartao(const QSqlDatabase& db, const QStrin
 // What the confirmed entries of the sale received: credits and receivables less debits and
 // payables. Nothing when they cannot be read.
 std::optional<double> recebidoVenda(const QSqlDatabase& db, const QString& comercioId);
+
+// Entries typed for a sale apart from its payment dialog's own forms (a free entry, a series of
+// receivables, the customer's prepaid balance), in the caller's transaction before they are
+// written: what they receive together above what the sale owes, as its row taken now holds
+// it, is refused by the rule of every payment (other forms within the paid-sale tolerance;
+// cash too, as its change is only the cash payment's). Rows of no sale, rows that pay out, and
+// a purchase's or a document's that is not open are written as given. False with the refusal
+// or the database's error in erro.
+bool conferirDevidoVenda(const QSqlDatabase& db, const QList<QVariantMap>& linhas, QString* erro = nullptr);
 
 // The check: nothing when a card payment of valor may go onto the sale as d holds it, the
 // amount already on its way by card for it (emCurso) counted as received; the refusal in

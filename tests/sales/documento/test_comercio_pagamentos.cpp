@@ -2,6 +2,10 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "finance/caixas/funcaoCaixas.h"
+#include "finance/fiados/funcaoSaldoPessoa.h"
+#include "finance/lancamentos/funcaoLancamentosCaixa.h"
+#include "finance/lancamentos/funcaoLancamentosGerar.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioTaxaServico.h"
@@ -387,5 +391,95 @@ TEST_F(Pagamentos, CadaFormaAcimaDoDevidoSegueARegraUnica)
         EXPECT_EQ(entradas(), esperadas);
         EXPECT_DOUBLE_EQ(troco, c.troco);
         EXPECT_DOUBLE_EQ(restante(), arredondarDinheiro(c.devido - (c.entrada - c.troco)));
+    }
+}
+
+// The dialog's other ways of paying write what is typed in them: a free entry ("Outros"), a
+// series of receivables ("Parcelas") and the customer's prepaid balance ("Saldo"). Each is
+// held, in its own write, to what the sale of R$ 80,00 owes then, whatever figure the window
+// offered: above it nothing is written and what is owed is named; a cash entry typed freely
+// is refused as well (its change is the cash button's). At or below what is owed it goes in.
+TEST_F(Pagamentos, OutrasFormasDoDialogoNaoPassamDoDevido)
+{
+    enum class Canal { Outros, Parcelas, Saldo };
+    const struct Caso
+    {
+        const char* nome;
+        Canal canal;
+        const char* forma;
+        double valor;
+        bool aceito;
+    } casos[] = {
+        {"outros acima do devido", Canal::Outros, "PIX", 100, false},
+        {"outros no devido", Canal::Outros, "PIX", 80, true},
+        {"outros abaixo do devido", Canal::Outros, "PIX", 50, true},
+        {"outros em dinheiro acima do devido", Canal::Outros, "DINHEIRO", 100, false},
+        {"parcelas somando acima do devido", Canal::Parcelas, "BOLETO", 120, false},
+        {"parcelas somando o devido", Canal::Parcelas, "BOLETO", 80, true},
+        {"saldo acima do devido", Canal::Saldo, "SALDO", 100, false},
+        {"saldo no devido", Canal::Saldo, "SALDO", 80, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar("DELETE FROM \"lancamentos\"");
+        QString erro;
+        bool gravado = false;
+        if (c.canal == Canal::Outros) {
+            gravado = gravarLancamento({{"id", novoId()},
+                                        {"empresaid", "E1"},
+                                        {"operacao", kOperacaoCredito},
+                                        {"categoria", "VENDAS"},
+                                        {"parcela", "1/1"},
+                                        {"emissao", QDateTime::currentDateTime()},
+                                        {"vencimento", QDate::currentDate()},
+                                        {"valor", c.valor},
+                                        {"comissao", 0.0},
+                                        {"descricao", "OUTROS"},
+                                        {"formadepagamento", QString::fromUtf8(c.forma)},
+                                        {"caixaid", "C1"},
+                                        {"comercioid", "v1"},
+                                        {"funcionarioid", "U1"},
+                                        {"status", kStatusLancamentoAtivo}},
+                                       &erro, EmissaoLancamento::Agora);
+        } else if (c.canal == Canal::Parcelas) {
+            SerieParcelas s;
+            s.empresaid = "E1";
+            s.operacao = kOperacaoReceber;
+            s.origemid = novoId();
+            s.caixaid = "C1";
+            s.comercioid = "v1";
+            s.funcionarioid = "U1";
+            s.categoria = "VENDAS A PRAZO";
+            s.formadepagamento = QString::fromUtf8(c.forma);
+            s.descricao = "PARCELAS";
+            s.primeiroVencimento = QDate::currentDate().addMonths(1);
+            s.ciclo = CicloPagamento::Mensal;
+            s.ultimaParcela = 2;
+            s.total = c.valor;
+            gravado = gerarParcelas(s, nullptr, &erro);
+        } else {
+            // The customer's balance is plenty; the window's ceiling is a figure read earlier.
+            PedidoSaldo r;
+            r.entrada = {TfuncaoForm::tpRecarregar, "300", "DINHEIRO", "RECARGA"};
+            r.pessoaId = "P1";
+            r.lancamentoId = novoId();
+            r.caixaId = "C1";
+            r.operacao = kOperacaoRecargaSaldo;
+            ASSERT_TRUE(gravarSaldoPessoa(r, &erro)) << erro.toStdString();
+            PedidoSaldo p;
+            p.entrada = {TfuncaoForm::tpConsumir, QString::number(c.valor), QString::fromUtf8(c.forma), "CONSUMO", 200};
+            p.pessoaId = "P1";
+            p.lancamentoId = novoId();
+            p.caixaId = "C1";
+            p.operacao = kOperacaoCredito;
+            p.comercioId = "v1";
+            gravado = gravarSaldoPessoa(p, &erro);
+        }
+        EXPECT_EQ(gravado, c.aceito) << erro.toStdString();
+        QSqlQuery q(banco());
+        ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = 'v1'") && q.next());
+        EXPECT_EQ(q.value(0).toInt() > 0, c.aceito);
+        if (!c.aceito) EXPECT_TRUE(erro.contains("O valor restante é R$ 80,00")) << erro.toStdString();
+        if (c.aceito) EXPECT_DOUBLE_EQ(restante(), arredondarDinheiro(80 - c.valor));
     }
 }
