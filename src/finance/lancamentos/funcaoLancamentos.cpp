@@ -337,12 +337,17 @@ bool escreverLancamentos(const QSqlDatabase& db, QList<QVariantMap> entradas, Em
 bool gravarLancamento(const QVariantMap& entrada, QString* erro) { return gravarLancamentos({entrada}, erro); }
 
 namespace {
-bool gravarNumaTransacao(const QList<QVariantMap>& entradas, QString* erro, EmissaoLancamento emissao, bool devidoVenda)
+bool gravarNumaTransacao(const QList<QVariantMap>& entradas, QString* erro, EmissaoLancamento emissao, bool devidoVenda,
+                         QString* recusa = nullptr)
 {
     for (const QVariantMap& e : entradas)
         if (!podeGravarLancamento(e, erro)) return false;
     return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
-        if (devidoVenda && !conferirDevidoVenda(db, entradas, motivo)) return false;
+        bool recusada = false;
+        if (devidoVenda && !conferirDevidoVenda(db, entradas, motivo, &recusada)) {
+            if (recusada && recusa) *recusa = *motivo;
+            return false;
+        }
         return escreverLancamentos(db, entradas, emissao, VencimentoLancamento::DaOperacao, motivo);
     }, erro);
 }
@@ -353,14 +358,14 @@ bool gravarLancamentos(const QList<QVariantMap>& entradas, QString* erro)
     return gravarNumaTransacao(entradas, erro, EmissaoLancamento::Informada, false);
 }
 
-bool gravarLancamento(const QVariantMap& entrada, QString* erro, EmissaoLancamento emissao)
+bool gravarLancamento(const QVariantMap& entrada, QString* erro, EmissaoLancamento emissao, QString* recusa)
 {
-    return gravarLancamentos({entrada}, erro, emissao);
+    return gravarLancamentos({entrada}, erro, emissao, recusa);
 }
 
-bool gravarLancamentos(const QList<QVariantMap>& entradas, QString* erro, EmissaoLancamento emissao)
+bool gravarLancamentos(const QList<QVariantMap>& entradas, QString* erro, EmissaoLancamento emissao, QString* recusa)
 {
-    return gravarNumaTransacao(entradas, erro, emissao, true);
+    return gravarNumaTransacao(entradas, erro, emissao, true, recusa);
 }
 
 bool gravarLancamentos(const QSqlDatabase& db, const QList<QVariantMap>& entradas, EmissaoLancamento emissao,

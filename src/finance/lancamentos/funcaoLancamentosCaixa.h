@@ -17,8 +17,10 @@ enum class EmissaoLancamento { Informada, Agora };
 enum class VencimentoLancamento { DaOperacao, Proprio };
 // These two write what a person typed (the entry form, the prepaid balance form): entries that
 // receive for a sale never take more than it owes when they are written (conferirDevidoVenda).
-bool gravarLancamento(const QVariantMap& campos, QString* erro, EmissaoLancamento emissao);
-bool gravarLancamentos(const QList<QVariantMap>& campos, QString* erro, EmissaoLancamento emissao);
+// recusa, when given, receives that refusal apart from a failure of the write (told as it is).
+bool gravarLancamento(const QVariantMap& campos, QString* erro, EmissaoLancamento emissao, QString* recusa = nullptr);
+bool gravarLancamentos(const QList<QVariantMap>& campos, QString* erro, EmissaoLancamento emissao,
+                       QString* recusa = nullptr);
 
 // The same write for a caller that writes the entries in a transaction of its own, with the
 // rest of its document (a quick sale with its lines): each entry checked as gravarLancamento

@@ -99,8 +99,9 @@ std::optional<QString> recusaCartao(const QString& comercioId, const DevidoCarta
     return QStringLiteral("O valor restante é ") + floatParaMoeda(livre);
 }
 
-bool conferirDevidoVenda(const QSqlDatabase& db, const QList<QVariantMap>& linhas, QString* erro)
+bool conferirDevidoVenda(const QSqlDatabase& db, const QList<QVariantMap>& linhas, QString* erro, bool* recusada)
 {
+    if (recusada) *recusada = false;
     // What the rows receive, sale by sale, in the form of the first of them.
     QStringList vendas;
     QHash<QString, double> valores;
@@ -160,6 +161,7 @@ bool conferirDevidoVenda(const QSqlDatabase& db, const QList<QVariantMap>& linha
                          .arg(floatParaMoeda(qMax(0.0, falta)));
         if (recusa) {
             definirErro(erro, *recusa);
+            if (recusada) *recusada = true;
             return false;
         }
     }

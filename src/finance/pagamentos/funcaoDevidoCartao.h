@@ -44,7 +44,9 @@ std::optional<double> recebidoVenda(const QSqlDatabase& db, const QString& comer
 // cash too, as its change is only the cash payment's). Rows of no sale, rows that pay out, and
 // a purchase's or a document's that is not open are written as given. False with the refusal
 // or the database's error in erro.
-bool conferirDevidoVenda(const QSqlDatabase& db, const QList<QVariantMap>& linhas, QString* erro = nullptr);
+// recusada, when given, says the false was the rule's refusal (words for the user), not a failure.
+bool conferirDevidoVenda(const QSqlDatabase& db, const QList<QVariantMap>& linhas, QString* erro = nullptr,
+                         bool* recusada = nullptr);
 
 // The check: nothing when a card payment of valor may go onto the sale as d holds it, the
 // amount already on its way by card for it (emCurso) counted as received; the refusal in

@@ -219,9 +219,9 @@ bool TformFormularioBase::gravarRegistro(QString* erro)
     QList<RegistroFilho*> filhos;
     for (const Filho& f : std::as_const(m_filhos)) filhos << f.filho;
     const bool gravado = m_registro.estado() != RegistroBuffer::Estado::Inserindo;
-    return gravarMestreDetalhe(formBanco().Banco(), m_registro, filhos, erro, [this, gravado](QSqlDatabase&, QString* e) {
+    return gravarMestreDetalhe(formBanco().Banco(), m_registro, filhos, erro, [this, gravado](QSqlDatabase& db, QString* e) {
         m_recusaGravacao = recusaDaGravacao(gravado);
-        if (m_recusaGravacao.isEmpty()) return true;
+        if (m_recusaGravacao.isEmpty()) return conferirNaGravacao(db, e);
         *e = m_recusaGravacao;
         return false;
     });

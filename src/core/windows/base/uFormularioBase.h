@@ -109,6 +109,12 @@ protected:
     // a stored one, else a new one): the refusal's text, told to the user with nothing
     // written; empty when allowed.
     virtual QString recusaDaGravacao(bool gravado) { return {}; }
+    // A rule of the window's own on the row as the save's transaction has just posted it (what
+    // another row as it stands now allows). False undoes the save: a rule's refusal is given
+    // to recusarGravacao (told plainly), else erro holds the failure.
+    virtual bool conferirNaGravacao(const QSqlDatabase& db, QString* erro) { return true; }
+    // The save was refused by a rule: these are its words for the user, with nothing written.
+    void recusarGravacao(const QString& motivo) { m_recusaGravacao = motivo; }
     // Opens the row on show: edits it when it exists, else starts it with valoresNovo(). A window
     // whose new row needs more (a choice, a check, a header built elsewhere) opens it itself.
     // False closes the window; the user was told why.

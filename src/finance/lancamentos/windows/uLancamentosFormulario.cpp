@@ -16,6 +16,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
+#include "finance/pagamentos/funcaoDevidoCartao.h"
 #include "registers/pessoas/windows/uPessoasPesquisa.h"
 
 #include <QAbstractButton>
@@ -375,13 +376,29 @@ bool TformLancamentosFormulario::gravarRegistro(QString* erro)
     for (const QString& c : registro().campos())
         if (!registro().valor(c).isNull()) campos.insert(c, registro().valor(c));
     campos.insert("id", id);
-    if (!gravarLancamento(campos, erro, EmissaoLancamento::Agora)) return false;
+    QString recusa;
+    if (!gravarLancamento(campos, erro, EmissaoLancamento::Agora, &recusa)) {
+        if (!recusa.isEmpty()) recusarGravacao(recusa);
+        return false;
+    }
     // The row as written (the server's time in it), edited from here on as a stored one.
     if (!registro().carregar(formBanco().Banco(), id, erro)) return false;
     registro().editar();
     m_emissaoInicial = QDateTime();
     exibirRegistro();
     return true;
+}
+
+bool TformLancamentosFormulario::conferirNaGravacao(const QSqlDatabase& db, QString* erro)
+{
+    QVariantMap campos;
+    for (const QString& c : registro().campos())
+        if (!registro().valor(c).isNull()) campos.insert(c, registro().valor(c));
+    campos.insert("id", id);
+    bool recusada = false;
+    if (conferirDevidoVenda(db, {campos}, erro, &recusada)) return true;
+    if (recusada) recusarGravacao(*erro);
+    return false;
 }
 
 void abrirLancamento(QWidget* pai, const QString& id)

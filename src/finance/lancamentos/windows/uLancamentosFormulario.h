@@ -81,6 +81,9 @@ protected:
     // now: written through the entry writer, dated by the server inside the write (in the
     // register's session open then). A typed issue time, and every edit, are written as they are.
     bool gravarRegistro(QString* erro) override;
+    // An entry of a sale, edited or dated by hand, takes no more than the sale owes as the
+    // save's transaction finds it: the same rule as the entry writer's.
+    bool conferirNaGravacao(const QSqlDatabase& db, QString* erro) override;
 
 private:
     void atualizarVisibilidade();

@@ -1,5 +1,6 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/data/funcaoTamanhoColunas.h"
+#include "core/data/statusComercio.h"
 #include "core/ganchos.h"
 #include "finance/ganchosFinanceiro.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -352,4 +353,32 @@ TEST_F(LancamentoFormularioJanelas, QuitacoesSoComoAbaQuandoHa)
     g.carregarQuitacoes();
     EXPECT_EQ(g.abas->count(), 2);
     EXPECT_FALSE(g.gradeQuitacoes->isVisible());
+}
+
+// A stored entry of an open sale, edited in the form (its own save, not the entry writer's),
+// takes no more than the sale owes apart from it: the refusal is told in words, not as a
+// failure, and nothing is written; up to what is owed passes.
+TEST_F(LancamentoFormularioJanelas, EntradaDeVendaNaoPassaDoQueElaDeve)
+{
+    administrador();
+    executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"total\", \"abertura\") "
+             "VALUES ('V1', 'E1', ?, ?, 80, ?)",
+             {kTipoComercioVenda, kStatusComercioAberto, QDateTime::currentDateTime()});
+    entrada("L1", {{"comercioid", "V1"}, {"formadepagamento", "PIX"}, {"valor", 30.0}});
+    const QString recusa = QStringLiteral("O valor restante é R$ 80,00: em PIX não se recebe mais do que a venda deve");
+
+    {
+        TformLancamentosFormulario f;
+        f.id = "L1";
+        ativarJanela(&f);
+        // What the sale owes apart from this entry itself: all of it.
+        f.registro().definir("valor", 100.0);
+        msgs->esperar(Tipo::Avisar, recusa);
+        teclaJanela(&f, Qt::Key_F4);
+        EXPECT_EQ(valor("SELECT \"valor\" FROM \"lancamentos\" WHERE \"id\" = 'L1'").toDouble(), 30.0);
+        f.registro().definir("valor", 80.0);
+        teclaJanela(&f, Qt::Key_F4);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(valor("SELECT \"valor\" FROM \"lancamentos\" WHERE \"id\" = 'L1'").toDouble(), 80.0);
+    }
 }
