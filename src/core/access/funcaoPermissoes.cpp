@@ -265,9 +265,10 @@ QSet<QString> permissoesConcedidas(const QStringList& permissoes, const QString&
 }
 
 bool pessoasComPermissao(const QSqlDatabase& db, const QString& permissao, const QStringList& pessoas,
-                         QSet<QString>* comPermissao, QString* erro)
+                         QSet<QString>* comPermissao, QString* erro, QHash<QString, QString>* senhas)
 {
     comPermissao->clear();
+    if (senhas) senhas->clear();
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
     QHash<QString, QString> pessoaDaLinha;
     for (const QString& p : pessoas)
@@ -281,15 +282,16 @@ bool pessoasComPermissao(const QSqlDatabase& db, const QString& permissao, const
         QVariantList valores(ids.cbegin(), ids.cend());
         for (const QString& id : ids) valores << pessoaDaLinha.value(id);
         ConsultaPreparada q(db);
-        if (!q.executar("SELECT 1, \"id\", \"permissao\", CAST(NULL AS INTEGER) FROM \"permissoes\" WHERE \"id\" IN (" +
-                            marcasLista(ids.size()) + ") UNION ALL SELECT 2, \"id\", CAST(NULL AS VARCHAR(32)), \"status\" "
-                            "FROM \"pessoas\" WHERE \"id\" IN (" + marcasLista(ids.size()) + ")",
+        if (!q.executar("SELECT 1, \"id\", \"permissao\", CAST(NULL AS INTEGER), CAST(NULL AS VARCHAR(1)) FROM \"permissoes\" "
+                        "WHERE \"id\" IN (" + marcasLista(ids.size()) + ") UNION ALL SELECT 2, \"id\", CAST(NULL AS VARCHAR(32)), "
+                        "\"status\", \"senha\" FROM \"pessoas\" WHERE \"id\" IN (" + marcasLista(ids.size()) + ")",
                         valores, erro))
             return false;
         while (q.next()) {
             const QString id = q.value(1).toString();
             if (q.value(0).toInt() == 2) {
                 if (!ativa(q.value(3))) inativas.insert(id);
+                if (senhas) senhas->insert(id, q.value(4).toString());
                 continue;
             }
             linhaConcede.insert(id, q.value(2).toString() == marcadorPermissao(id, pessoaDaLinha.value(id)));

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include "core/access/tabelaPermissoes.h"
 
 #include <QSet>
@@ -49,8 +50,10 @@ QSet<QString> permissoesConcedidas(const QStringList& permissoes, const QString&
 // transaction (with their own rows: an inactive person holds none), for a writer that checks the
 // several people's orders it writes together. No session is ended here. False with erro when
 // the read failed.
+// senhas (when given): each person's password as stored, read in the same statement, for a writer
+// that also checks that a login's password is still the one it was opened with.
 bool pessoasComPermissao(const QSqlDatabase& db, const QString& permissao, const QStringList& pessoas,
-                         QSet<QString>* comPermissao, QString* erro = nullptr);
+                         QSet<QString>* comPermissao, QString* erro = nullptr, QHash<QString, QString>* senhas = nullptr);
 
 // Whether the person's row of the right holds the grant (the administrator: always), whether or
 // not she may use it now: what the permission editor shows and saves back for her, so an

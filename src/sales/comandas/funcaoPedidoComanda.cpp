@@ -101,43 +101,87 @@ QString idLinhaDoPedido(const QString& prefixo, const QString& chave)
 
 bool lerLinhasDoPedido(const QSqlDatabase& db, const QString& prefixo, QList<LinhaDoPedido>* linhas, QString* erro, bool removidas)
 {
+    QHash<QString, QList<LinhaDoPedido>> porPedido;
+    if (!lerLinhasDosPedidos(db, {prefixo}, &porPedido, erro, removidas)) return false;
+    *linhas = porPedido.value(prefixo);
+    return true;
+}
+
+bool lerLinhasDosPedidos(const QSqlDatabase& db, const QStringList& prefixos, QHash<QString, QList<LinhaDoPedido>>* linhas,
+                         QString* erro, bool removidas)
+{
     linhas->clear();
-    if (prefixo.size() != kTamanhoPrefixoPedido) return true;
-    ConsultaPreparada q(db);
-    // The ids of one order are a range of the primary key: hexadecimal digits sort below 'g'.
-    QVariantList valores{prefixo, prefixo + u'g'};
-    QString sql = QStringLiteral("SELECT l.\"id\", l.\"descricao\", l.\"comercioid\", (SELECT c.\"comanda\" FROM \"comercios\" c WHERE "
-                                 "c.\"id\" = l.\"comercioid\") FROM \"comerciositens\" l WHERE l.\"id\" >= ? AND l.\"id\" < ?");
-    if (!removidas) {
-        sql += QStringLiteral(" AND (l.\"status\" IS NULL OR l.\"status\" <> ?)");
-        valores << kStatusLinhaRemovida;
+    QStringList validos;
+    for (const QString& p : prefixos)
+        if (p.size() == kTamanhoPrefixoPedido && !validos.contains(p)) validos << p;
+    for (qsizetype inicio = 0; inicio < validos.size(); inicio += kPrefixosPorLeitura) {
+        const QStringList parte = validos.mid(inicio, kPrefixosPorLeitura);
+        // The ids of one order are a range of the primary key: hexadecimal digits sort below 'g'.
+        // Several orders' ranges in one statement, each an index range of that key.
+        QVariantList valores;
+        for (const QString& p : parte) valores << p << p + u'g';
+        QString sql = QStringLiteral("SELECT l.\"id\", l.\"descricao\", l.\"comercioid\", (SELECT c.\"comanda\" FROM \"comercios\" c WHERE "
+                                     "c.\"id\" = l.\"comercioid\") FROM \"comerciositens\" l WHERE (")
+                      + QStringList(parte.size(), QStringLiteral("(l.\"id\" >= ? AND l.\"id\" < ?)")).join(QStringLiteral(" OR "))
+                      + u')';
+        if (!removidas) {
+            sql += QStringLiteral(" AND (l.\"status\" IS NULL OR l.\"status\" <> ?)");
+            valores << kStatusLinhaRemovida;
+        }
+        ConsultaPreparada q(db);
+        if (!q.executar(sql + QStringLiteral(" ORDER BY l.\"id\""), valores, erro)) return false;
+        while (q.next()) {
+            const QString id = q.value(0).toString();
+            (*linhas)[id.left(kTamanhoPrefixoPedido)].append({id, q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
+        }
+        q.finish();
     }
-    if (!q.executar(sql + QStringLiteral(" ORDER BY l.\"id\""), valores, erro)) return false;
-    while (q.next()) linhas->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
-    q.finish();
     return true;
 }
 
 namespace {
-// The token's row as the order's write and the question of arrival meet on it (one statement:
-// the insert, or the row that was there): 0 when this call added it, the stored situation
-// when it was there, -1 when the key is another's that this transaction cannot see yet.
+// The tokens' rows as the orders' writes and the question of arrival meet on them (one
+// statement for several tokens: each insert, or the row that was there): by prefix, 0 when this
+// call added it, the stored situation when it was there, -1 when the key is another's that this
+// transaction cannot see yet.
 constexpr int kTokenGravado = 1;
 constexpr int kTokenNaoChegou = 2;
+constexpr qsizetype kTokensPorBloco = 16;
+bool inserirTokensPedido(const QSqlDatabase& db, const QStringList& prefixos, int situacao, QHash<QString, int>* antes, QString* erro)
+{
+    antes->clear();
+    for (qsizetype inicio = 0; inicio < prefixos.size(); inicio += kTokensPorBloco) {
+        const QStringList parte = prefixos.mid(inicio, kTokensPorBloco);
+        QString entradas = QStringLiteral("SITUACAONOVA INTEGER = ?"), corpo;
+        QVariantList valores{situacao};
+        for (qsizetype n = 0; n < parte.size(); ++n) {
+            entradas += QStringLiteral(", ID%1 VARCHAR(32) = ?").arg(n);
+            corpo += QStringLiteral("ID = :ID%1; SITUACAO = 0; "
+                                    "BEGIN INSERT INTO \"pedidostokens\" (\"id\", \"situacao\", \"datahora\") "
+                                    "VALUES (:ID, :SITUACAONOVA, CURRENT_TIMESTAMP); "
+                                    "WHEN GDSCODE unique_key_violation DO BEGIN SITUACAO = -1; "
+                                    "SELECT \"situacao\" FROM \"pedidostokens\" WHERE \"id\" = :ID INTO :SITUACAO; END END "
+                                    "SUSPEND; ")
+                         .arg(n);
+            valores << parte[n];
+        }
+        ConsultaPreparada q(db);
+        if (!q.executar("EXECUTE BLOCK (" + entradas + ") RETURNS (ID VARCHAR(32), SITUACAO INTEGER) AS BEGIN " + corpo + "END", valores,
+                        erro))
+            return false;
+        while (q.next()) antes->insert(q.value(0).toString(), q.value(1).toInt());
+        q.finish();
+    }
+    for (const QString& p : prefixos)
+        if (!antes->contains(p)) antes->insert(p, -1);
+    return true;
+}
+
 bool inserirTokenPedido(const QSqlDatabase& db, const QString& prefixo, int situacao, int* antes, QString* erro)
 {
-    ConsultaPreparada q(db);
-    if (!q.executar(QStringLiteral("EXECUTE BLOCK (ID VARCHAR(32) = ?, SITUACAONOVA INTEGER = ?) RETURNS (SITUACAO INTEGER) AS "
-                                   "BEGIN SITUACAO = 0; "
-                                   "BEGIN INSERT INTO \"pedidostokens\" (\"id\", \"situacao\", \"datahora\") "
-                                   "VALUES (:ID, :SITUACAONOVA, CURRENT_TIMESTAMP); "
-                                   "WHEN GDSCODE unique_key_violation DO BEGIN SITUACAO = -1; "
-                                   "SELECT \"situacao\" FROM \"pedidostokens\" WHERE \"id\" = :ID INTO :SITUACAO; END END "
-                                   "SUSPEND; END"),
-                    {prefixo, situacao}, erro))
-        return false;
-    *antes = q.next() ? q.value(0).toInt() : -1;
-    q.finish();
+    QHash<QString, int> porToken;
+    if (!inserirTokensPedido(db, {prefixo}, situacao, &porToken, erro)) return false;
+    *antes = porToken.value(prefixo, -1);
     return true;
 }
 
@@ -155,17 +199,30 @@ QHash<QString, int>& emCurso()
 
 bool tomarTokenPedido(const QSqlDatabase& db, const QString& prefixo, bool* naoChegou, QString* erro)
 {
-    *naoChegou = false;
-    if (prefixo.isEmpty() || !ehFirebird(db)) return true;
-    int antes = 0;
-    if (!inserirTokenPedido(db, prefixo, kTokenGravado, &antes, erro)) return false;
-    if (antes < 0) {
-        // Answered "not arrived", or written by a send this transaction began before: run again
-        // on what has been committed.
-        if (erro) *erro = mensagemRegistroOcupado();
-        return false;
+    QSet<QString> naoChegaram;
+    if (!tomarTokensPedido(db, {prefixo}, &naoChegaram, erro)) return false;
+    *naoChegou = naoChegaram.contains(prefixo);
+    return true;
+}
+
+bool tomarTokensPedido(const QSqlDatabase& db, const QStringList& prefixos, QSet<QString>* naoChegaram, QString* erro)
+{
+    naoChegaram->clear();
+    QStringList tokens;
+    for (const QString& p : prefixos)
+        if (!p.isEmpty() && !tokens.contains(p)) tokens << p;
+    if (tokens.isEmpty() || !ehFirebird(db)) return true;
+    QHash<QString, int> antes;
+    if (!inserirTokensPedido(db, tokens, kTokenGravado, &antes, erro)) return false;
+    for (const QString& p : tokens) {
+        if (antes.value(p) < 0) {
+            // Answered "not arrived", or written by a send this transaction began before: run
+            // again on what has been committed.
+            if (erro) *erro = mensagemRegistroOcupado();
+            return false;
+        }
+        if (antes.value(p) == kTokenNaoChegou) naoChegaram->insert(p);
     }
-    *naoChegou = antes == kTokenNaoChegou;
     return true;
 }
 
@@ -481,18 +538,16 @@ private:
 
     // Each order's token is taken first, before anything the order waits for: a question of
     // arrival meanwhile waits for this transaction, and a token already answered "not arrived"
-    // refuses its order. One statement per order that names a token.
+    // refuses its order. One statement for the tokens of every order of the call.
     bool marcarTokens()
     {
-        QSet<QString> vistos;
-        for (PedidoDaComanda* p : m_pedidos) {
-            if (p->prefixo.isEmpty() || vistos.contains(p->prefixo)) continue;
-            vistos.insert(p->prefixo);
-            bool naoChegou = false;
-            if (!tomarTokenPedido(m_db, p->prefixo, &naoChegou, m_erro)) return false;
-            if (naoChegou)
+        QStringList prefixos;
+        for (const PedidoDaComanda* p : m_pedidos) prefixos << p->prefixo;
+        QSet<QString> naoChegaram;
+        if (!tomarTokensPedido(m_db, prefixos, &naoChegaram, m_erro)) return false;
+        for (PedidoDaComanda* p : m_pedidos)
+            if (naoChegaram.contains(p->prefixo))
                 return recusar(*p, RecusaPedidoComanda::NaoChegou, -1, QStringLiteral("envio dado como não chegado"));
-        }
         return true;
     }
 
@@ -500,12 +555,12 @@ private:
     // written with the units added to it.
     bool lerEscritos()
     {
-        QStringList ids;
-        for (PedidoDaComanda* p : m_pedidos) {
-            if (p->prefixo.isEmpty() || m_escritas.contains(p->prefixo)) continue;
-            if (!lerLinhasDoPedido(m_db, p->prefixo, &m_escritas[p->prefixo], m_erro)) return false;
-            for (const LinhaDoPedido& l : m_escritas[p->prefixo]) ids << l.id;
-        }
+        QStringList prefixos, ids;
+        for (const PedidoDaComanda* p : m_pedidos)
+            if (!p->prefixo.isEmpty()) prefixos << p->prefixo;
+        if (!lerLinhasDosPedidos(m_db, prefixos, &m_escritas, m_erro)) return false;
+        for (const QList<LinhaDoPedido>& dele : std::as_const(m_escritas))
+            for (const LinhaDoPedido& l : dele) ids << l.id;
         for (const PedidoDaComanda* p : m_pedidos)
             for (const LinhaCarrinhoComanda& l : p->linhas)
                 if (formaDeId(l.id) && !ids.contains(l.id)) ids << l.id;

@@ -4,6 +4,7 @@
 #include "sales/documento/funcaoDocumentoVenda.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,11 @@ struct LinhaDoPedido
 // removidas: the lines the tab removed too (whether the order arrived at all).
 bool lerLinhasDoPedido(const QSqlDatabase& db, const QString& prefixo, QList<LinhaDoPedido>* linhas, QString* erro = nullptr,
                        bool removidas = false);
+// The same for several orders at once, by prefix (an order with no line left has no entry), in
+// one statement for every kPrefixosPorLeitura of them.
+inline constexpr qsizetype kPrefixosPorLeitura = 16;
+bool lerLinhasDosPedidos(const QSqlDatabase& db, const QStringList& prefixos, QHash<QString, QList<LinhaDoPedido>>* linhas,
+                         QString* erro = nullptr, bool removidas = false);
 // Whether an order arrived is decided where its write and the phone's question meet: the
 // token's row (schema/funcaoPedidosTokens.h). The write takes it first in its transaction
 // (tomarTokenPedido, one statement); the question adds it as "not arrived" in a transaction of
@@ -88,6 +94,9 @@ enum class ChegadaPedido { Chegou, NaoChegou, Gravando };
 // In the order's transaction: the token taken for its write; naoChegou when the phone was told
 // "not arrived" for it (nothing of the order may be written then).
 bool tomarTokenPedido(const QSqlDatabase& db, const QString& prefixo, bool* naoChegou, QString* erro = nullptr);
+// The tokens of several orders written in one transaction, taken in one statement; naoChegaram
+// gets the prefixes the phone was told "not arrived" for.
+bool tomarTokensPedido(const QSqlDatabase& db, const QStringList& prefixos, QSet<QString>* naoChegaram, QString* erro = nullptr);
 // The question of a phone whose answer was cut, in a transaction of its own. Chegou: linhas are
 // the order's (removed ones too); NaoChegou: the token can no longer be written; Gravando: a
 // send of it is still being written (ask again). False with erro on a database error.

@@ -91,10 +91,24 @@ AcessoPessoa conferirAcessoPessoa(const QString& pessoaId, const QString& carimb
     if (equipe) *equipe = p.equipe;
     if (p.situacao == SituacaoPessoa::Falhou) return AcessoPessoa::Falhou;
     if (p.situacao == SituacaoPessoa::Inativa) return AcessoPessoa::Inativa;
-    if (p.carimbo.size() != carimbo.size()
-        || sodium_memcmp(p.carimbo.toLatin1().constData(), carimbo.toLatin1().constData(), size_t(carimbo.size())) != 0)
-        return AcessoPessoa::SenhaTrocada;
+    if (!carimboDoAcessoConfere(p.carimbo, carimbo)) return AcessoPessoa::SenhaTrocada;
     return AcessoPessoa::Valido;
+}
+
+bool carimboDoAcessoConfere(const QString& atual, const QString& doLogin)
+{
+    return atual.size() == doLogin.size()
+           && sodium_memcmp(atual.toLatin1().constData(), doLogin.toLatin1().constData(), size_t(doLogin.size())) == 0;
+}
+
+bool pessoasComPermissaoECarimbo(const QSqlDatabase& db, const QString& permissao, const QStringList& pessoas,
+                                 QSet<QString>* comPermissao, QHash<QString, QString>* carimbos, QString* erro)
+{
+    QHash<QString, QString> senhas;
+    carimbos->clear();
+    if (!pessoasComPermissao(db, permissao, pessoas, comPermissao, erro, &senhas)) return false;
+    for (auto i = senhas.cbegin(); i != senhas.cend(); ++i) carimbos->insert(i.key(), carimboAcesso(carimboSenha(i.value())));
+    return true;
 }
 
 QString mensagemAcessoEncerrado()

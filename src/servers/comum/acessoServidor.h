@@ -1,4 +1,7 @@
 #pragma once
+#include <QHash>
+#include <QSet>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -6,7 +9,8 @@
 // session) was given to a person of one company; it stays that person's only while the person
 // is active and her password the one it was opened with, and that company's only while it is the
 // servers' selected company. Both servers
-// ask this at every request, beside the token's or session's own checks.
+// ask this at every request, beside the token's or session's own checks (a Velmora order in
+// the transaction that writes it: pessoasComPermissaoECarimbo).
 
 // The rights of the phones, in the order Zambrel's login answer lists them. A person holding
 // any of them is staff on the phones; one holding none is a customer.
@@ -38,6 +42,17 @@ PessoaAcesso lerPessoaAcesso(const QString& pessoaId, QString* erro = nullptr);
 // password the one it was opened with. *equipe: she holds a phones' right now.
 enum class AcessoPessoa { Valido, Inativa, SenhaTrocada, Falhou };
 AcessoPessoa conferirAcessoPessoa(const QString& pessoaId, const QString& carimbo, bool* equipe = nullptr, QString* erro = nullptr);
+
+// Whether a login's stamp is the stamp of the password as stored now (carimboAcesso of it),
+// compared in constant time.
+bool carimboDoAcessoConfere(const QString& atual, const QString& doLogin);
+
+// For a writer that checks the logins whose writes it does together, in its own transaction:
+// the people of the list who hold the right now (pessoasComPermissao: an inactive person holds
+// none) and the stamp of each one's password as stored now (carimboAcesso), in one statement.
+// False with erro when the read failed.
+bool pessoasComPermissaoECarimbo(const QSqlDatabase& db, const QString& permissao, const QStringList& pessoas,
+                                 QSet<QString>* comPermissao, QHash<QString, QString>* carimbos, QString* erro = nullptr);
 
 // The message for a login of a person no longer active, or of another company.
 QString mensagemAcessoEncerrado();

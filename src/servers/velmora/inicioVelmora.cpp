@@ -193,7 +193,9 @@ void ServidorVelmora::atender(const httplib::Request& req, httplib::Response& re
         // A session lives as long as its person's access and its company: asked at every page.
         QString encerrada;
         if (usuario) {
-            const AcessoMovel acesso = conferirAcessoMovel(*usuario, &encerrada);
+            // An order reads its person with what it writes, in its own transaction.
+            const bool pedido = req.method == "POST" && caminho == "/salvarpedido";
+            const AcessoMovel acesso = conferirAcessoMovel(*usuario, &encerrada, pedido);
             if (acesso == AcessoMovel::Falhou) {
                 res.status = 503;
                 return responderHtml(res, movelCabecalho() + "<div class=\"container\">" + alertaMovel(QStringLiteral("danger"), html(encerrada)) + "</div>");
@@ -237,7 +239,12 @@ void ServidorVelmora::atender(const httplib::Request& req, httplib::Response& re
                 return responderHtml(res, movelAlteracaoSemFormulario(caminho, *usuario, cliente));
         }
         if (req.method == "POST") {
-            if (caminho == "/salvarpedido") return responderHtml(res, uMovelSalvarPedido(req, *usuario, cliente));
+            if (caminho == "/salvarpedido") {
+                const QString pagina = uMovelSalvarPedido(req, *usuario, cliente, &encerrada);
+                if (encerrada.isEmpty()) return responderHtml(res, pagina);
+                m_sessoes.encerrar(tokenSessaoMovel(req));
+                return responderHtml(res, movelPaginaLoginAviso(req, encerrada));
+            }
             if (caminho == "/pagamentoconfirmar") return responderHtml(res, movelConfirmarPagamento(req, *usuario, cliente));
             if (caminho == "/status") return responderHtml(res, movelAlterarStatusItem(req, *usuario, cliente));
             if (caminho == "/assumirentrega") return responderHtml(res, movelAssumirEntrega(req, *usuario, cliente));

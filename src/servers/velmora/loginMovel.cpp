@@ -328,7 +328,7 @@ void movelLogoff(const httplib::Request& req, httplib::Response& res, SessoesMov
     definirCookie(res, QString(), 0);
 }
 
-AcessoMovel conferirAcessoMovel(const UsuarioMovel& usuario, QString* motivo)
+AcessoMovel conferirAcessoMovel(const UsuarioMovel& usuario, QString* motivo, bool pessoaNaGravacao)
 {
     const auto recusar = [&](AcessoMovel a, const QString& m) {
         if (motivo) *motivo = m;
@@ -340,6 +340,7 @@ AcessoMovel conferirAcessoMovel(const UsuarioMovel& usuario, QString* motivo)
         if (usuario.carimbo != carimboAcessoConta()) return recusar(AcessoMovel::Encerrado, mensagemSenhaAlterada());
         return AcessoMovel::Valido;
     }
+    if (pessoaNaGravacao) return AcessoMovel::Valido;
     // The person, her password's stamp and her rights in one read.
     QString erro;
     bool equipe = false;

@@ -96,8 +96,11 @@ QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, Se
 // session's company is the server's, and the user is the administrator or an active person
 // holding one of the phones' rights (permissoesMovel). A customer's password opens nothing
 // here. motivo: the user's message otherwise; Falhou when the database could not tell.
+// pessoaNaGravacao: the request's write reads the person with what it writes, in its own
+// transaction (an order: pessoasComPermissaoECarimbo), and asks here again only when she fails
+// it; only what needs no read (the company, the administrator's stamp) is asked now.
 enum class AcessoMovel { Valido, Encerrado, Falhou };
-AcessoMovel conferirAcessoMovel(const UsuarioMovel& usuario, QString* motivo = nullptr);
+AcessoMovel conferirAcessoMovel(const UsuarioMovel& usuario, QString* motivo = nullptr, bool pessoaNaGravacao = false);
 
 // The login page with a message (a session that ended).
 QString movelPaginaLoginAviso(const httplib::Request& req, const QString& mensagem);

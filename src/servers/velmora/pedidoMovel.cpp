@@ -10,9 +10,11 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "servers/comum/acessoServidor.h"
 #include "servers/comum/inicioServidor.h"
 #include "servers/comum/logServidor.h"
 #include "servers/velmora/funcaoMovelReceber.h"
+#include "servers/velmora/loginMovel.h"
 #include "sales/comandas/funcaoPedidoComanda.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioItens.h"
@@ -154,12 +156,14 @@ struct GravacaoPedido
 {
     QList<LinhaPedido> linhas;
     QString tokenPedido, usuarioId, identificacao;
+    QString carimbo; // the login's stamp of its person's password
     int comanda = 0;
 
     QString venda, erro, recusaValor;
     QString recusaCarrinho; // the cart rule's refusal (another tab, fewer units than sent)
     int outraComanda = 0; // the tab an earlier send of this cart went to, when another
     bool semPermissao = false, precoDesconhecido = false, jaGravado = false, gravado = false;
+    bool senhaMudou = false; // the person's password is no longer the one of the login
 };
 
 
@@ -230,17 +234,22 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
         g->venda.clear();
         garcons << g->usuarioId;
     }
-    // The right to send orders, read with what it guards: an order of a login without it is
-    // answered so and writes nothing, the others go on.
+    // The right to send orders and the login's password, read with what they guard: an order of
+    // a login without the right (or of a person no longer active), or whose password changed
+    // since, is answered so and writes nothing; the others go on.
     QSet<QString> podem;
-    if (!pessoasComPermissao(db, textoPermissao(Permissao::EnviarPedidoMovel), garcons, &podem, e)) return false;
+    QHash<QString, QString> carimbos;
+    if (!pessoasComPermissaoECarimbo(db, textoPermissao(Permissao::EnviarPedidoMovel), garcons, &podem, &carimbos, e)) return false;
     std::vector<PedidoDaComanda> ordens;
     ordens.reserve(pedidos.size());
     QList<PedidoDaComanda*> escrever;
     QHash<const PedidoDaComanda*, GravacaoPedido*> deQual;
     for (GravacaoPedido* g : pedidos) {
         g->semPermissao = !podem.contains(g->usuarioId);
-        if (g->semPermissao) continue;
+        // The administrator's login is of the account's password, asked before (no row of hers).
+        g->senhaMudou = !g->semPermissao && !ehAdministrador(g->usuarioId)
+                        && !carimboDoAcessoConfere(carimbos.value(g->usuarioId), g->carimbo);
+        if (g->semPermissao || g->senhaMudou) continue;
         PedidoDaComanda& p = ordens.emplace_back();
         p.cabecalho.comanda = g->comanda;
         p.cabecalho.identificacao = g->identificacao;
@@ -377,7 +386,7 @@ void gravarLote(const std::vector<GravacaoPedido*>& lote)
     for (GravacaoPedido* g : lote) {
         g->gravado = juntos || Transacao{.propria = true}.executar(
                                    db, [g](QSqlDatabase& t, QString* e) { return escreverPedidos(t, {g}, e); }, &g->erro);
-        if (g->semPermissao) g->gravado = false;
+        if (g->semPermissao || g->senhaMudou) g->gravado = false;
     }
 }
 
@@ -450,8 +459,9 @@ int pedidosNaComandaMovel(const QString& empresa, int comanda)
     return i == filaPedidos().porComanda.end() ? 0 : i->second;
 }
 
-QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& cliente)
+QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& cliente, QString* encerrada)
 {
+    encerrada->clear();
     registrarLogUsuario(agora() + " - Recebendo pedido...");
     // The fields in the order sent, repeated ones included (the HTTP library's own list drops a
     // field equal to an earlier one, as two equal cart lines are). Each "produtoid[]" starts a
@@ -511,6 +521,7 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
     g.linhas = linhas;
     g.tokenPedido = tokenPedido;
     g.usuarioId = usuario.id;
+    g.carimbo = usuario.carimbo;
     g.identificacao = identificacao;
     g.comanda = comanda;
     {
@@ -519,6 +530,23 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
         gravarNaComanda(lerSessao(&TSessaoGlobal::empresaId), g);
     }
     if (!g.gravado) {
+        if (g.semPermissao || g.senhaMudou) {
+            // Nothing was written: the whole access of the login tells whether it ends (the
+            // person no longer active, her password changed, no phone right left) or lacks only
+            // this right.
+            QString motivo;
+            switch (conferirAcessoMovel(usuario, &motivo)) {
+            case AcessoMovel::Encerrado:
+                *encerrada = motivo;
+                return {};
+            case AcessoMovel::Falhou:
+                return recusa(motivo, usuario, cliente);
+            case AcessoMovel::Valido:
+                break;
+            }
+        }
+        if (g.senhaMudou)
+            return recusa(QStringLiteral("O pedido não foi gravado: o seu login mudou enquanto ele era enviado. Envie de novo."), usuario, cliente);
         if (g.semPermissao)
             return recusa(QStringLiteral("Seu login não permite Enviar Pedidos. Caso precise dessa função, converse com o administrador do sistema!"),
                           usuario, cliente);

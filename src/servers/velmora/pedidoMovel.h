@@ -31,7 +31,11 @@
 // the first send did. A token whose lines went to another tab is refused with a message, and so
 // is a resend that lacks a line an earlier send of it wrote (the cart rule, funcaoPedidoComanda.h).
 // The check holds across restarts and needs no list.
-QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& enderecoCliente);
+// The session's person is read with the order, in its transaction (conferirAcessoMovel with
+// pessoaNaGravacao before it): a person no longer active, or whose password changed since the
+// login, writes nothing, and encerrada gets the message with which the caller ends the session.
+QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& enderecoCliente,
+                           QString* encerrada);
 
 // Whether the order of that token (the waiter's) arrived, for the page whose send was cut
 // before it lets the cart be edited (conferirChegadaPedido, funcaoPedidoComanda.h): {"chegou":

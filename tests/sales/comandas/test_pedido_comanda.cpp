@@ -175,6 +175,70 @@ TEST_F(PedidoComanda, UmaChamadaEscreveOsPedidosDeVariasComandas)
     EXPECT_DOUBLE_EQ(subtotal("v4"), 12.5 + 3 * 5);
 }
 
+// The orders of one call take their tokens and read what their carts wrote together: a token
+// the phone was told "not arrived" for refuses its order and the call writes nothing; each
+// order's lines come back under its own prefix, a removed one only when asked.
+TEST_F(PedidoComanda, OneCallsOrdersTakeTheirTokensAndReadTheirLinesTogether)
+{
+    criarTabelasTeste(banco(), {"itensinsumos", "complementos", "configuracoes"});
+    produto("1");
+    const auto prefixo = [] { return novoId().left(kTamanhoPrefixoPedido); };
+    const QString a = prefixo(), b = prefixo(), vazio = prefixo(), recusado = prefixo();
+    QString erro;
+    ChegadaPedido chegada = ChegadaPedido::Chegou;
+    QList<LinhaDoPedido> nenhuma;
+    ASSERT_TRUE(conferirChegadaPedido(banco(), recusado, &chegada, &nenhuma, &erro)) << erro.toStdString();
+    ASSERT_EQ(chegada, ChegadaPedido::NaoChegou);
+    const auto pedido = [](const QString& prefixo, qint64 comanda, int linhas) {
+        PedidoDaComanda p;
+        p.cabecalho.comanda = comanda;
+        p.comandaCarrinho = comanda;
+        p.prefixo = prefixo;
+        for (int n = 0; n < linhas; ++n) {
+            LinhaCarrinhoComanda l;
+            l.id = idLinhaDoPedido(prefixo, QString::number(n));
+            l.precoId = "p1";
+            l.quantidade = 1;
+            p.linhas << l;
+        }
+        return p;
+    };
+    OpcoesPedidoComanda o;
+    o.montar = montarLinhasSimples;
+    const auto gravar = [&](QList<PedidoDaComanda*> pedidos) {
+        return Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* e) { return gravarPedidosComanda(t, pedidos, o, e); }, &erro);
+    };
+    PedidoDaComanda pa = pedido(a, 4, 2), pr = pedido(recusado, 5, 1), pb = pedido(b, 5, 1);
+    EXPECT_FALSE(gravar({&pa, &pr, &pb}));
+    EXPECT_EQ(pr.recusa, RecusaPedidoComanda::NaoChegou);
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"comerciositens\"").toInt(), 0);
+    // Without it (and with a second send of the first in the same call) both are written.
+    PedidoDaComanda pa2 = pedido(a, 4, 2);
+    ASSERT_TRUE(gravar({&pa, &pb, &pa2})) << erro.toStdString();
+    EXPECT_TRUE(pa2.jaGravado);
+
+    const QString removida = idLinhaDoPedido(a, "0");
+    executar("UPDATE \"comerciositens\" SET \"status\" = ? WHERE \"id\" = ?", {kStatusLinhaRemovida, removida});
+    for (const bool removidas : {false, true}) {
+        QHash<QString, QList<LinhaDoPedido>> lidas;
+        ASSERT_TRUE(lerLinhasDosPedidos(banco(), {a, b, vazio, a, "curto"}, &lidas, &erro, removidas)) << erro.toStdString();
+        QStringList deA;
+        for (const LinhaDoPedido& l : lidas.value(a)) deA << l.id;
+        EXPECT_EQ(deA.contains(removida), removidas);
+        EXPECT_EQ(deA.size(), removidas ? 2 : 1);
+        ASSERT_EQ(lidas.value(b).size(), 1);
+        EXPECT_EQ(lidas.value(b).first().comanda, 5);
+        EXPECT_EQ(lidas.value(b).first().venda, pb.venda);
+        EXPECT_FALSE(lidas.contains(vazio));
+    }
+    // Taken together, each token answers as it stands: the refused one still refused.
+    QSet<QString> naoChegaram;
+    ASSERT_TRUE(Transacao{}.executar(banco(), [&](QSqlDatabase& t, QString* e) {
+        return tomarTokensPedido(t, {a, recusado, vazio, a}, &naoChegaram, e);
+    }, &erro)) << erro.toStdString();
+    EXPECT_EQ(naoChegaram, QSet<QString>{recusado});
+}
+
 // Two stations, each with a connection of its own, opening a sale on a tab that has none at
 // once: a phone's first order on one, and on the other each path that opens a tab's sale (the
 // other server's first order, the tab screen's "start every card", the self-service station,

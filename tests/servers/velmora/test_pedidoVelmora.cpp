@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -216,6 +217,58 @@ TEST_F(PedidoVelmora, WhatIsRefusedWritesNothing)
     EXPECT_TRUE(contem(s->postFormulario("/salvarpedido", pedido(tokenDaPagina(s->corpo("/produtos?c=4")), "4", {{x, "X", "1"}}))->body, "Seu login não permite Enviar Pedidos."));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\""), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 0);
+}
+
+// An order reads its waiter's access with what it writes, from a cart page read before the
+// change: set inactive, her password changed or every phone right gone, it writes nothing and
+// the session ends with the reason; only the right to send orders taken, she is told so and the
+// session goes on.
+TEST_F(PedidoVelmora, AnOrderMeetsItsLoginsAccessInItsOwnWrite)
+{
+    garcom();
+    const QString id = valorSQL(banco(), "SELECT \"id\" FROM \"pessoas\" WHERE \"email\" = 'garcom@loja.com'").toString();
+    ASSERT_FALSE(id.isEmpty());
+    const auto status = [&](int s) { executarSQL(banco(), "UPDATE \"pessoas\" SET \"status\" = ? WHERE \"id\" = ?", {s, id}); };
+    const auto senha = [&](const QString& s) {
+        executarSQL(banco(), "UPDATE \"pessoas\" SET \"senha\" = ? WHERE \"id\" = ?", {gerarHashSenha(s), id});
+    };
+    const auto direito = [&](const char* d, bool sim) { ASSERT_TRUE(gravarPermissao(id, d, sim)); };
+    struct Caso
+    {
+        const char* nome;
+        std::function<void()> mudar, desfazer;
+        const char* mensagem;
+        bool encerra;
+    };
+    const std::vector<Caso> casos{
+        {"inativa", [&] { status(0); }, [&] { status(1); }, "Seu acesso foi encerrado", true},
+        {"senha trocada", [&] { senha("nova#123"); }, [&] { senha("mesa123"); }, "Sua senha foi alterada depois deste login.", true},
+        {"sem direito do móvel", [&] { direito("Enviar Pedido do Móvel", false); }, [&] { direito("Enviar Pedido do Móvel", true); },
+         "Seu login não tem acesso às comandas.", true},
+        {"sem o direito de enviar", [&] { direito("Cancelar Negociação", true), direito("Enviar Pedido do Móvel", false); },
+         [&] { direito("Enviar Pedido do Móvel", true); }, "Seu login não permite Enviar Pedidos.", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto t = telefone();
+        ASSERT_TRUE(t->entrar("garcom@loja.com", "mesa123"));
+        const std::string tk = tokenDaPagina(t->corpo("/produtos?c=4"));
+        ASSERT_FALSE(tk.empty());
+        c.mudar();
+        auto r = t->postFormulario("/salvarpedido", pedido(tk, "4", {{xsalada.toStdString(), "X", "1"}}));
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(contem(r->body, c.mensagem)) << r->body;
+        EXPECT_FALSE(contem(r->body, "Pedido Recebido com Sucesso!"));
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 0);
+        EXPECT_EQ(contem(t->corpo("/"), "name=\"senha\""), c.encerra) << "a sessão depois da recusa";
+        c.desfazer();
+    }
+    // An order once the access is back.
+    auto t = telefone();
+    ASSERT_TRUE(t->entrar("garcom@loja.com", "mesa123"));
+    EXPECT_TRUE(contem(t->postFormulario("/salvarpedido", pedido(tokenDaPagina(t->corpo("/produtos?c=4")), "4", {{xsalada.toStdString(), "X", "1"}}))->body,
+                       "Pedido Recebido com Sucesso!"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 1);
 }
 
 TEST_F(PedidoVelmora, PhonesSendingForOneTabAtOnceEndInOneSale)
