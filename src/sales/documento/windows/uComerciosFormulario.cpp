@@ -454,7 +454,7 @@ void TformComerciosFormulario::showEvent(QShowEvent* e)
         }
         // A cancellation left halfway (the invoice cancelled, the sale not yet) is finished
         // before the sale is read.
-        if (cancelamentoComNotaPendente(formBanco().Banco(), id)) acertarCancelamentoAntesDeAbrir();
+        if (cancelamentoComNotaPendente(id)) acertarCancelamentoAntesDeAbrir();
         // A card request of this sale that may still be approved is shown once it is on screen.
         if (!tefRequisicoesIncertas(id).isEmpty())
             QTimer::singleShot(0, this, [this, venda = id] { tefMostrarRequisicoesIncertas(this, venda); });
