@@ -411,7 +411,8 @@ void ModeloConsulta::definirLinhas(const QStringList& campos, QList<QVector<QVar
     if (campos.contains(campoOrdenado)) m_campoOrdem = campoOrdenado;
 }
 
-void ModeloConsulta::trocarLinhas(bool ok, const QStringList& campos, QList<QVector<QVariant>> linhas, bool completo)
+void ModeloConsulta::trocarLinhas(bool ok, const QStringList& campos, QList<QVector<QVariant>> linhas, bool completo,
+                                  bool daThread)
 {
     beginResetModel();
     encerrarConsulta();
@@ -420,7 +421,7 @@ void ModeloConsulta::trocarLinhas(bool ok, const QStringList& campos, QList<QVec
     m_campos = ok ? campos : QStringList();
     descartarLinhas();
     m_linhas = ok ? std::move(linhas) : QList<QVector<QVariant>>();
-    m_linhasDestaThread = false;
+    m_linhasDestaThread = daThread;
     m_campoDaColuna.clear();
     for (const ColunaGrade& c : m_colunas) m_campoDaColuna << indiceCampo(c.campo);
     m_aberto = ok;
@@ -483,6 +484,21 @@ bool ModeloConsulta::abrir(const QSqlDatabase& db, const ConsultaSQL& consulta, 
         emit leituraConcluida();
     else if (m_segundoPlano)
         m_temporizador.start();
+    return true;
+}
+
+bool ModeloConsulta::abrirCompleta(const ConsultaSQL& consulta, QString* erro)
+{
+    const QSqlDatabase db = formBanco().Banco();
+    QStringList campos;
+    QList<QVector<QVariant>> linhas;
+    if (!ehFirebird(db) || !formBanco().linhasPreparadas(consulta.texto, consulta.valores, &campos, &linhas)) {
+        if (!abrir(db, consulta, erro)) return false;
+        buscarTodas();
+        return true;
+    }
+    iniciarGeracao();
+    trocarLinhas(true, campos, std::move(linhas), true, true);
     return true;
 }
 

@@ -66,6 +66,14 @@ public:
     // Runs the query. False, with the database's text in erro, when it fails; the model is
     // then empty and closed.
     bool abrir(const QSqlDatabase& db, const ConsultaSQL& consulta, QString* erro = nullptr);
+    // Runs the query on this thread's main connection and reads every row before it returns:
+    // the rows of one record (a document's lines), a few hundred at most. On Firebird its
+    // statement stays prepared on the connection and runs in the kept read of
+    // TformBanco::linhasPreparadas, so a window opened again and again costs the server no
+    // prepare and no transaction of its own, each time. A query that reading does not take
+    // (another dialect, a blob column) runs as abrir runs it, read to its end; a failure is
+    // told as abrir tells it.
+    bool abrirCompleta(const ConsultaSQL& consulta, QString* erro = nullptr);
     // Empties the model and releases the query.
     void fechar();
     bool aberto() const { return m_aberto; }
@@ -149,7 +157,9 @@ private:
     void receberLinhas(quint64 geracao, bool ok, const QString& erro, const QStringList& campos,
                        QList<QVector<QVariant>> linhas);
     void iniciarGeracao();
-    void trocarLinhas(bool ok, const QStringList& campos, QList<QVector<QVariant>> linhas, bool completo = true);
+    // daThread: the rows were made on this thread (freed here in slices, see descartarLinhas).
+    void trocarLinhas(bool ok, const QStringList& campos, QList<QVector<QVariant>> linhas, bool completo = true,
+                      bool daThread = false);
     // Takes the rows a pool task has read in batches (EmLotes): none waits for nothing,
     // Proxima for the next rows (or the end), Fim for the end.
     enum class Espera { Nenhuma, Proxima, Fim };

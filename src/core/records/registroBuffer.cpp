@@ -1,13 +1,13 @@
 #include "core/records/registroBuffer.h"
 
 #include "core/data/conexao/reconexaoBanco.h"
+#include "core/data/conexao/tiposColuna.h"
 #include "core/data/conexao/transacaoBanco.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoTamanhoColunas.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 bool ehCarimbo(const QString& campo)
@@ -56,13 +56,14 @@ bool RegistroBuffer::lerColunas(const QSqlDatabase& db, const QString& id, bool*
         if (erro) *erro = q.lastError().text();
         return false;
     }
-    const QSqlRecord r = q.record();
+    // The statement's own column names: record() would ask the catalogue once for every
+    // decimal column on Firebird, a round trip each at every opening of a record window.
     m_campos.clear();
-    for (int i = 0; i < r.count(); ++i) m_campos << r.fieldName(i).toLower();
+    for (const QString& c : camposDaConsulta(q)) m_campos << c.toLower();
     m_gravados.clear();
     if (q.next()) {
         *achou = true;
-        for (int i = 0; i < r.count(); ++i) m_gravados.insert(m_campos[i], q.value(i));
+        for (int i = 0; i < m_campos.size(); ++i) m_gravados.insert(m_campos[i], q.value(i));
     } else if (q.lastError().isValid()) {
         // A row taken as it is read meets another station's hold at the fetch: not a row gone.
         if (erro) *erro = textoErroBanco(db, q.lastError());

@@ -101,13 +101,15 @@ TotaisFiados totaisFiadosPessoa(const QString& pessoaId)
 {
     TotaisFiados t;
     if (pessoaId.trimmed().isEmpty()) return t;
-    QSqlQuery q(formBanco().Banco());
-    q.prepare(QString::fromLatin1(kSqlTotais));
-    for (int i = 0; i < 3; ++i) q.addBindValue(pessoaId);
-    if (!q.exec() || !q.next()) return t;
-    t.debito = arredondarDinheiro(q.value(0).toDouble());
-    t.pago = arredondarDinheiro(q.value(1).toDouble());
-    t.limite = q.value(2).toDouble();
+    // Read at every opening of a sale for its customer: the statement stays prepared on the
+    // connection, in its kept read.
+    QVariantList linha;
+    if (!formBanco().linhaPreparada(QString::fromLatin1(kSqlTotais), {pessoaId, pessoaId, pessoaId}, &linha) ||
+        linha.size() < 3)
+        return t;
+    t.debito = arredondarDinheiro(linha[0].toDouble());
+    t.pago = arredondarDinheiro(linha[1].toDouble());
+    t.limite = linha[2].toDouble();
     return t;
 }
 

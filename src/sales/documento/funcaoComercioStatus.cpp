@@ -627,11 +627,13 @@ int numeroNotaSemResposta(const QSqlDatabase& db, const QString& comercioid)
                : 0;
 }
 
-bool cancelamentoComNotaPendente(const QSqlDatabase& db, const QString& comercioid)
+bool cancelamentoComNotaPendente(const QString& comercioid)
 {
-    QSqlQuery q(db);
-    return executarSQL(q, QStringLiteral("SELECT 1 FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?"), {comercioid}) &&
-           q.next();
+    // Asked at every opening of the sale window: a statement kept prepared on the connection.
+    QVariantList linha;
+    return formBanco().linhaPreparada(QStringLiteral("SELECT COUNT(*) FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?"),
+                                      {comercioid}, &linha) &&
+           !linha.isEmpty() && linha[0].toInt() > 0;
 }
 
 QString textoCancelamentosComNota(const ResumoCancelamentosComNota& r)

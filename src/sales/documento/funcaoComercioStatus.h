@@ -184,7 +184,7 @@ struct ResumoCancelamentosComNota
 ResumoCancelamentosComNota concluirCancelamentosComNota(const QString& comercioid = {});
 // Whether the sale has such a mark, without asking anybody (false also on a database without
 // the marks).
-bool cancelamentoComNotaPendente(const QSqlDatabase& db, const QString& comercioid);
+bool cancelamentoComNotaPendente(const QString& comercioid);
 // What the operator is told of it; empty when there is nothing to tell.
 QString textoCancelamentosComNota(const ResumoCancelamentosComNota& r);
 

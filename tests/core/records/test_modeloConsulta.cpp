@@ -262,6 +262,58 @@ TEST_F(Consulta, ErroDaConsultaDeixaModeloVazio)
     EXPECT_EQ(m.rowCount(), 0);
 }
 
+// A record's rows read whole through the kept statement: every row at once, the same fields,
+// values and texts as the driver's reading, a row committed since seen at the next opening, and
+// a failure told as abrir tells it.
+TEST_F(Consulta, AberturaCompletaComoALeituraDoDriver)
+{
+    QSqlQuery q(banco());
+    banco().transaction();
+    q.prepare("INSERT INTO \"nomes\" (\"id\", \"nome\", \"valor\", \"status\") VALUES (?, ?, ?, ?)");
+    for (int i = 0; i < 300; ++i) {
+        q.addBindValue(QString("%1").arg(i, 5, 10, QChar('0')));
+        q.addBindValue(i % 7 == 0 ? QVariant() : QVariant(QString("N%1").arg(i)));
+        q.addBindValue(i % 5 == 0 ? QVariant() : QVariant(i * 1.25));
+        q.addBindValue(i % 3);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    banco().commit();
+    const QList<ColunaGrade> colunas = {{"nome", "Nome"},
+                                        {"valor", "Valor", 100, FormatoCampo::Moeda},
+                                        {"status", "Situação", 100, FormatoCampo::Padrao, Qt::AlignLeft, {{"1", "Ativa"}}},
+                                        {"dobro", "Dobro"}};
+    const ConsultaSQL sql{"SELECT n.*, n.\"valor\" * 2 AS dobro FROM \"nomes\" n WHERE n.\"status\" >= ? ORDER BY n.\"id\"", {0}};
+    ModeloConsulta driver, completa;
+    driver.definirColunas(colunas);
+    completa.definirColunas(colunas);
+    ASSERT_TRUE(driver.abrir(banco(), sql));
+    driver.buscarTodas();
+    QString erro;
+    ASSERT_TRUE(completa.abrirCompleta(sql, &erro)) << erro.toStdString();
+    EXPECT_TRUE(completa.completo());
+    EXPECT_FALSE(completa.canFetchMore(QModelIndex()));
+    ASSERT_EQ(completa.linhas(), 300);
+    EXPECT_EQ(completa.campos(), driver.campos());
+    for (int l = 0; l < 300; ++l) {
+        for (const QString& campo : driver.campos()) {
+            EXPECT_EQ(completa.valor(l, campo).isNull(), driver.valor(l, campo).isNull()) << l << campo.toStdString();
+            EXPECT_EQ(completa.texto(l, campo), driver.texto(l, campo)) << l << campo.toStdString();
+        }
+        for (int c = 0; c < colunas.size(); ++c)
+            EXPECT_EQ(completa.data(completa.index(l, c)), driver.data(driver.index(l, c))) << l << c;
+    }
+
+    inserir("99999", "ULTIMA", 1, 1);
+    ASSERT_TRUE(completa.abrirCompleta(sql));
+    ASSERT_EQ(completa.linhas(), 301);
+    EXPECT_EQ(completa.valor(300, "nome").toString(), "ULTIMA");
+
+    EXPECT_FALSE(completa.abrirCompleta({"SELECT * FROM \"naoexiste\"", {}}, &erro));
+    EXPECT_FALSE(erro.isEmpty());
+    EXPECT_FALSE(completa.aberto());
+    EXPECT_EQ(completa.rowCount(), 0);
+}
+
 // Firebird names an unquoted alias in upper case: the grid column and the callers still find
 // the field by the name they give it, also when the query itself is read in the background.
 TEST_F(Consulta, AliasSemAspasEncontradoPeloNome)

@@ -786,7 +786,7 @@ TEST_F(Status, MudancaDeStatusDecididaNaVendaComoEstaAoGravar)
              msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true).esperar(Tipo::Informar, "Existe uma Nota Fiscal Emitida");
              enquantoSefazCancela = outra;
              EXPECT_EQ(cancelarComercio(id), ResultadoComercio::Recusado);
-             EXPECT_FALSE(cancelamentoComNotaPendente(banco(), id)); // nothing left to follow
+             EXPECT_FALSE(cancelamentoComNotaPendente(id)); // nothing left to follow
          },
          false, 0, true},
         {"concluir na abertura o cancelamento da nota de uma venda que outra faturou de novo", 1,
@@ -800,7 +800,7 @@ TEST_F(Status, MudancaDeStatusDecididaNaVendaComoEstaAoGravar)
              const ResumoCancelamentosComNota r = concluirCancelamentosComNota(id);
              ganchosVendas().situacaoNotaFiscal.limpar();
              EXPECT_EQ(r.concluidos + r.pendentes + r.novasNotas, 0);
-             EXPECT_FALSE(cancelamentoComNotaPendente(banco(), id));
+             EXPECT_FALSE(cancelamentoComNotaPendente(id));
          }},
         {"cancelar todas as comandas com uma que outra finalizou", 0, "", "venda", 1, "", nullptr,
          [&](const QString& id, const Mudanca& outra) {

@@ -114,7 +114,7 @@ void TformFormularioBase::recarregarConjunto(TGradeConsulta* grade)
     for (const Conjunto& c : std::as_const(m_conjuntos)) {
         if (c.grade != grade) continue;
         const ConsultaConjunto& q = c.consulta;
-        grade->recarregar(c.conjunto->consulta(id, q.colunas, q.juncoes, q.ordem, q.alias, q.condicoes));
+        grade->recarregarCompleta(c.conjunto->consulta(id, q.colunas, q.juncoes, q.ordem, q.alias, q.condicoes));
     }
 }
 

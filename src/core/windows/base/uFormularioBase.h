@@ -147,8 +147,9 @@ protected:
     // use of it (a member of the window).
     void incluirFilho(RegistroFilho* filho, const QString& mensagemErro);
 
-    // Many rows of another table that belong to the row, shown in grade: read again (the parts of
-    // ConjuntoFilhos::consulta over the row's id) whenever the row is loaded and by
+    // Many rows of another table that belong to the row, shown in grade: read again, every one
+    // of them at once (the parts of ConjuntoFilhos::consulta over the row's id; see
+    // TGradeConsulta::recarregarCompleta), whenever the row is loaded and by
     // recarregarConjunto. The set must outlive the window.
     void incluirConjunto(TGradeConsulta* grade, const ConjuntoFilhos& conjunto, const ConsultaConjunto& consulta = ConsultaConjunto());
     // The set's rows as stored now, into its grid.

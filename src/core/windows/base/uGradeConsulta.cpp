@@ -146,9 +146,19 @@ void TGradeConsulta::moverLinha(int passo)
 
 bool TGradeConsulta::recarregar(const ConsultaSQL& consulta, const QString& manterChave, QString* erro)
 {
+    return recarregarCom([&] { return m_modelo->abrir(formBanco().Banco(), consulta, erro); }, manterChave);
+}
+
+bool TGradeConsulta::recarregarCompleta(const ConsultaSQL& consulta, const QString& manterChave, QString* erro)
+{
+    return recarregarCom([&] { return m_modelo->abrirCompleta(consulta, erro); }, manterChave);
+}
+
+bool TGradeConsulta::recarregarCom(const std::function<bool()>& abrir, const QString& manterChave)
+{
     const int linhaAnterior = currentIndex().isValid() ? currentIndex().row() : 0;
     const int colunaAnterior = std::max(0, currentIndex().column());
-    if (!m_modelo->abrir(formBanco().Banco(), consulta, erro)) return false;
+    if (!abrir()) return false;
     manterLinha(manterChave, linhaAnterior, colunaAnterior);
     return true;
 }

@@ -45,6 +45,9 @@ public:
     // current, else the same row number, in the same column. False with the database's text in
     // erro; the grid is then empty.
     bool recarregar(const ConsultaSQL& consulta, const QString& manterChave = QString(), QString* erro = nullptr);
+    // The same with every row read before it returns (ModeloConsulta::abrirCompleta): the
+    // rows of one record in a record window.
+    bool recarregarCompleta(const ConsultaSQL& consulta, const QString& manterChave = QString(), QString* erro = nullptr);
     // The same with every row fetched at once (a report's grid); a failure is told to the user
     // as falha, with the database's text as its detail.
     bool recarregarTodas(const ConsultaSQL& consulta, const QString& falha);
@@ -86,6 +89,8 @@ signals:
     void recarregada(bool ok, const QString& erro);
 
 protected:
+    // Runs abrir (which fills the model), then keeps the row current before it as recarregar says.
+    bool recarregarCom(const std::function<bool()>& abrir, const QString& manterChave);
     // After the rows changed: the row to keep, by key or by number.
     void manterLinha(const QString& chave, int linhaAnterior, int colunaAnterior);
     // The same while rows are still arriving: only the rows there are searched, never waited for.

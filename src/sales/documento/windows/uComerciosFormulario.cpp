@@ -48,7 +48,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -455,7 +454,7 @@ void TformComerciosFormulario::showEvent(QShowEvent* e)
         }
         // A cancellation left halfway (the invoice cancelled, the sale not yet) is finished
         // before the sale is read.
-        if (cancelamentoComNotaPendente(formBanco().Banco(), id)) acertarCancelamentoAntesDeAbrir();
+        if (cancelamentoComNotaPendente(id)) acertarCancelamentoAntesDeAbrir();
         // A card request of this sale that may still be approved is shown once it is on screen.
         if (!tefRequisicoesIncertas(id).isEmpty())
             QTimer::singleShot(0, this, [this, venda = id] { tefMostrarRequisicoesIncertas(this, venda); });
@@ -592,16 +591,17 @@ bool TformComerciosFormulario::abrirRegistro(const QSqlDatabase& db)
 void TformComerciosFormulario::aoCarregar()
 {
     m_titulo = tituloComercio(tipo);
-    // The names in one read: each opening of the kept window costs as few trips as it can.
-    QSqlQuery nomes(formBanco().Banco());
-    nomes.prepare(QStringLiteral(
-        "SELECT (SELECT p.\"nome\" FROM \"pessoas\" p WHERE p.\"id\" = c.\"pessoaid\"), "
-        "(SELECT i.\"nome\" FROM \"imoveis\" i WHERE i.\"id\" = c.\"imovelid\"), "
-        "(SELECT f.\"nome\" FROM \"pessoas\" f WHERE f.\"id\" = c.\"funcionarioid\"), "
-        "(SELECT e.\"nome\" FROM \"pessoas\" e WHERE e.\"id\" = c.\"entregadorid\") "
-        "FROM \"comercios\" c WHERE c.\"id\" = ?"));
-    nomes.addBindValue(id);
-    const bool comNomes = nomes.exec() && nomes.next();
+    // The names in one read, its statement kept prepared on the connection: each opening of the
+    // kept window costs as few trips as it can.
+    QVariantList nomes;
+    const bool comNomes = formBanco().linhaPreparada(
+                              QStringLiteral("SELECT (SELECT p.\"nome\" FROM \"pessoas\" p WHERE p.\"id\" = c.\"pessoaid\"), "
+                                             "(SELECT i.\"nome\" FROM \"imoveis\" i WHERE i.\"id\" = c.\"imovelid\"), "
+                                             "(SELECT f.\"nome\" FROM \"pessoas\" f WHERE f.\"id\" = c.\"funcionarioid\"), "
+                                             "(SELECT e.\"nome\" FROM \"pessoas\" e WHERE e.\"id\" = c.\"entregadorid\") "
+                                             "FROM \"comercios\" c WHERE c.\"id\" = ?"),
+                              {id}, &nomes) &&
+                          nomes.size() == 4;
     // A new document is not stored yet: the customer it was opened for (a service order's, a
     // stay's guest) is named from the row in memory.
     const QString cliente = registro().valor("pessoaid").toString();
