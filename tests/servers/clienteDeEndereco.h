@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -42,7 +43,10 @@ struct RespostaDeEndereco
 
 // The parts of one request sent from that address on a connection of its own, a moment apart
 // (as a phone's Wi-Fi sends a body in segments), and the raw answer read to the server's close.
-inline std::string trocaDe(const char* origem, int porta, const std::vector<std::string>& partes)
+// enviados (when given) counts the requests whose every part went out, for a test that must
+// know them all in the server's hands before it acts.
+inline std::string trocaDe(const char* origem, int porta, const std::vector<std::string>& partes,
+                           std::atomic<int>* enviados = nullptr)
 {
     const int fd = conectarDe(origem, porta);
     if (fd < 0) return {};
@@ -55,6 +59,7 @@ inline std::string trocaDe(const char* origem, int porta, const std::vector<std:
         enviado = enviar(fd, partes[i]);
     }
     if (enviado) {
+        if (enviados) ++*enviados;
         char bloco[4096];
         ssize_t n;
         while ((n = ::recv(fd, bloco, sizeof bloco, 0)) > 0) tudo.append(bloco, size_t(n));

@@ -56,8 +56,10 @@ private:
 // One POST from that address in two segments a moment apart (the header with the first half
 // of the body, then the rest), as a phone's Wi-Fi sends a body of a few kilobytes.
 inline RespostaDeEndereco postEmDoisSegmentosDe(const char* origem, int porta, const std::string& caminho, const std::string& corpo,
-                                                const std::string& tipo, const std::string& cabecalhos = {})
+                                                const std::string& tipo, const std::string& cabecalhos = {},
+                                                std::atomic<int>* enviados = nullptr)
 {
     const size_t metade = corpo.size() / 2;
-    return respostaDe(trocaDe(origem, porta, {cabecalhoPost(caminho, corpo.size(), tipo, cabecalhos) + corpo.substr(0, metade), corpo.substr(metade)}));
+    return respostaDe(trocaDe(origem, porta, {cabecalhoPost(caminho, corpo.size(), tipo, cabecalhos) + corpo.substr(0, metade), corpo.substr(metade)},
+                              enviados));
 }

@@ -329,20 +329,24 @@ TEST_F(QuedaZambrel, AStopWhileTheDatabaseDoesNotAnswerAnswersTheQueueAndEnds)
         // Each phone from its own address, each asking what reads the database (an order, a
         // login): more than the workers.
         using Relogio = std::chrono::steady_clock;
+        std::atomic<int> enviados{0};
         std::vector<std::future<std::pair<int, Relogio::time_point>>> telefones;
         for (int i = 0; i < kTrabalhadores + kNaFila; ++i)
             telefones.push_back(std::async(std::launch::async, [&, i] {
                 const std::string origem = "127.0.6." + std::to_string(2 + i);
                 const RespostaDeEndereco r = std::string(caso.programa) == "zambrel"
                                                  ? postEmDoisSegmentosDe(origem.c_str(), porta, "/set_pedido", pedido(0), "application/json",
-                                                                         "Authorization: " + token + "\r\n")
+                                                                         "Authorization: " + token + "\r\n", &enviados)
                                                  : postEmDoisSegmentosDe(origem.c_str(), porta, "/efetuarlogin",
-                                                                         "login=ninguem%40loja.com&senha=errada", "application/x-www-form-urlencoded");
+                                                                         "login=ninguem%40loja.com&senha=errada", "application/x-www-form-urlencoded",
+                                                                         {}, &enviados);
                 return std::make_pair(r.status, Relogio::now());
             }));
-        // Every worker held by the database, and every request read by the server.
-        // The database asked (the other workers wait behind it) and every request read by the server.
-        ASSERT_TRUE(esperarAte([&] { return congelavel.presas() >= 1 && naoLidosNaPorta(porta) == 0; }, 120000));
+        // The database asked (the other workers wait behind it), and every phone's request sent
+        // whole and read by the server: on a busy machine the last phones connect late.
+        ASSERT_TRUE(esperarAte([&] {
+            return enviados.load() == kTrabalhadores + kNaFila && congelavel.presas() >= 1 && naoLidosNaPorta(porta) == 0;
+        }, 120000));
         const auto sinal = Relogio::now();
         ::kill(pid_t(zambrel->processId()), SIGTERM);
         if (caso.doisSinais) {
