@@ -412,6 +412,33 @@ TEST_F(Numeracao, NotaAutorizadaSemVendaCanceladaOuRegistrada)
     EXPECT_TRUE(tentativasSemVenda(banco()).isEmpty());
 }
 
+// A sale that cannot be read when its authorised document is shown is no reason to cancel the
+// document: the operator is told, nothing is asked or cancelled, and it stays listed.
+TEST_F(Numeracao, NotaSemVendaComAVendaIlegivelNaoECancelada)
+{
+    using Tipo = MensagensRoteirizadas::Tipo;
+    c.venda("vilegivel", "op", {{"total", 50}});
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'vilegivel'");
+    ASSERT_TRUE(marcarNotaPendente(banco(), "vilegivel", 65));
+    const NumeroFiscal a = reservar("vilegivel");
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 0, \"total\" = 80 WHERE \"id\" = 'vilegivel'");
+    QString erro, aviso;
+    ASSERT_TRUE(registrarNotaAutorizada(banco(), "vilegivel", 65, a.codigo, a.numero, a.chave, &erro, &aviso)) << erro.toStdString();
+    ASSERT_EQ(tentativasSemVenda(banco()).size(), 1);
+    // The read of the sale beside its attempt fails (a column it reads is gone).
+    executarSQL(banco(), "ALTER TABLE \"fiscaltentativas\" DROP \"totalvenda\"");
+    msgs->esperar(Tipo::Erro, "mas a venda não pôde ser lida agora: a nota continua na lista");
+    int canceladas = 0;
+    EXPECT_EQ(resolverNotasSemVenda([&](const TentativaFiscal&) {
+                  ++canceladas;
+                  return true;
+              }),
+              0);
+    msgs->verificarConsumidas();
+    EXPECT_EQ(canceladas, 0);
+    EXPECT_EQ(tentativasSemVenda(banco()).size(), 1);
+}
+
 TEST_F(Numeracao, RecuperacaoDeNumeroDuplicado)
 {
     const NumeroFiscal a = reservar("vendaA");

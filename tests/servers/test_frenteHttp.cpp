@@ -452,6 +452,10 @@ TEST(FrenteHttp, EveryByteAndRequestTheFrontHoldsHasItsBoundAndItsDeadline)
              parada.join();
              ASSERT_TRUE(esperarAte([&] { return b.soltas == 1; }));
              EXPECT_EQ(b.ecos, 0);
+             // A later stop (the program's end after a stop from the window) still says a worker
+             // was left: the process must end without its destructors.
+             EXPECT_TRUE(ServidorHttp::deixouTrabalhadores());
+             EXPECT_FALSE(b.servidor->parar());
          }},
         {"resposta: a que não avança até o cliente é abandonada no prazo", [](OpcoesServidorHttp& o) { o.limiteLeituraSegundos = 1; },
          [](Bancada& b) {

@@ -163,6 +163,10 @@ double creditoFiadosDisponivel(const QString& pessoaId)
 
 bool aplicarCreditoFiados(const QSqlDatabase& db, const QString& pessoaId, QString* erro)
 {
+    // It settles the person's entries: her row first, as every settlement of them takes it, so
+    // that another station settling them at the same time (another register) waits and reads
+    // what this one wrote.
+    if (!tomarContasDaPessoa(db, pessoaId, QString(), erro)) return false;
     QSqlQuery q(db);
     q.prepare("SELECT * FROM \"lancamentos\" WHERE \"pessoaid\" = ? AND \"operacao\" = 1 AND \"status\" = 1"
               " AND \"quitacaoid\" = ? ORDER BY \"emissao\", \"id\"");

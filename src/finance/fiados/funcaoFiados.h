@@ -83,7 +83,8 @@ bool quitarFiadosPessoa(const QString& pessoaId, int tipo, const QString& origem
                         const QDateTime& emissao = {}, QString* erro = nullptr);
 
 // Inside the caller's transaction on db: uses the person's surplus credit on the open
-// receivables, oldest first. False with erro on a database error.
+// receivables, oldest first, with the person's row taken (tomarContasDaPessoa). False with erro
+// on a database error or when another station holds that row.
 bool aplicarCreditoFiados(const QSqlDatabase& db, const QString& pessoaId, QString* erro = nullptr);
 
 // One open term entry as the allocations read it.

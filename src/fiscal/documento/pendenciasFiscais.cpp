@@ -159,6 +159,14 @@ int resolverNotasSemVenda(const std::function<bool(const TentativaFiscal&)>& can
                                       t.comercioid.left(8).toUpper());
         QString erro;
         const QString diferenca = vendaDiferenteDaNota(db, t, &erro);
+        // A sale that could not be read is no reason to cancel a valid document: it stays
+        // listed for the next look.
+        if (!erro.isEmpty()) {
+            mensagens().erro(comDetalheTecnico(nota + QStringLiteral(", mas a venda não pôde ser lida agora: a nota continua na "
+                                                                    "lista e será mostrada de novo."),
+                                               erro));
+            continue;
+        }
         if (diferenca.isEmpty()) {
             if (!mensagens().confirmar(nota + QStringLiteral(", e a venda está de novo como a nota a descreve.\r\rDeseja registrar "
                                                               "essa nota na venda?")))

@@ -1384,22 +1384,27 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     return true;
 }
 
+namespace {
+std::atomic<bool> trabalhadoresDeixados{false};
+}
+
+bool ServidorHttp::deixouTrabalhadores() { return trabalhadoresDeixados; }
+
 bool ServidorHttp::parar()
 {
-    bool todas = true;
     if (m_nucleo && !m_nucleo->parar()) {
-        todas = false;
         // A worker left behind still holds the core (its pool, its loop): it is kept for the
-        // rest of the process, which is ending.
+        // rest of the process, which must end without destroying what the worker may use.
         static std::mutex trava;
         static auto* abandonados = new std::vector<std::shared_ptr<Nucleo>>();
         std::lock_guard l(trava);
         abandonados->push_back(m_nucleo);
+        trabalhadoresDeixados = true;
         registrarErroServidor(QStringLiteral("servidor HTTP: a parada não esperou por pedidos presos (o banco de dados não respondeu)"));
     }
     m_nucleo.reset();
     m_porta = 0;
-    return todas;
+    return !trabalhadoresDeixados;
 }
 
 int ServidorHttp::conexoesEncerradas() const { return m_nucleo ? m_nucleo->encerradas() : 0; }

@@ -156,8 +156,12 @@ public:
     // (prazoParadaSegundos at most); the ones still waiting for a worker are answered 503 at
     // once and never run. False when a worker was still held at the bound and was left behind
     // (the program is ending, and must not wait for it either: its workers may still use
-    // what it would destroy).
+    // what it would destroy), and from then on at every stop of any server of the process
+    // (deixouTrabalhadores): a worker left by a stop from the window outlives it too.
     bool parar();
+    // Whether a stop of this process left a worker behind: the process must then end without
+    // running its destructors.
+    static bool deixouTrabalhadores();
     bool ativo() const;
     int porta() const { return m_porta; }
     // The workers waiting for a request now.

@@ -152,7 +152,8 @@ bool ServidorVelmora::escutar(const QString& host, int porta, QString* erro)
 
 bool ServidorVelmora::parar()
 {
-    if (!m_servidor) return true;
+    // Stopped before (from the window): a worker that stop left behind still counts.
+    if (!m_servidor) return !ServidorHttp::deixouTrabalhadores();
     const bool parado = m_servidor->parar();
     m_servidor.reset();
     // A print in hand waits on the same database as the worker left behind: not waited for.

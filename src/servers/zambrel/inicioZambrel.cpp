@@ -106,7 +106,7 @@ bool encerrarZambrel(ZambrelIniciado& z)
     // The phones waiting are answered at once and the port closes first: a stop asked for
     // while the database does not answer must not keep them until their deadline behind a
     // sync step that waits for it too.
-    const bool servidorParado = !z.servidor || z.servidor->parar();
+    const bool servidorParado = z.servidor ? z.servidor->parar() : !ServidorHttp::deixouTrabalhadores();
     pararSincronizacao();
     // A print in hand waits on the same database: with a worker left behind, nothing more is
     // waited for (what is still queued is found again by the next start's print finder).

@@ -5,6 +5,10 @@
 #include "finance/lancamentos/funcaoQuitarVarios.h"
 #include "finance/fiados/funcaoSaldoPessoa.h"
 #include "finance/lancamentosDeTeste.h"
+#include "core/data/conexao/bancoConcorrente.h"
+#include "support/outraEstacao.h"
+
+#include <QSqlQuery>
 
 namespace {
 class Fiados : public LancamentosFixture
@@ -134,6 +138,33 @@ TEST_F(Fiados, SobraViraCreditoUsadoDepois)
 }
 
 // The quantity reads as a quantity ("1.500" kg is 1,5) and the unit price as money typed.
+// A purchase on the tab that uses the customer's credit settles her entries: it takes her row,
+// so it waits for another station settling them (on another register) instead of settling the
+// same entries beside it, and is refused in words when that station holds on.
+TEST_F(Fiados, CompraComCreditoTomaAsContasDaPessoa)
+{
+    compra("F1", 20, 1);
+    pagar(50);
+    ASSERT_DOUBLE_EQ(creditoFiadosDisponivel("P1"), 30);
+    QString erro;
+    {
+        OutraEstacao outra;
+        ASSERT_TRUE(outra.db.transaction());
+        QSqlQuery q(outra.db);
+        ASSERT_TRUE(q.exec("UPDATE \"pessoas\" SET \"nome\" = 'MARIA' WHERE \"id\" = 'P1'"));
+        EXPECT_TRUE(gravarCompraFiado("P1", {"PÃO", "2", "6", ""}, &erro).isEmpty());
+        EXPECT_EQ(erro, mensagemRegistroOcupado());
+        EXPECT_DOUBLE_EQ(creditoFiadosDisponivel("P1"), 30);
+        EXPECT_EQ(contar("\"descricao\" = '2x PÃO'"), 0);
+        q = QSqlQuery();
+        outra.db.rollback();
+    }
+    const QString c = gravarCompraFiado("P1", {"PÃO", "2", "6", ""}, &erro);
+    ASSERT_FALSE(c.isEmpty()) << erro.toStdString();
+    EXPECT_DOUBLE_EQ(quitado(c), 12);
+    EXPECT_DOUBLE_EQ(creditoFiadosDisponivel("P1"), 18);
+}
+
 TEST_F(Fiados, QuantidadeEPrecoCadaUmPelaSuaRegra)
 {
     const struct { const char* quantidade; const char* preco; std::optional<double> total; } casos[] = {

@@ -1074,33 +1074,45 @@ TEST_F(TefFixture, AprovacaoAtrasadaSoEntraNaVendaQueAindaDeve)
     }
 }
 
-// Another station holds the sale (stopped in the middle of a write) when an approval is to be
-// entered: nothing says the sale no longer owes it, so it is neither entered nor undone but
-// stays pending, and is entered and confirmed once the sale is free.
+// Another station holds the sale or its register (stopped in the middle of a write) when an
+// approval is to be entered: nothing says the sale no longer owes it, so it is neither entered
+// nor undone but stays pending, and is entered and confirmed once the row is free.
 TEST_F(TefFixture, AprovacaoComAVendaPresaPorOutraEstacaoFicaPendente)
 {
-    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "640001"}}}));
-    ServicoTEF s = servico();
-    const std::optional<TransacaoTEF> t = s.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr);
-    ASSERT_TRUE(t.has_value());
+    const struct
     {
-        QSqlDatabase outra = QSqlDatabase::cloneDatabase(banco(), "outra-estacao");
-        ASSERT_TRUE(outra.open()) << outra.lastError().text().toStdString();
-        ASSERT_TRUE(outra.transaction());
-        QSqlQuery q(outra);
-        ASSERT_TRUE(q.exec("UPDATE \"comercios\" SET \"obs\" = 'ocupada' WHERE \"id\" = 'venda00001'"));
-        EXPECT_EQ(s.confirmarPendentes(), 1);
-        EXPECT_EQ(contar("\"documento\" = '640001'"), 0);
-        EXPECT_TRUE(peer.requisicoes("NCN").isEmpty());
-        EXPECT_EQ(tefLerPendentes().size(), 1);
-        outra.rollback();
-        q = QSqlQuery();
-        outra.close();
+        const char* presa;
+        const char* nsu;
+        const char* sql;
+    } casos[] = {{"a venda", "640001", "UPDATE \"comercios\" SET \"obs\" = 'ocupada' WHERE \"id\" = 'venda00001'"},
+                 {"o caixa", "640002", "UPDATE \"caixas\" SET \"nome\" = 'OCUPADO' WHERE \"id\" = 'C1'"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.presa);
+        ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", c.nsu}}}));
+        ServicoTEF s = servico();
+        const std::optional<TransacaoTEF> t = s.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr);
+        ASSERT_TRUE(t.has_value());
+        const int desfeitas = int(peer.requisicoes("NCN").size());
+        {
+            QSqlDatabase outra = QSqlDatabase::cloneDatabase(banco(), "outra-estacao");
+            ASSERT_TRUE(outra.open()) << outra.lastError().text().toStdString();
+            ASSERT_TRUE(outra.transaction());
+            QSqlQuery q(outra);
+            ASSERT_TRUE(q.exec(c.sql));
+            EXPECT_EQ(s.confirmarPendentes(), 1);
+            EXPECT_EQ(contar(QStringLiteral("\"documento\" = '%1'").arg(c.nsu)), 0);
+            EXPECT_EQ(int(peer.requisicoes("NCN").size()), desfeitas);
+            EXPECT_EQ(tefLerPendentes().size(), 1);
+            outra.rollback();
+            q = QSqlQuery();
+            outra.close();
+        }
+        QSqlDatabase::removeDatabase("outra-estacao");
+        EXPECT_EQ(s.confirmarPendentes(), 0);
+        EXPECT_EQ(contar(QStringLiteral("\"documento\" = '%1'").arg(c.nsu)), 1);
+        EXPECT_TRUE(peer.estado("confirmadas").contains(c.nsu));
+        EXPECT_TRUE(tefLerPendentes().isEmpty());
     }
-    QSqlDatabase::removeDatabase("outra-estacao");
-    EXPECT_EQ(s.confirmarPendentes(), 0);
-    EXPECT_EQ(contar("\"documento\" = '640001'"), 1);
-    EXPECT_EQ(peer.estado("confirmadas"), QStringList{"640001"});
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "finance/pagamentos/funcaoDevidoCartao.h"
 #include "finance/pagamentos/funcaoServicoPagamento.h"
 #include "finance/caixas/funcaoCaixasTrava.h"
+#include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "platform/pastaPrograma.h"
 #include "platform/sistema.h"
@@ -354,7 +355,11 @@ bool tefRegistrarLancamentos(const TransacaoTEF& t, QString* erro, bool* adiar)
     // Onto the sale only while it still owes it, checked with its row taken in the write's
     // transaction: a sale paid meanwhile (cash, another card, another station), finished or
     // cancelled does not take it, and the caller undoes the transaction.
-    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+    // Whether the run that ended said nothing of whether the sale owes it (a row out of reach):
+    // the approval then waits, pending.
+    bool pendente = false;
+    const bool gravou = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        pendente = false;
         ConsultaPreparada q(db);
         if (!q.executar(QStringLiteral("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"id\" = ?"), {t.lancamentoId}, motivo) ||
             !q.next())
@@ -365,7 +370,7 @@ bool tefRegistrarLancamentos(const TransacaoTEF& t, QString* erro, bool* adiar)
         const std::optional<DevidoCartao> d = lerDevidoCartao(db, t.comercioId, motivo);
         if (!d) {
             // Busy or out of reach now: that says nothing of whether the sale owes it.
-            if (adiar) *adiar = true;
+            pendente = true;
             return false;
         }
         if (const std::optional<QString> recusa = recusaCartao(t.comercioId, *d, valor)) {
@@ -380,8 +385,11 @@ bool tefRegistrarLancamentos(const TransacaoTEF& t, QString* erro, bool* adiar)
             const std::optional<DadosCaixa> caixa = travarCaixa(db, t.caixaId, &lido);
             QString naoRecebe;
             if (!caixaRecebeLancamentos(caixa, lido, &naoRecebe)) {
+                // The register's row out of reach (held by another station, unreadable) says
+                // nothing either.
+                pendente = !caixa && !lido.isEmpty();
                 if (caixa && caixa->status == kStatusCaixaFechado) {
-                    if (adiar) *adiar = true;
+                    pendente = true;
                     definirErro(motivo, naoRecebe + QStringLiteral(" O pagamento aprovado fica pendente e entra no caixa "
                                                                    "quando ele for aberto de novo."));
                 }
@@ -393,6 +401,10 @@ bool tefRegistrarLancamentos(const TransacaoTEF& t, QString* erro, bool* adiar)
         // Booked when it is concluded, at the server's time: in the period open then.
         return gravarLancamentos(db, {linha}, EmissaoLancamento::Agora, motivo);
     }, erro);
+    // So does a row another station held for the whole wait: the payment stays pending, never
+    // undone.
+    if (adiar) *adiar = !gravou && (pendente || (erro && erroConflitoConcorrente(*erro)));
+    return gravou;
 }
 
 namespace {
