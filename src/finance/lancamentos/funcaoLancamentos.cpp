@@ -1,4 +1,5 @@
 #include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/lancamentos/funcaoLancamentosQuitacao.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/data/conexao/bancoConcorrente.h"
@@ -384,9 +385,13 @@ bool alterarStatusLancamento(const QSqlDatabase& db, const QString& id, int novo
         definirErro(erro, e.isEmpty() ? QStringLiteral("Registro não encontrado: ") + id : e);
         return false;
     }
-    if (!atualizarLinha(db, "lancamentos", id, {{"status", novoStatus}}, erro)) return false;
     const int operacao = l->value("operacao").toInt();
     const bool cancela = novoStatus < 0 && l->value("status").toInt() >= 0;
+    // A receivable cancelled gives back what settled it (below): the person's row first, as
+    // every write of her settlements takes it, so a payment onto it at that instant waits.
+    if (cancela && operacao == kOperacaoReceber && !tomarContasDaPessoa(db, l->value("pessoaid").toString(), id, erro))
+        return false;
+    if (!atualizarLinha(db, "lancamentos", id, {{"status", novoStatus}}, erro)) return false;
     if (!cancela) return true;
     QSqlQuery q(db);
     // The change handed back with this payment: written with it, in the same register, at the

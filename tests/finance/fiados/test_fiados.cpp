@@ -7,8 +7,12 @@
 #include "finance/lancamentosDeTeste.h"
 #include "core/data/conexao/bancoConcorrente.h"
 #include "support/outraEstacao.h"
+#include "core/data/conexao/transacaoBanco.h"
+#include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include <QSqlQuery>
+
+#include <functional>
 
 namespace {
 class Fiados : public LancamentosFixture
@@ -138,31 +142,50 @@ TEST_F(Fiados, SobraViraCreditoUsadoDepois)
 }
 
 // The quantity reads as a quantity ("1.500" kg is 1,5) and the unit price as money typed.
-// A purchase on the tab that uses the customer's credit settles her entries: it takes her row,
-// so it waits for another station settling them (on another register) instead of settling the
-// same entries beside it, and is refused in words when that station holds on.
-TEST_F(Fiados, CompraComCreditoTomaAsContasDaPessoa)
+// The writes of a customer's settlements take her row, so each waits for another station
+// settling her entries (on another register) instead of settling the same entries beside it,
+// and is refused in words, writing nothing, when that station holds on: a purchase on the tab
+// that uses her credit, and a receivable removed, which gives back what settled it as credit.
+TEST_F(Fiados, EscritasDasQuitacoesTomamAsContasDaPessoa)
 {
     compra("F1", 20, 1);
     pagar(50);
     ASSERT_DOUBLE_EQ(creditoFiadosDisponivel("P1"), 30);
-    QString erro;
-    {
+    const auto comAPessoaPresa = [&](const std::function<void()>& tentar) {
         OutraEstacao outra;
         ASSERT_TRUE(outra.db.transaction());
         QSqlQuery q(outra.db);
         ASSERT_TRUE(q.exec("UPDATE \"pessoas\" SET \"nome\" = 'MARIA' WHERE \"id\" = 'P1'"));
-        EXPECT_TRUE(gravarCompraFiado("P1", {"PÃO", "2", "6", ""}, &erro).isEmpty());
-        EXPECT_EQ(erro, mensagemRegistroOcupado());
-        EXPECT_DOUBLE_EQ(creditoFiadosDisponivel("P1"), 30);
-        EXPECT_EQ(contar("\"descricao\" = '2x PÃO'"), 0);
+        tentar();
         q = QSqlQuery();
         outra.db.rollback();
-    }
+    };
+    QString erro;
+    comAPessoaPresa([&] {
+        EXPECT_TRUE(gravarCompraFiado("P1", {"PÃO", "2", "6", ""}, &erro).isEmpty());
+        EXPECT_EQ(erro, mensagemRegistroOcupado());
+    });
+    EXPECT_DOUBLE_EQ(creditoFiadosDisponivel("P1"), 30);
+    EXPECT_EQ(contar("\"descricao\" = '2x PÃO'"), 0);
     const QString c = gravarCompraFiado("P1", {"PÃO", "2", "6", ""}, &erro);
     ASSERT_FALSE(c.isEmpty()) << erro.toStdString();
     EXPECT_DOUBLE_EQ(quitado(c), 12);
     EXPECT_DOUBLE_EQ(creditoFiadosDisponivel("P1"), 18);
+
+    const auto remover = [&] {
+        erro.clear();
+        return Transacao{}.executar(banco(), [&](QSqlDatabase& db, QString* e) {
+            return alterarStatusLancamento(db, "F1", kStatusLancamentoRemovido, e);
+        }, &erro);
+    };
+    comAPessoaPresa([&] {
+        EXPECT_FALSE(remover());
+        EXPECT_EQ(erro, mensagemRegistroOcupado());
+    });
+    EXPECT_EQ(carregarLancamento("F1")->value("status").toInt(), kStatusLancamentoAtivo);
+    EXPECT_DOUBLE_EQ(creditoFiadosDisponivel("P1"), 18);
+    ASSERT_TRUE(remover()) << erro.toStdString();
+    EXPECT_DOUBLE_EQ(creditoFiadosDisponivel("P1"), 38);
 }
 
 TEST_F(Fiados, QuantidadeEPrecoCadaUmPelaSuaRegra)
