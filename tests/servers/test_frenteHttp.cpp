@@ -510,6 +510,23 @@ TEST(FrenteHttp, EveryByteAndRequestTheFrontHoldsHasItsBoundAndItsDeadline)
                  EXPECT_EQ(telefones[i]->status(), 200) << "telefone " << i;
              }
          }},
+        {"conexões: um endereço além da sua parte da sala dá lugar com a sua ociosa mais antiga", [](OpcoesServidorHttp& o) { o.maximoConexoes = 16; },
+         [](Bancada& b) {
+             // One laptop holding every place with answered connections kept alive.
+             std::vector<std::unique_ptr<Cru>> laptop;
+             for (int i = 0; i < 16; ++i) {
+                 laptop.push_back(std::make_unique<Cru>("127.0.0.30", b.porta()));
+                 laptop.back()->mandar(kGet);
+                 ASSERT_EQ(laptop.back()->status(), 200) << i;
+             }
+             Cru telefone("127.0.0.10", b.porta());
+             telefone.mandar(kGet);
+             EXPECT_EQ(telefone.status(), 200);
+             EXPECT_TRUE(esperarAte([&] { return !laptop.front()->aberta(); }));
+             int abertas = 0;
+             for (const auto& c : laptop) abertas += c->aberta();
+             EXPECT_EQ(abertas, 15);
+         }},
         {"conexões: com a tabela cheia de telefones ociosos, a nova é que sai", [](OpcoesServidorHttp& o) { o.maximoConexoes = 4; },
          [](Bancada& b) {
              std::vector<std::unique_ptr<Cru>> telefones;

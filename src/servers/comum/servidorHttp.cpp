@@ -657,6 +657,8 @@ public:
     Relogio::time_point desde() const { return m_desde; }
     // Connections its client address holds now without being served (Parte::semPedido).
     int semPedidoDoEndereco() const { return m_parte ? m_parte->semPedido : 0; }
+    // Connections its client address holds now, served or not.
+    int conexoesDoEndereco() const { return m_parte ? m_parte->conexoes : 0; }
     // Holds a place without being served: new, sending its request, or refused. Not a phone
     // between two requests (answered, waiting within its keep-alive), nor one being answered.
     static bool semPedido(Estado e) { return e == Estado::Nova || e == Estado::Cabecalho || e == Estado::Corpo || e == Estado::Descartando; }
@@ -1204,11 +1206,18 @@ bool ServidorHttp::Nucleo::abrirEspaco()
     // connections without being served, past what one browser opens (the one waiting longest
     // for its client), so a flood of connections from a few addresses makes room among its
     // own; then one that has not sent a whole request yet (the one waiting longest). A phone's
-    // idle kept-alive connection after answers never goes, nor one being answered: an address
+    // idle kept-alive connection after answers does not go, nor one being answered: an address
     // is judged by what it holds unserved, so phones behind one router's address are not a flood.
+    // Only an address holding more than its share of the room (fracaoPorEndereco, and never
+    // less than what one browser opens) gives up its idle connections last, the one idle
+    // longest first: one laptop keeping thousands of answered connections alive cannot keep
+    // every phone out.
     constexpr int kConexoesDeUmNavegador = 6;
-    const auto ordem = [](const Conexao& c) -> int {
-        if (!c.semPedido()) return -1;
+    const int parteDeUm =
+        std::max(kConexoesDeUmNavegador, int(parteDoEndereco(size_t(std::max(1, m_opcoes.maximoConexoes)))));
+    const auto ordem = [parteDeUm](const Conexao& c) -> int {
+        if (!c.semPedido())
+            return c.estado() == Conexao::Estado::Ociosa && c.conexoesDoEndereco() > parteDeUm ? 3 : -1;
         if (c.estado() == Conexao::Estado::Descartando) return 0;
         return c.semPedidoDoEndereco() > kConexoesDeUmNavegador ? 1 : 2;
     };
@@ -1219,7 +1228,8 @@ bool ServidorHttp::Nucleo::abrirEspaco()
         if (o < 0) continue;
         bool melhor = !escolhida || o < ordemEscolhida;
         if (escolhida && o == ordemEscolhida) {
-            const int a = o == 1 ? c->semPedidoDoEndereco() : 0, b = o == 1 ? escolhida->semPedidoDoEndereco() : 0;
+            const auto peso = [o](const Conexao& x) { return o == 1 ? x.semPedidoDoEndereco() : o == 3 ? x.conexoesDoEndereco() : 0; };
+            const int a = peso(*c), b = peso(*escolhida);
             melhor = a > b || (a == b && c->desde() < escolhida->desde());
         }
         if (melhor) {
